@@ -36,7 +36,8 @@ double RoundTo5Decimals(double value);
 std::string ByteToBinaryString(std::uint8_t byte);
 
 // Reads a decimal integer from the start of the text as a standard stream
-// does; 0 when the text does not begin with a number, clamped to 32 bits.
+// does (leading blanks, optional sign); 0 when the text does not begin with
+// a number (the empty text included), clamped to 32 bits.
 std::int32_t StringToInt(const std::string& text);
 // Reads a number from the start of the text; on failure writes
 // "Conversion error on: <text>\n" to standard output and returns 0 (or the
@@ -48,7 +49,9 @@ bool TryParseDouble(const std::string& text, double& out);
 
 // 0..15 for hexadecimal digits, 48 for any other character.
 int HexDigitValue(char c);
-// Converts pairs of hexadecimal digits into bytes appended to `out`; always true.
+// Converts pairs of hexadecimal digits into bytes appended to `out`; always
+// true. An odd last digit is ignored; an invalid high digit counts as 0, an
+// invalid low digit as 48.
 bool HexToBytes(const std::string& text, std::vector<std::uint8_t>& out);
 // strncpy of text.size() characters into `out` (no terminator added).
 void CopyToCharBuffer(char* out, const std::string& text);
@@ -57,18 +60,22 @@ void StripTrailingCr(std::string& text);
 
 // The parts between separators; always one part more than separators.
 std::vector<std::string> SplitString(const std::string& text, char separator);
-// Replaces every occurrence of `search` (not empty); replacements are not searched again.
+// Replaces every occurrence of `search`; replacements are not searched again.
+// An empty `search` changes nothing.
 void ReplaceAll(std::string& text, const std::string& search, const std::string& replacement);
 
-// Local date and time formatted with strftime into 80 characters.
+// Local date and time with strftime format letters, in the classic locale
+// ("%X" is "%H:%M:%S", "%b" an English month), as a strftime into 80
+// characters would give it: "" when the result would exceed 79 characters.
 std::string FormatNow(const std::string& format);
 // FormatNow("%Y-%m-%d %X").
 std::string NowString();
-// Local date and time through std::put_time, no length limit.
+// Local date and time through std::put_time (classic locale), no length limit.
 std::string FormatLocalTime(const std::string& format);
 // "%Y-%m-%d %H:%M:%S.mmm".
 std::string NowWithMillisString();
 
-// Starts the program at `path` without a shell and returns at once; always 0.
-// The child is reaped when it ends; nothing waits for it.
+// Starts the program at `path` (at most 1023 characters; a bare name means
+// the working folder, never a PATH search) without a shell and returns at
+// once; always 0, started or not. The child is reaped when it ends.
 int RunProgram(const std::string& path);

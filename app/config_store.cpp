@@ -1,0 +1,194 @@
+#include "app/config_store.h"
+
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+#include <vector>
+
+#include "app/text_file_reader.h"
+#include "app/text_helpers.h"
+#include "platform/paths.h"
+
+namespace voltrane {
+namespace {
+
+constexpr const char* kLanguages[] = {"en", "pl", "es", "it", "fr", "jpn"};
+
+std::array<ConfigEntry, ConfigEntryCount> BuildDefaults() {
+  // Version is derived from the number, as every other module compares it
+  // as a text.
+  return {{
+      {wxS("Version"), wxString::FromAscii(IntToString(240).c_str())},
+      {wxS("Language"), wxS("en")},
+      {wxS("FirstAndLastName"), wxS("-")},
+      {wxS("NickName"), wxS("-")},
+      {wxS("Email"), wxS("-")},
+      {wxS("Country"), wxS("250")},
+      {wxS("Sounds"), wxS("1")},
+      {wxS("AutoSave"), wxS("1")},
+      {wxS("AutoCheckUpdate"), wxS("1")},
+      {wxS("LastCheck"), wxS("-")},
+      {wxS("RunTime"), wxS("0")},
+      {wxS("ShareStats"), wxS("1")},
+      {wxS("HideSerial"), wxS("0")},
+      {wxS("PrivatePolicyAgreement"), wxS("0")},
+      {wxS("ImgFirmEdit"), wxS("table")},
+      {wxS("FastRead"), wxS("1")},
+      {wxS("FineCalibrationWarning"), wxS("1")},
+      {wxS("NoCalibrationReadings"), wxS("0")},
+  }};
+}
+
+void TraceWriteFailure(const std::string& path, const std::string& reason) {
+  std::cout << "\nCONFIG: unable to write " << path << ": " << reason;
+}
+
+}  // namespace
+
+const std::array<ConfigEntry, ConfigEntryCount>& ConfigDefaults() {
+  static const std::array<ConfigEntry, ConfigEntryCount> defaults = BuildDefaults();
+  return defaults;
+}
+
+std::string DefaultConfigFilePath() { return JoinPath(ConfigFolder(), "config.ini"); }
+
+bool ConfigFileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+bool ConfigFileExists() { return ConfigFileExists(DefaultConfigFilePath()); }
+
+ConfigStore::ConfigStore() : ConfigStore(DefaultConfigFilePath()) {}
+
+ConfigStore::ConfigStore(std::string path) : m_path(std::move(path)), m_entries(ConfigDefaults()) {}
+
+bool ConfigStore::FileExists() const { return ConfigFileExists(m_path); }
+
+bool ConfigStore::ReadConfigFile() {
+  std::vector<TextLine> lines;
+  if (!ReadTextFileLines(m_path, lines)) return false;
+
+  bool result = true;
+  for (const TextLine& line : lines) {
+    if (line.valid && line.text.empty()) {
+      std::cout << "\nCONFIG: empty line detected\n";
+      result = false;
+      continue;
+    }
+    // Keys and values stay Unicode; only a line that its own encoding
+    // could not represent is unusable, and it then counts as a line
+    // without "=" (its key keeps the value it has).
+    const std::string text = line.valid ? line.text : std::string();
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos) {
+      std::cout << "\nCONFIG: nie znaleziono znaku rownosci";
+      result = false;
+      continue;
+    }
+    const std::string key = text.substr(0, eq);
+    const std::string value = text.substr(eq + 1);
+    if (!SetConfigValue(wxString::FromUTF8(key), wxString::FromUTF8(value))) {
+      std::cout << "\nCONFIG: invalid parameter";
+      result = false;
+    }
+    std::cout << "\nCONFIG: configParameter = >" << key << "<; configValue = >" << value << "<";
+  }
+  return result;
+}
+
+bool ConfigStore::WriteConfigFile() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target = fs::path(m_path);
+  if (fs::exists(target, ec)) {
+    if (!fs::is_regular_file(target, ec)) {
+      TraceWriteFailure(m_path, "not a regular file");
+      return false;
+    }
+    // A file we may not even read is not ours to replace.
+    std::ifstream probe(m_path, std::ios::binary);
+    if (!probe) {
+      TraceWriteFailure(m_path, "the file cannot be opened");
+      return false;
+    }
+  }
+  const std::string folder = target.parent_path().string();
+  if (!folder.empty() && !EnsureFolder(folder)) {
+    TraceWriteFailure(m_path, "the folder cannot be created");
+    return false;
+  }
+
+  std::string bytes;
+  for (const ConfigEntry& entry : m_entries) {
+    bytes += entry.key.utf8_string();
+    bytes += '=';
+    bytes += entry.value.utf8_string();
+    bytes += "\r\n";
+  }
+
+  // Failures are reported by the result and the trace, not by toolkit
+  // message boxes or log lines.
+  wxLogNull noToolkitLog;
+  // Temporary file in the same folder so that the rename cannot cross file
+  // systems; created with mode 0600, which suits the account data it holds.
+  wxFile file;
+  const wxString tempName = wxFileName::CreateTempFileName(wxString::FromUTF8(m_path + ".tmp"), &file);
+  if (tempName.empty() || !file.IsOpened()) {
+    TraceWriteFailure(m_path, "no temporary file");
+    return false;
+  }
+  const std::string tempPath = tempName.utf8_string();
+  const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
+  const bool flushed = written && file.Flush();  // fsync: the data is on disk before the rename
+  const bool closed = file.Close();
+  if (!written || !flushed || !closed) {
+    fs::remove(tempPath, ec);
+    TraceWriteFailure(m_path, "writing the temporary file failed");
+    return false;
+  }
+  fs::rename(tempPath, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(tempPath, ignored);
+    TraceWriteFailure(m_path, ec.message());
+    return false;
+  }
+  return true;
+}
+
+wxString ConfigStore::GetConfigValue(int index) const {
+  if (index < 0 || index >= ConfigEntryCount) return wxString();
+  return m_entries[static_cast<std::size_t>(index)].value;
+}
+
+bool ConfigStore::SetConfigValue(const wxString& key, const wxString& value) {
+  for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    if (m_entries[i].key != key) continue;
+    ConfigEntry& entry = m_entries[i];
+    if (i == E_Config_Version) {
+      entry.value = ConfigDefaults()[i].value;
+      return true;
+    }
+    if (i == E_Config_Language) {
+      for (const char* code : kLanguages) {
+        if (value == wxString::FromAscii(code)) {
+          entry.value = value;
+          return true;
+        }
+      }
+      entry.value = ConfigDefaults()[i].value;
+      return false;
+    }
+    entry.value = value;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace voltrane

@@ -1,0 +1,90 @@
+// The program's options, backed by config.ini: 18 key/value texts in a fixed
+// order, read by index, set by key, written whole.
+// Not thread-safe: one instance, used on the interface thread only.
+#pragma once
+
+#include <wx/string.h>
+
+#include <array>
+#include <string>
+
+namespace voltrane {
+
+struct ConfigEntry {
+  wxString key;
+  wxString value;
+};
+
+inline constexpr int ConfigEntryCount = 18;
+
+// Indices of the options, in file order.
+enum ConfigIndex : int {
+  E_Config_Version = 0,
+  E_Config_Language,
+  E_Config_FirstAndLastName,
+  E_Config_NickName,
+  E_Config_Email,
+  E_Config_Country,
+  E_Config_Sounds,
+  E_Config_AutoSave,
+  E_Config_AutoCheckUpdate,
+  E_Config_LastCheck,
+  E_Config_RunTime,
+  E_Config_ShareStats,
+  E_Config_HideSerial,
+  E_Config_PrivatePolicyAgreement,
+  E_Config_ImgFirmEdit,
+  E_Config_FastRead,
+  E_Config_FineCalibrationWarning,
+  E_Config_NoCalibrationReadings,
+};
+
+// The 18 keys and their default values, in index order. Built on first use,
+// so that it is ready whenever another static object asks for it.
+const std::array<ConfigEntry, ConfigEntryCount>& ConfigDefaults();
+
+// ConfigFolder() + "/config.ini".
+std::string DefaultConfigFilePath();
+
+// Whether a regular file exists at `path`.
+bool ConfigFileExists(const std::string& path);
+// ConfigFileExists(DefaultConfigFilePath()).
+bool ConfigFileExists();
+
+class ConfigStore {
+ public:
+  // Holds the defaults; backed by DefaultConfigFilePath().
+  ConfigStore();
+  // Holds the defaults; backed by the file at `path` (UTF-8).
+  explicit ConfigStore(std::string path);
+
+  const std::string& FilePath() const { return m_path; }
+  // Whether the backing file exists (a regular file).
+  bool FileExists() const;
+
+  // Applies the backing file to the store. True only when the file could be
+  // opened and every line was accepted; bad lines are skipped with a trace
+  // line and the others still applied. A missing file: false, no change.
+  bool ReadConfigFile();
+
+  // Writes the 18 entries as "key=value" CR LF lines, UTF-8 without
+  // byte-order mark, creating the folder when needed. The file is replaced
+  // in one step (temporary file beside it, flushed to disk, renamed over
+  // it), so a failure leaves the old file whole. False, with a trace line,
+  // when it could not be written.
+  bool WriteConfigFile();
+
+  // The value at `index`; the empty text for an index outside 0..17.
+  wxString GetConfigValue(int index) const;
+
+  // Sets the entry named `key` (exact, case-sensitive). "Version" always
+  // stays "240" (true); "Language" accepts only en, pl, es, it, fr, jpn,
+  // anything else stores "en" and gives false; an unknown key gives false.
+  bool SetConfigValue(const wxString& key, const wxString& value);
+
+ private:
+  std::string m_path;
+  std::array<ConfigEntry, ConfigEntryCount> m_entries;
+};
+
+}  // namespace voltrane

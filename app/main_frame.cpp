@@ -1,0 +1,174 @@
+#include "app/main_frame.h"
+
+#include <iostream>
+
+#include <wx/msgdlg.h>
+#include <wx/scrolwin.h>
+
+#include "app/config_store.h"
+#include "app/language_resources.h"
+#include "app/startup_plan.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/private_fonts.h"
+#include "screens/main/base_main_screen.h"
+
+using namespace voltrane;
+
+namespace {
+
+// Identifiers are allocated once, in this order, before the first frame.
+struct FrameIds {
+  wxWindowID mainScreen = wxWindow::NewControlId();
+  wxWindowID timerReports = wxWindow::NewControlId();
+  wxWindowID timerRunTime = wxWindow::NewControlId();
+};
+const FrameIds& Ids() {
+  static const FrameIds ids;
+  return ids;
+}
+
+constexpr int kDesignWidth = 1200;
+constexpr int kDesignHeight = 728;
+constexpr int kRunTimePeriodMs = 1000;
+constexpr int kReportsPeriodMs = 5000;
+
+// The face our shipped interface fonts (tt0246m.ttf, tt0247m.ttf) carry.
+const char* const kInterfaceFontFace = "DejaVu Sans";
+
+}  // namespace
+
+wxWindowID ID_MAIN_SCREEN() { return Ids().mainScreen; }
+wxWindowID ID_TIMER_REPORTS() { return Ids().timerReports; }
+wxWindowID ID_TIMER_RUNTIME() { return Ids().timerRunTime; }
+
+bool UseBorderlessFrame(int screenWidth, int screenHeight) {
+  return screenWidth > 1199 && screenHeight > 767;
+}
+
+long FrameStyleFor(bool borderless) {
+  return borderless ? (wxBORDER_NONE | wxCLIP_CHILDREN) : wxDEFAULT_FRAME_STYLE;
+}
+
+// The worker's view of the device side. The connection procedure and the
+// adapter's closing commands plug in here as the device layers grow.
+class MyMainAppFrame::DeviceSide : public WorkerDeviceSide {
+ public:
+  explicit DeviceSide(MyMainAppFrame& frame) : m_frame(frame) {}
+  void RunConnectionStep() override { m_frame.RunConnectionProcedure(); }
+  void SetTurboDisabled(bool disabled) override { m_turboDisabled = disabled; }
+  void SendClosingCommands() override {}
+
+ private:
+  MyMainAppFrame& m_frame;
+  bool m_turboDisabled = false;
+};
+
+MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style)
+    : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame"),
+      wxThreadHelper(wxTHREAD_JOINABLE),
+      m_borderless(style != wxDEFAULT_FRAME_STYLE) {
+  if (!m_borderless) {
+    SetMinClientSize(wxSize(320, 240));
+    SetMaxClientSize(wxSize(kDesignWidth, kDesignHeight));
+  }
+  m_reportsTimer.SetOwner(this, ID_TIMER_REPORTS());
+  m_runTimeTimer.SetOwner(this, ID_TIMER_RUNTIME());
+
+  m_configStore = std::make_unique<voltrane::ConfigStore>();
+  const bool firstRun = AnalyseConfiguration(*m_configStore);
+
+  m_languageResources = std::make_unique<voltrane::LanguageResources>(
+      std::string(m_configStore->GetConfigValue(1).utf8_str()), ProgramDataFolder());
+
+  RegisterPrivateFont(m_languageResources->ResourcePath(2, "tt0246m.ttf"));
+  RegisterPrivateFont(m_languageResources->ResourcePath(2, "tt0247m.ttf"));
+  SetFont(wxFont(wxSize(0, 16), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                 kInterfaceFontFace));
+
+  const wxSize design(kDesignWidth, kDesignHeight);
+  if (m_borderless) {
+    m_mainScreen = new BaseMainScreen(this, m_languageResources.get(), ID_MAIN_SCREEN(), wxPoint(0, 0), design,
+                                      style);
+  } else {
+    m_scrolledWindow = new wxScrolledWindow(this, wxID_ANY, wxPoint(0, 0), design,
+                                            wxDEFAULT_FRAME_STYLE | wxHSCROLL | wxVSCROLL, "panel");
+    m_scrolledWindow->SetScrollbars(1, 1, kDesignWidth, kDesignHeight, 0, 0);
+    m_scrolledWindow->SetScrollRate(5, 5);
+    m_mainScreen = new BaseMainScreen(m_scrolledWindow, m_languageResources.get(), ID_MAIN_SCREEN(),
+                                      wxPoint(0, 0), design, wxDEFAULT_FRAME_STYLE);
+  }
+
+  Bind(wxEVT_TIMER, &MyMainAppFrame::OnSendSavedReportsTimer, this, ID_TIMER_REPORTS());
+  Bind(wxEVT_TIMER, &MyMainAppFrame::OnRunTimeTimer, this, ID_TIMER_RUNTIME());
+  Bind(wxEVT_CLOSE_WINDOW, &MyMainAppFrame::OnClose, this);
+
+  if (!m_borderless) Maximize(true);
+
+  StartupPlan plan = PlanStartup(*m_configStore, firstRun);
+  for (WorkerMessage& request : plan.requests) m_messageQueue.Post(std::move(request));
+  if (plan.startTimers) {
+    m_runTimeTimer.Start(kRunTimePeriodMs);
+    m_reportsTimer.Start(kReportsPeriodMs);
+  }
+
+  StartWorker();
+}
+
+void MyMainAppFrame::StartWorker() {
+  m_deviceSide = std::make_unique<DeviceSide>(*this);
+  m_workerLoop = std::make_unique<WorkerLoop>(m_messageQueue, m_exitFlag, *m_deviceSide, SteadyClock());
+  if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR) {
+    wxMessageBox("ERROR [C1]", "Error", wxOK | wxICON_ERROR, nullptr);
+    Destroy();
+    return;
+  }
+  if (GetThread()->Run() != wxTHREAD_NO_ERROR) {
+    wxMessageBox("ERROR [C2]", "Error", wxOK | wxICON_ERROR, nullptr);
+    Destroy();
+  }
+}
+
+MyMainAppFrame::~MyMainAppFrame() {
+  UnregisterPrivateFonts();
+  m_messageQueue.Clear();
+}
+
+void MyMainAppFrame::PostRequest(WorkerMessage message) { m_messageQueue.Post(std::move(message)); }
+
+void MyMainAppFrame::RunConnectionProcedure() {
+  // The connection procedure has no states yet: nothing to step.
+}
+
+wxThread::ExitCode MyMainAppFrame::Entry() {
+  const int code = m_workerLoop->Run([this] { return GetThread()->TestDestroy(); });
+  return reinterpret_cast<wxThread::ExitCode>(static_cast<std::intptr_t>(code));
+}
+
+void MyMainAppFrame::OnExitButton(wxCommandEvent&) {
+  std::cout << "\n\nExit button pressed...\n\n";
+  Close(false);
+}
+
+void MyMainAppFrame::OnClose(wxCloseEvent&) {
+  std::cout << "\nstart MyMainAppFrame::OnClose" << std::endl;
+  m_reportsTimer.Stop();
+  m_runTimeTimer.Stop();
+  m_exitFlag.Raise();
+  if (m_configStore->FileExists()) m_configStore->WriteConfigFile();
+  std::cout << "\nwaiting for closing worker thread...";
+  if (wxThread* thread = GetThread(); thread && thread->IsRunning()) thread->Wait();
+  if (m_mainScreen) m_mainScreen->Hide();
+  std::cout << "worker thread closed, Destroy()\n";
+  Destroy();
+}
+
+void MyMainAppFrame::OnRunTimeTimer(wxTimerEvent&) {
+  // The status page's running-time text comes with the status page; the
+  // counter itself runs and is stored from the first tick on.
+  m_runTimeCounter.Tick(*m_configStore);
+}
+
+void MyMainAppFrame::OnSendSavedReportsTimer(wxTimerEvent&) {
+  PostRequest(MakeWorkerMessage(E_WorkerMessage_SendSavedReports));
+}

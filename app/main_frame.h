@@ -1,0 +1,79 @@
+// The program's only top-level window and the owner of everything that lives
+// as long as the program: the configuration store, the language resources,
+// the device models, the message queue to the worker, the two timers and the
+// worker thread itself (through wxThreadHelper).
+//
+// Interface thread, except Entry(), which is the worker thread's body.
+#pragma once
+
+#include <memory>
+
+#include <wx/frame.h>
+#include <wx/thread.h>
+#include <wx/timer.h>
+
+#include "app/run_time_counter.h"
+#include "worker/message_queue.h"
+#include "worker/worker_loop.h"
+
+class BaseMainScreen;
+class wxScrolledWindow;
+
+namespace voltrane {
+class ConfigStore;
+class LanguageResources;
+}  // namespace voltrane
+
+// Window identifiers allocated once, before the frame exists.
+wxWindowID ID_MAIN_SCREEN();
+wxWindowID ID_TIMER_REPORTS();
+wxWindowID ID_TIMER_RUNTIME();
+
+// The two frame kinds, chosen by the screen size.
+bool UseBorderlessFrame(int screenWidth, int screenHeight);
+long FrameStyleFor(bool borderless);
+
+class MyMainAppFrame : public wxFrame, public wxThreadHelper {
+ public:
+  MyMainAppFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style);
+  ~MyMainAppFrame() override;
+
+  // Posts one request to the worker (any thread).
+  void PostRequest(voltrane::WorkerMessage message);
+
+  // One step of the connection procedure (worker thread).
+  void RunConnectionProcedure();
+
+  voltrane::ConfigStore& ConfigStore() { return *m_configStore; }
+  const voltrane::LanguageResources& LanguageResources() const { return *m_languageResources; }
+
+ protected:
+  wxThread::ExitCode Entry() override;
+
+ private:
+  class DeviceSide;
+
+  void OnClose(wxCloseEvent& event);
+  void OnExitButton(wxCommandEvent& event);
+  void OnRunTimeTimer(wxTimerEvent& event);
+  void OnSendSavedReportsTimer(wxTimerEvent& event);
+  void StartWorker();
+
+ public:
+  // Members named after their roles; the worker's body reads the queue and
+  // the exit flag, everything else stays on the interface thread.
+  wxTimer m_reportsTimer;
+  wxTimer m_runTimeTimer;
+  std::unique_ptr<voltrane::ConfigStore> m_configStore;
+  std::unique_ptr<voltrane::LanguageResources> m_languageResources;
+  BaseMainScreen* m_mainScreen = nullptr;
+  wxScrolledWindow* m_scrolledWindow = nullptr;
+  voltrane::MessageQueue m_messageQueue;
+  voltrane::ExitFlag m_exitFlag;
+
+ private:
+  bool m_borderless = true;
+  std::unique_ptr<DeviceSide> m_deviceSide;
+  std::unique_ptr<voltrane::WorkerLoop> m_workerLoop;
+  voltrane::RunTimeCounter m_runTimeCounter;
+};

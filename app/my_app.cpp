@@ -1,0 +1,90 @@
+#include "app/my_app.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include <wx/display.h>
+#include <wx/iconbndl.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+
+#include "app/app_constants.h"
+#include "app/language_resources.h"
+#include "app/main_frame.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+
+wxIMPLEMENT_APP_NO_MAIN(MyApp);
+
+namespace {
+
+bool TraceWanted() {
+  const char* value = std::getenv("VOLTRANE_TRACE");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+wxIconBundle ProgramIcons(const voltrane::LanguageResources& resources) {
+  wxIconBundle bundle;
+  wxLogNull noLog;
+  for (int size : {16, 24, 32, 48, 256}) {
+    const std::string path = resources.ResourcePath(0, "icons/vant_icon_" + std::to_string(size) + ".png");
+    wxBitmap bitmap;
+    if (bitmap.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) {
+      wxIcon icon;
+      icon.CopyFromBitmap(bitmap);
+      bundle.AddIcon(icon);
+    }
+  }
+  return bundle;
+}
+
+}  // namespace
+
+MyApp::MyApp() = default;
+MyApp::~MyApp() = default;
+
+bool MyApp::OnInit() {
+  // Trace lines are for diagnostics only; users never see them.
+  if (!TraceWanted()) std::cout.setstate(std::ios::badbit);
+
+  const std::string name = "Voltrane-" + voltrane::UserLoginName();
+  m_instanceChecker = std::make_unique<voltrane::SingleInstance>(name);
+  if (m_instanceChecker->IsAnotherRunning()) {
+    std::cout << "\nAnother program instance is already running, aborting..." << std::endl;
+    wxMessageBox("Another program instance is already running, aborting...", voltrane::AppName,
+                 wxOK | wxICON_ERROR, nullptr);
+    m_instanceChecker.reset();
+    return false;
+  }
+
+  wxInitAllImageHandlers();
+
+  const int width = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
+  const int height = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
+  const bool borderless = UseBorderlessFrame(width, height);
+  std::cout << "\nscreen " << width << " x " << height << (borderless ? ": borderless frame" : ": resizable frame");
+
+  m_mainFrame = new MyMainAppFrame(voltrane::AppName, wxPoint(0, 0),
+                                   wxSize(voltrane::AppWindowSize.width, voltrane::AppWindowSize.height),
+                                   FrameStyleFor(borderless));
+  m_mainFrame->SetIcons(ProgramIcons(m_mainFrame->LanguageResources()));
+  m_mainFrame->Centre(wxBOTH);
+  m_mainFrame->Show(true);
+  SetTopWindow(m_mainFrame);
+  return true;
+}
+
+int MyApp::OnExit() {
+  m_instanceChecker.reset();
+  return wxApp::OnExit();
+}
+
+int main(int argc, char** argv) {
+  // Toolkit assertions and debug messages are not for users.
+  wxDisableAsserts();
+  wxLog::SetLogLevel(wxLOG_Info);
+  return wxEntry(argc, argv);
+}

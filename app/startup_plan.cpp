@@ -1,0 +1,57 @@
+#include "app/startup_plan.h"
+
+#include <cstdint>
+#include <iostream>
+
+#include "app/config_store.h"
+#include "app/text_helpers.h"
+
+namespace voltrane {
+
+namespace {
+constexpr int kIndexPrivatePolicyAgreement = 13;
+constexpr int kIndexAutoCheckUpdate = 8;
+constexpr int kIndexFastRead = 15;
+}  // namespace
+
+bool AnalyseConfiguration(ConfigStore& store) {
+  bool firstRun = false;
+  std::cout << "\nconfig analize start...";
+  if (store.FileExists()) {
+    std::cout << "\nconfig exists";
+    if (store.ReadConfigFile()) {
+      std::cout << "\nconfig loaded successfully";
+    } else if (store.WriteConfigFile()) {
+      std::cout << "\nconfig loaded with troubles, valid config saved";
+    } else {
+      std::cout << "\nconfig loaded with troubles, valid config not saved";
+    }
+    firstRun = store.GetConfigValue(kIndexPrivatePolicyAgreement) == "0";
+  } else {
+    std::cout << "\nconfig does not exists";
+    firstRun = true;
+  }
+  std::cout << "\nconfig analize end";
+  return firstRun;
+}
+
+StartupPlan PlanStartup(const ConfigStore& store, bool firstRun) {
+  StartupPlan plan;
+  plan.firstRun = firstRun;
+  plan.requests.push_back(MakeWorkerMessage(E_WorkerMessage_Startup));
+  const auto fastRead = static_cast<std::uint8_t>(
+      StringToInt(std::string(store.GetConfigValue(kIndexFastRead).utf8_str())) & 0xFF);
+  plan.requests.push_back(MakeWorkerMessage(E_WorkerMessage_SetFastRead, fastRead));
+  if (firstRun) {
+    plan.requests.push_back(MakeWorkerMessage(E_WorkerMessage_FirstRun));
+    return plan;
+  }
+  plan.requests.push_back(MakeWorkerMessage(E_WorkerMessage_StartConnectionProcedure));
+  plan.startTimers = true;
+  if (store.GetConfigValue(kIndexAutoCheckUpdate) == "1") {
+    plan.requests.push_back(MakeWorkerMessage(E_WorkerMessage_Vlt_CheckUpdates));
+  }
+  return plan;
+}
+
+}  // namespace voltrane

@@ -1,0 +1,106 @@
+#include "x11_probe.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+X11Probe::X11Probe() : m_display(XOpenDisplay(nullptr)) {}
+
+X11Probe::~X11Probe() {
+  if (m_display) XCloseDisplay(m_display);
+}
+
+int X11Probe::ScreenWidth() const { return DisplayWidth(m_display, DefaultScreen(m_display)); }
+int X11Probe::ScreenHeight() const { return DisplayHeight(m_display, DefaultScreen(m_display)); }
+
+std::string X11Probe::Title(Window window) {
+  Atom netName = XInternAtom(m_display, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(m_display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    title.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(m_display, window, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+std::vector<TopWindow> X11Probe::Windows() {
+  std::vector<TopWindow> result;
+  Window root = DefaultRootWindow(m_display), parent;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  XSync(m_display, False);
+  if (!XQueryTree(m_display, root, &root, &parent, &children, &count)) return result;
+  Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+  Atom motifAtom = XInternAtom(m_display, "_MOTIF_WM_HINTS", False);
+  for (unsigned int i = 0; i < count; ++i) {
+    TopWindow w;
+    w.id = children[i];
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_display, w.id, &attributes)) continue;
+    w.width = attributes.width;
+    w.height = attributes.height;
+    w.viewable = attributes.map_state == IsViewable;
+
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, w.id, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success &&
+        data) {
+      if (items == 1) w.pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+      XFree(data);
+    }
+    data = nullptr;
+    if (XGetWindowProperty(m_display, w.id, motifAtom, 0, 5, False, AnyPropertyType, &type, &format, &items, &after,
+                           &data) == Success &&
+        data) {
+      auto* hints = reinterpret_cast<unsigned long*>(data);
+      // flags bit 1: the decorations field is valid.
+      if (items >= 3 && (hints[0] & 2)) w.motifDecorations = static_cast<long>(hints[2]);
+      XFree(data);
+    }
+    XSizeHints sizeHints;
+    long supplied = 0;
+    if (XGetWMNormalHints(m_display, w.id, &sizeHints, &supplied)) {
+      if (sizeHints.flags & PMinSize) w.minSize = std::make_pair(sizeHints.min_width, sizeHints.min_height);
+      if (sizeHints.flags & PMaxSize) w.maxSize = std::make_pair(sizeHints.max_width, sizeHints.max_height);
+    }
+    w.title = Title(w.id);
+    result.push_back(w);
+  }
+  if (children) XFree(children);
+  return result;
+}
+
+std::vector<TopWindow> X11Probe::ViewableWindowsOf(long pid) {
+  std::vector<TopWindow> result;
+  for (const TopWindow& w : Windows()) {
+    if (w.pid == pid && w.viewable) result.push_back(w);
+  }
+  return result;
+}
+
+void X11Probe::RequestClose(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(m_display, window, False, NoEventMask, &event);
+  XFlush(m_display);
+}

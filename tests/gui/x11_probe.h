@@ -1,0 +1,38 @@
+// Reads what a user would see on the X display: the top-level windows of a
+// process, their titles, sizes and window-manager hints.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TopWindow {
+  Window id = 0;
+  long pid = 0;
+  std::string title;
+  int width = 0;
+  int height = 0;
+  bool viewable = false;
+  std::optional<long> motifDecorations;  // absent when the window sets no Motif hints
+  std::optional<std::pair<int, int>> minSize;
+  std::optional<std::pair<int, int>> maxSize;
+};
+
+class X11Probe {
+ public:
+  X11Probe();
+  ~X11Probe();
+  bool Ok() const { return m_display != nullptr; }
+  std::vector<TopWindow> Windows();
+  std::vector<TopWindow> ViewableWindowsOf(long pid);
+  int ScreenWidth() const;
+  int ScreenHeight() const;
+  // Asks the window to close, as a window manager's close box does.
+  void RequestClose(Window window);
+
+ private:
+  std::string Title(Window window);
+  Display* m_display = nullptr;
+};

@@ -1,0 +1,34 @@
+// A child process for tests with pipes to its standard input and output.
+// The destructor closes its input, and kills and reaps it if it still runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace voltrane::test {
+
+class ChildProcess {
+ public:
+  explicit ChildProcess(const std::vector<std::string>& argv);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  int pid() const { return pid_; }
+  // The next line of its output without the line end; empty at end of output.
+  std::string ReadLine();
+  // Closes its standard input.
+  void CloseInput();
+  // SIGKILL, then waits for it to end.
+  void Kill();
+  // Waits for it to end; its exit status (waitpid form), -1 when not running.
+  int Wait();
+
+ private:
+  int pid_ = -1;
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+};
+
+}  // namespace voltrane::test

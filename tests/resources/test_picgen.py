@@ -1,0 +1,149 @@
+"""The picture generator, run as the build runs it: manifest in, PNG files out."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from PIL import Image, ImageStat
+
+PICGEN = os.environ["VOLTRANE_PICGEN"]
+FONTS = ["--font-regular", os.environ["VOLTRANE_FONT_REGULAR"],
+         "--font-bold", os.environ["VOLTRANE_FONT_BOLD"]]
+ALL_STATES = ["n", "ro", "a", "roa", "c", "off", "offa"]
+
+# One line per painter; the stateful ones with every state.
+EVERY_PAINTER = """
+# comment line, then a blank one
+
+main     GUI_MAIN_SCREEN 1200 728 -                     "VOLTRANE"   main_screen
+icons    vant_icon_16     16  16  -                     ""           icon
+icons    vant_icon_256   256 256  -                     ""           icon
+p_status btn_save        140  32  n,ro,a,roa,c,off,offa "Save # 1"   button
+main     MENU_STATUS     135  30  n,ro,a,roa,c,off,offa "STATUS"     tab
+p_dtc    box_yes          60  20  n,ro,a,roa,c,off,offa "Yes"        toggle
+p_status frame           180  90  n,a,off               "Adapter"    panel
+d_error  box             341 163  -                     "Error"      background
+"""
+
+
+def run_picgen(manifest_text, folder, *extra):
+    manifest = os.path.join(folder, "manifest.txt")
+    with open(manifest, "w", encoding="utf-8") as out:
+        out.write(manifest_text)
+    return subprocess.run([sys.executable, "-B", PICGEN, "--manifest", manifest,
+                           "--out", os.path.join(folder, "images"), *FONTS, *extra],
+                          capture_output=True, text=True)
+
+
+def tree(folder):
+    """{relative path: bytes} of every file below folder."""
+    files = {}
+    for root, _dirs, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, folder)] = f.read()
+    return files
+
+
+class GeneratorOutput(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.runs = []
+        for _ in range(2):
+            folder = tempfile.mkdtemp(prefix="picgen-")
+            result = run_picgen(EVERY_PAINTER, folder)
+            assert result.returncode == 0, result.stderr
+            cls.runs.append(os.path.join(folder, "images"))
+        cls.files = tree(cls.runs[0])
+
+    def picture(self, relative):
+        return Image.open(os.path.join(self.runs[0], relative))
+
+    def test_same_manifest_gives_the_same_bytes(self):
+        self.assertEqual(self.files, tree(self.runs[1]))
+
+    def test_every_picture_is_made_at_its_size_and_nothing_else(self):
+        expected = {"en/main/GUI_MAIN_SCREEN.png": (1200, 728),
+                    "en/icons/vant_icon_16.png": (16, 16),
+                    "en/icons/vant_icon_256.png": (256, 256),
+                    "en/d_error/box.png": (341, 163)}
+        for base, size, states in [("p_status/btn_save", (140, 32), ALL_STATES),
+                                   ("main/MENU_STATUS", (135, 30), ALL_STATES),
+                                   ("p_dtc/box_yes", (60, 20), ALL_STATES),
+                                   ("p_status/frame", (180, 90), ["n", "a", "off"])]:
+            expected.update({f"en/{base}_{s}.png": size for s in states})
+        self.assertEqual(set(self.files), set(expected))
+        for relative, size in expected.items():
+            with self.subTest(relative):
+                self.assertEqual(self.picture(relative).size, size)
+
+    def test_states_can_be_told_apart(self):
+        def brightness(image):
+            return sum(ImageStat.Stat(image.convert("RGBA").convert("RGB")).mean) / 3
+
+        for base in ["p_status/btn_save", "main/MENU_STATUS", "p_dtc/box_yes"]:
+            with self.subTest(base):
+                pictures = {s: self.files[f"en/{base}_{s}.png"] for s in ALL_STATES}
+                self.assertEqual(len(set(pictures.values())), len(ALL_STATES))
+                look = {s: self.picture(f"en/{base}_{s}.png") for s in ALL_STATES}
+                self.assertGreater(brightness(look["ro"]), brightness(look["n"]))
+                self.assertGreater(brightness(look["n"]), brightness(look["off"]))
+        # Active buttons and tabs are yellow: red and green high, blue low.
+        for base in ["p_status/btn_save", "main/MENU_STATUS"]:
+            red, green, blue = ImageStat.Stat(self.picture(f"en/{base}_a.png").convert("RGB")).mean
+            self.assertGreater(min(red, green), 150)
+            self.assertLess(blue, 90)
+
+    def test_main_screen_and_icon_are_opaque_where_they_must_be(self):
+        self.assertEqual(self.picture("en/main/GUI_MAIN_SCREEN.png").mode, "RGB")
+        icon = self.picture("en/icons/vant_icon_256.png").convert("RGBA")
+        self.assertEqual(icon.getpixel((128, 128))[3], 255)
+        self.assertEqual(icon.getpixel((0, 0))[3], 0)   # rounded corner
+
+
+class ManifestErrors(unittest.TestCase):
+    CASES = [
+        ("too few fields", 'main a 10 10 - "x"', "expected 7 fields"),
+        ("unknown style", 'main a 10 10 - "x" buton', "unknown style 'buton'"),
+        ("unknown state", 'main a 10 10 n,hover "x" button', "unknown state 'hover'"),
+        ("state twice", 'main a 10 10 n,ro,n "x" button', "listed twice"),
+        ("zero width", 'main a 0 10 - "x" button', "width must be"),
+        ("size not a number", 'main a 10 1e2 - "x" button', "height must be"),
+        ("folder escapes", 'main/../.. a 10 10 - "x" button', "bad folder"),
+        ("absolute folder", '/tmp a 10 10 - "x" button', "bad folder"),
+        ("base with extension", 'main a.png 10 10 - "x" button', "bad base name"),
+        ("open quote", 'main a 10 10 - "x button', "No closing quotation"),
+        ("same file twice", 'main ok 12 12 - "x" button', "main/ok.png is already made by line 1"),
+    ]
+
+    def test_bad_lines_are_refused_with_their_line_number_and_nothing_is_written(self):
+        for name, line, message in self.CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                result = run_picgen('main ok 10 10 - "" icon\n' + line + "\n", folder)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("manifest.txt:2", result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertFalse(os.path.exists(os.path.join(folder, "images")))
+
+
+class StalePictures(unittest.TestCase):
+    def test_a_dropped_line_removes_only_its_own_pictures(self):
+        with tempfile.TemporaryDirectory() as folder:
+            stamp = os.path.join(folder, "picgen.stamp")
+            two = 'main keep 8 8 - "" icon\nmain drop 8 8 n,ro "" button\n'
+            self.assertEqual(run_picgen(two, folder, "--stamp", stamp).returncode, 0)
+            foreign = os.path.join(folder, "images", "en", "main", "other.png")
+            with open(foreign, "wb") as f:
+                f.write(b"not ours")
+
+            self.assertEqual(run_picgen(two.splitlines()[0] + "\n", folder,
+                                        "--stamp", stamp).returncode, 0)
+            self.assertEqual(sorted(os.listdir(os.path.join(folder, "images", "en", "main"))),
+                             ["keep.png", "other.png"])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,68 @@
+#include "worker/worker_loop.h"
+
+#include <iostream>
+
+#include "platform/clock.h"
+
+namespace voltrane {
+
+WorkerLoop::WorkerLoop(MessageQueue& queue, ExitFlag& exitFlag, WorkerDeviceSide& device, Clock& clock)
+    : m_queue(queue), m_exitFlag(exitFlag), m_device(device), m_clock(clock) {}
+
+void WorkerLoop::SetHandler(std::int32_t kind, Handler handler) {
+  if (kind < 0 || kind >= kWorkerMessageKinds) return;
+  m_handlers[static_cast<std::size_t>(kind)] = std::move(handler);
+}
+
+int WorkerLoop::Run(const std::function<bool()>& cancelled) {
+  for (;;) {
+    if (cancelled && cancelled()) {
+      std::cout << "\n\nExit worker thread: ERR\n\n";
+      return 0;
+    }
+    if (!RunPass()) return 0;
+  }
+}
+
+bool WorkerLoop::RunPass() {
+  WorkerMessage message;
+  if (m_queue.TryTake(message)) {
+    Dispatch(message);
+    // The request's data block goes with `message` at the end of the pass.
+  }
+
+  if (m_connectionProcedureEnabled) m_device.RunConnectionStep();
+
+  m_clock.SleepMs(1);
+
+  std::lock_guard<std::mutex> lock(m_exitFlag.Lock());
+  if (!m_exitFlag.RaisedLocked()) return true;
+  // The lock stays held during the closing commands, so the interface
+  // thread's close handler sees a worker that is either running or done.
+  m_device.SendClosingCommands();
+  std::cout << "\n\nExit worker thread: OK\n\n";
+  return false;
+}
+
+void WorkerLoop::Dispatch(const WorkerMessage& message) {
+  // Negative kinds compare as large unsigned numbers: dropped like 55 and up.
+  const auto kind = static_cast<std::uint32_t>(message.kind);
+  if (kind >= static_cast<std::uint32_t>(kWorkerMessageKinds)) return;
+
+  switch (kind) {
+    case E_WorkerMessage_StartConnectionProcedure:
+      m_connectionProcedureEnabled = true;
+      return;
+    case E_WorkerMessage_SetFastRead: {
+      const std::uint8_t* byte = message.DataAs<std::uint8_t>();
+      m_device.SetTurboDisabled(byte == nullptr || *byte != 1);
+      return;
+    }
+    default:
+      break;
+  }
+  const Handler& handler = m_handlers[kind];
+  if (handler) handler(message);
+}
+
+}  // namespace voltrane
