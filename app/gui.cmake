@@ -8,7 +8,8 @@ target_link_libraries(voltrane_app_startup PUBLIC voltrane_core voltrane_worker)
 voltrane_warnings(voltrane_app_startup)
 
 add_library(voltrane_app_gui STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/main_frame.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/main_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notification_event.cpp)
 target_include_directories(voltrane_app_gui PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(voltrane_app_gui PUBLIC
   voltrane_app_startup voltrane_platform_gui voltrane_screen_main wx::gui)

@@ -1,0 +1,70 @@
+// The 58 unit tasks. A task's value is the index of its flag in the unit
+// model (Device::m_tasks); the connection procedure runs them.
+#pragma once
+
+namespace voltrane {
+
+enum D_Task : int {
+  D_Task_ReadConfig = 0,
+  D_Task_SaveConfigAll = 1,
+  D_Task_SaveConfigSensors = 2,
+  D_Task_RestoreFactorySettings = 3,
+  D_Task_LoadDefaultSettings = 4,
+  D_Task_RegionalLockSwitch = 5,
+  D_Task_V2_LoadOptimalSettings = 6,
+  D_Task_V3_LoadOptimalSettings = 7,
+  D_Task_ClearDTC = 8,
+  D_Task_Update_ManualStart = 9,
+  D_Task_Update_ResetStatistics = 10,
+  D_Task_Update_Restore_Valid_Equalizer = 11,
+  D_Task_Update_Restore_Valid_GearRatio = 12,
+  D_Task_Update_Set_Default_ActiveBreak = 13,
+  D_Task_Update_PreReset = 14,
+  D_Task_Update_Reset = 15,
+  D_Task_Update_Failed = 16,
+  D_Task_Update_AfterReset = 17,
+  D_Task_Update_ClearProgramFlag = 18,
+  D_Task_Update_RecalculateLRCTable = 19,
+  D_Task_Update_GetSerialNumber = 20,
+  D_Task_Update_EnableLeds = 21,
+  D_Task_Update_ReenableLeds = 22,
+  D_Task_Update_GetPCBData = 23,
+  D_Task_Update_WriteBlocks = 24,
+  D_Task_Update_ReconnectDevice_PreReset = 25,
+  D_Task_Update_ReconnectDevice_Reset = 26,
+  D_Task_Update_ReconnectDevice = 27,
+  D_Task_Update_ReconnectDevice_2 = 28,
+  D_Task_Update_ReconnectDevice_3 = 29,
+  D_Task_Update_ReuploadBlocks = 30,
+  D_Task_Update_GetLRCTable = 31,
+  D_Task_Update_RunNewProgram = 32,
+  D_Task_Update_CheckRestart = 33,
+  D_Task_Update_Success = 34,
+  D_Task_Unused35 = 35,  // a flag that no request or step uses
+  D_Task_CalibSafe = 36,
+  D_Task_CalibAuto = 37,
+  D_Task_CalibSave = 38,
+  D_Task_V3_TrigCalibStep1 = 39,
+  D_Task_V3_TrigCalibStep2 = 40,
+  D_Task_V3_TrigCalibStepSave = 41,
+  D_Task_V3_SelCalibStep1 = 42,
+  D_Task_V3_SelCalibStep2 = 43,
+  D_Task_V3_SelCalibStep3 = 44,
+  D_Task_V3_SelCalibStep4 = 45,
+  D_Task_V3_SelCalibStepSave = 46,
+  D_Task_Update_DownloadStart = 47,
+  D_Task_Update_Abort = 48,
+  D_Task_StatsResetROF = 49,
+  D_Task_StatsResetSD = 50,
+  D_Task_StatsResetTemp = 51,
+  D_Task_StatsResetCurr = 52,
+  D_Task_StatsResetVolt = 53,
+  D_Task_StatsResetBB1 = 54,
+  D_Task_StatsResetBB2 = 55,
+  D_Task_StatsResetTotal = 56,
+  D_Task_StatsResetAll = 57,
+};
+
+inline constexpr int kUnitTaskCount = 58;
+
+}  // namespace voltrane

@@ -1,0 +1,101 @@
+// voltrane-emulator: the device emulator on a pseudo-terminal.
+//
+// Prints the pty's slave path as the first line of standard output, then
+// serves the emulated adapter and unit on real time until SIGTERM or SIGINT
+// (or, with --exit-on-eof, until standard input ends). With --log the frame
+// log goes to standard error when it stops.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "emulator/device_emulator.h"
+#include "emulator/pty_server.h"
+#include "emulator/scenario.h"
+#include "platform/clock.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+extern "C" void OnStopSignal(int) { g_stop = 1; }
+
+void PrintHelp() {
+  std::cout << "Usage: voltrane-emulator [options]\n"
+               "Plays the USB adapter and the unit behind it on a pseudo-terminal; the first\n"
+               "line of output is the terminal's path. Stops on SIGTERM or SIGINT.\n\n"
+               "Options:\n"
+               "  --scenario TEXT     a whole scenario, comma-separated tokens (below)\n"
+               "  --unit KIND         v2 | v3 | korvaline | unsupported | none\n"
+               "  --type TYPE         normal | basic | advanced | expert\n"
+               "  --state STATE       main | boot | damaged\n"
+               "  --version X.Y       unit main-program version\n"
+               "  --beta N            unit beta number\n"
+               "  --KEY VALUE         any scenario key below, e.g. --adapter 0.3 --latency 2\n"
+               "  --wire              57600 baud wire timing plus USB latency\n"
+               "  --refuse-config     refuse the configuration mode\n"
+               "  --exit-on-eof       also stop when standard input ends\n"
+               "  --log               write the frame log to standard error at the end\n"
+               "  --help              this text\n\n"
+               "Scenario tokens:\n"
+            << voltrane::ScenarioHelp();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  voltrane::Scenario scenario;
+  bool until_eof = false;
+  bool print_log = false;
+  std::string error;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    }
+    if (arg == "--exit-on-eof") {
+      until_eof = true;
+      continue;
+    }
+    if (arg == "--log") {
+      print_log = true;
+      continue;
+    }
+    if (arg == "--wire" || arg == "--refuse-config") {
+      if (!voltrane::ApplyScenarioToken(arg.substr(2), scenario, error)) break;
+      continue;
+    }
+    if (arg.rfind("--", 0) != 0 || i + 1 >= argc) {
+      error = "bad option \"" + arg + "\" (see --help)";
+      break;
+    }
+    const std::string value = argv[++i];
+    const bool ok = arg == "--scenario" ? voltrane::ParseScenario(value, scenario, error)
+                                        : voltrane::ApplyScenarioToken(arg.substr(2) + "=" + value, scenario, error);
+    if (!ok) break;
+  }
+  if (!error.empty()) {
+    std::cerr << "voltrane-emulator: " << error << "\n";
+    return 2;
+  }
+
+  voltrane::DeviceEmulator emulator(scenario, voltrane::SteadyClock());
+  voltrane::PtyServer server(emulator);
+  if (!server.Open(error)) {
+    std::cerr << "voltrane-emulator: " << error << "\n";
+    return 1;
+  }
+
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+
+  std::cout << server.SlavePath() << std::endl;
+  const int status = server.Serve(g_stop, until_eof);
+  if (print_log) std::cerr << emulator.FormatLog();
+  return status;
+}

@@ -1,0 +1,127 @@
+#include "emulator/fault_plan.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace voltrane {
+namespace {
+
+struct FaultName {
+  FaultKind kind;
+  const char* name;
+};
+
+constexpr std::array<FaultName, 12> kFaultNames{{
+    {FaultKind::kDropByte, "drop"},
+    {FaultKind::kCorruptByte, "corrupt"},
+    {FaultKind::kBadCheckByte, "bad-check"},
+    {FaultKind::kWrongLetter, "wrong-letter"},
+    {FaultKind::kWrongSize, "wrong-size"},
+    {FaultKind::kNoiseBefore, "noise-before"},
+    {FaultKind::kNoiseAfter, "noise-after"},
+    {FaultKind::kSplitChunks, "split"},
+    {FaultKind::kLateReply, "late"},
+    {FaultKind::kMissingReply, "missing"},
+    {FaultKind::kUnplug, "unplug"},
+    {FaultKind::kPowerLoss, "power-loss"},
+}};
+
+bool ParseCount(const std::string& text, long low, long& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || v < low || v > 1000000) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+std::string FaultKindName(FaultKind kind) {
+  for (const FaultName& n : kFaultNames) {
+    if (n.kind == kind) return n.name;
+  }
+  return "?";
+}
+
+bool ParseFaultSpec(const std::string& text, FaultSpec& out, std::string& error) {
+  // Split off the parts in the order kind, @letter, #n, *times, :number.
+  std::size_t cut = text.find_first_of("@#*:");
+  const std::string name = text.substr(0, cut);
+  FaultSpec spec;
+  bool known = false;
+  for (const FaultName& n : kFaultNames) {
+    if (name == n.name) {
+      spec.kind = n.kind;
+      known = true;
+    }
+  }
+  if (!known) {
+    error = "unknown fault kind \"" + name + "\"";
+    return false;
+  }
+  while (cut != std::string::npos) {
+    const char tag = text[cut];
+    const std::size_t next = text.find_first_of("@#*:", cut + 1);
+    const std::string part = text.substr(cut + 1, next == std::string::npos ? std::string::npos : next - cut - 1);
+    long number = 0;
+    if (tag == '@') {
+      if (part.size() != 1) {
+        error = "fault letter must be one character: \"" + text + "\"";
+        return false;
+      }
+      spec.letter = part[0];
+    } else if (tag == '#' && ParseCount(part, 1, number)) {
+      spec.nth = static_cast<int>(number);
+    } else if (tag == '*' && ParseCount(part, 1, number)) {
+      spec.times = static_cast<int>(number);
+    } else if (tag == ':' && ParseCount(part, 0, number)) {
+      switch (spec.kind) {
+        case FaultKind::kDropByte:
+        case FaultKind::kCorruptByte:
+          spec.offset = static_cast<int>(number);
+          break;
+        case FaultKind::kWrongSize:
+        case FaultKind::kWrongLetter:
+          spec.value = static_cast<int>(number);
+          break;
+        case FaultKind::kSplitChunks:
+          spec.chunk = static_cast<int>(number);
+          break;
+        default:
+          spec.delay_ms = static_cast<std::uint32_t>(number);
+          break;
+      }
+    } else {
+      error = "bad fault parameter in \"" + text + "\"";
+      return false;
+    }
+    cut = next;
+  }
+  out = std::move(spec);
+  return true;
+}
+
+void FaultPlan::Arm(const FaultSpec& spec) { armed_.push_back(Armed{spec, 0, 0}); }
+
+void FaultPlan::Clear() { armed_.clear(); }
+
+std::vector<FaultSpec> FaultPlan::OnRequest(char letter) {
+  std::vector<FaultSpec> hit;
+  for (Armed& a : armed_) {
+    if (a.spec.letter != 0 && a.spec.letter != letter) continue;
+    ++a.seen;
+    if (a.seen >= a.spec.nth && a.hits < a.spec.times) {
+      ++a.hits;
+      hit.push_back(a.spec);
+    }
+  }
+  armed_.erase(std::remove_if(armed_.begin(), armed_.end(),
+                              [](const Armed& a) { return a.hits >= a.spec.times; }),
+               armed_.end());
+  return hit;
+}
+
+}  // namespace voltrane

@@ -1,0 +1,38 @@
+// Every frame on the emulated line, both ways, with its time stamp, so that
+// tests can assert exact command sequences. Plain value type; the
+// DeviceEmulator keeps one under its lock and hands out copies.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace voltrane {
+
+enum class FrameDirection { kToDevice, kToHost };
+
+struct LoggedFrame {
+  std::uint64_t time_ms = 0;         // request: when it was complete at the device;
+                                     // reply: when its first byte was due at the PC
+  FrameDirection direction = FrameDirection::kToDevice;
+  std::vector<std::uint8_t> bytes;   // exactly as on the wire (faults included)
+  std::string note;                  // who handled or sent it, faults applied
+
+  char Letter() const { return bytes.size() > 2 ? static_cast<char>(bytes[2]) : 0; }
+};
+
+class FrameLog {
+ public:
+  void Add(LoggedFrame frame) { frames_.push_back(std::move(frame)); }
+  const std::vector<LoggedFrame>& Frames() const { return frames_; }
+  void Clear() { frames_.clear(); }
+  // One line per frame: "   12 ms  PC>DEV  ab 04 76 d9   (adapter)".
+  static std::string Format(const std::vector<LoggedFrame>& frames);
+
+ private:
+  std::vector<LoggedFrame> frames_;
+};
+
+}  // namespace voltrane

@@ -1,0 +1,100 @@
+#include "emulator/unit_eeprom.h"
+
+#include <utility>
+
+namespace voltrane {
+namespace {
+
+struct ByteValue {
+  std::uint8_t address;
+  std::uint8_t value;
+};
+
+// Factory settings common to both generations (address, value): fire
+// selector SAFE-SEMI-AUTO, precocking off, burst 3, battery LiPo with
+// warning, RoF control 100 %, cycle detection on, active brake automatic.
+constexpr ByteValue kFactoryCommon[] = {
+    {0, 0},  {1, 1},  {3, 1},  {4, 1},  {5, 0},  {6, 1},  {7, 0},  {8, 5},  {9, 0},
+    {10, 1}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {18, 1}, {27, 0}, {28, 0}, {61, 101},
+};
+// V2 trigger: sensitivity 2, AugMode off, stage points 2 and 3; these fit a
+// unit whose trigger-sensor mask (0x4D) flags no position, so that a fresh
+// connection rewrites nothing.
+constexpr ByteValue kFactoryV2[] = {{2, 1}, {15, 0}, {16, 1}, {17, 2}};
+// V3 trigger: mode 1 with stage-1 point 100 (bytes 2/15), stage-2 point 200
+// (16:17), one-stage point 300 (78:79).
+constexpr ByteValue kFactoryV3[] = {{2, 0x40}, {15, 100}, {16, 0x00}, {17, 200}, {78, 0x01}, {79, 0x2C}};
+
+// Statistics inside their valid ranges (16-bit values high byte first):
+// RoF 20..35 (avg 28), semi duration 60..120 ms (avg 80), raw temperature
+// 170..205, current max 180 / avg 60 / avg semi 45, raw voltage 450..520,
+// shot counters 12345 total, 1500 BB1, 320 BB2.
+constexpr ByteValue kStatistics[] = {
+    {0x19, 0x00}, {0x1A, 45},   {0x1E, 0x00}, {0x1F, 170},  {0x20, 0x00}, {0x21, 205},
+    {0x22, 0x01}, {0x23, 0xE0}, {0x25, 0x00}, {0x26, 0x30}, {0x27, 0x39}, {0x28, 0x00},
+    {0x29, 180},  {0x2A, 0x02}, {0x2B, 0x08}, {0x2C, 0x01}, {0x2D, 0xC2}, {0x2E, 0x00},
+    {0x2F, 60},   {0x30, 0x05}, {0x31, 0xDC}, {0x32, 0x01}, {0x33, 0x40}, {0x34, 35},
+    {0x35, 20},   {0x36, 28},   {0x37, 0x00}, {0x38, 120},  {0x39, 0x00}, {0x3A, 60},
+    {0x3B, 0x00}, {0x3C, 80},
+};
+// Out of range: max RoF 130, min RoF 0, max semi duration 501, min raw voltage 0.
+constexpr ByteValue kBadStatistics[] = {{0x34, 130}, {0x35, 0}, {0x37, 0x01}, {0x38, 0xF5}, {0x2C, 0}, {0x2D, 0}};
+
+// Trouble codes: bit 6 always set, a few codes stored.
+constexpr ByteValue kTroubleCodes[] = {{70, 0x40}, {71, 0x41}, {72, 0x40}, {73, 0x44}, {74, 0x40}};
+
+template <std::size_t N>
+void Apply(std::array<std::uint8_t, kUnitEepromSize>& bytes, const ByteValue (&values)[N]) {
+  for (const ByteValue& v : values) bytes[v.address] = v.value;
+}
+
+}  // namespace
+
+UnitEeprom::UnitEeprom(UnitKind kind, bool bad_statistics, bool trouble_codes) : kind_(kind) {
+  RestoreFactorySettings();
+  Apply(bytes_, kStatistics);
+  if (bad_statistics) Apply(bytes_, kBadStatistics);
+  if (trouble_codes) {
+    Apply(bytes_, kTroubleCodes);
+  } else {
+    ClearTroubleCodes();
+  }
+  if (kind_ == UnitKind::kV3) {
+    // Selector: mode 1, switching points 0x0123 and 0x0280; limits 800 / 100
+    // in the packed form of bytes 112-114.
+    bytes_[65] = 0x41;
+    bytes_[66] = 0x23;
+    bytes_[67] = 0x02;
+    bytes_[68] = 0x80;
+    const unsigned max = 800;
+    const unsigned min = 100;
+    bytes_[112] = static_cast<std::uint8_t>((max >> 6) & 0x0F);
+    bytes_[113] = static_cast<std::uint8_t>(((max & 0x3F) << 2) | ((min >> 8) & 0x03));
+    bytes_[114] = static_cast<std::uint8_t>(min & 0xFF);
+  }
+}
+
+bool UnitEeprom::IsStatisticsAddress(std::size_t a) {
+  return (a >= 0x19 && a <= 0x1A) || (a >= 0x1E && a <= 0x23) || (a >= 0x25 && a <= 0x3C);
+}
+
+bool UnitEeprom::MayWrite(std::size_t address, bool config_mode, const std::set<int>& refused) const {
+  if (address >= 0x50) return false;
+  if (refused.count(static_cast<int>(address)) != 0) return false;
+  return config_mode || IsStatisticsAddress(address);
+}
+
+void UnitEeprom::RestoreFactorySettings() {
+  Apply(bytes_, kFactoryCommon);
+  if (kind_ == UnitKind::kV3) {
+    Apply(bytes_, kFactoryV3);
+  } else {
+    Apply(bytes_, kFactoryV2);
+  }
+}
+
+void UnitEeprom::ClearTroubleCodes() {
+  for (std::size_t a = 70; a <= 74; ++a) bytes_[a] = 0x40;
+}
+
+}  // namespace voltrane

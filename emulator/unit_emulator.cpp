@@ -1,0 +1,349 @@
+#include "emulator/unit_emulator.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace voltrane {
+namespace {
+
+enum class UnitOp {
+  kVersion, kSerial, kPcb, kTurbo, kProgramFlag, kRead, kWrite, kEnterConfig, kRestoreFactory,
+  kClearDtc, kAdc, kClearProgramFlag, kWriteBlock, kRecalculate, kTable, kRun, kBlockCount,
+};
+
+enum Where : std::uint8_t { kInMain = 1, kInBoot = 2, kInBoth = 3 };
+enum Who : std::uint8_t { kZirel = 1, kKorvaline = 2, kAnyDevice = 3 };
+
+struct UnitCommand {
+  char letter;
+  std::uint8_t length;  // whole request frame
+  std::uint8_t where;   // Where
+  std::uint8_t who;     // Who
+  UnitOp op;
+};
+
+// The device's command table: one row per command it understands.
+constexpr std::array<UnitCommand, 18> kUnitCommands{{
+    {'V', 4, kInBoth, kAnyDevice, UnitOp::kVersion},
+    {'G', 4, kInBoth, kAnyDevice, UnitOp::kSerial},
+    {'P', 4, kInBoth, kAnyDevice, UnitOp::kPcb},
+    {'T', 5, kInBoth, kZirel, UnitOp::kTurbo},
+    {'Y', 4, kInBoth, kAnyDevice, UnitOp::kProgramFlag},
+    {'r', 6, kInMain, kZirel, UnitOp::kRead},
+    {'w', 6, kInMain, kZirel, UnitOp::kWrite},
+    {'I', 5, kInMain, kZirel, UnitOp::kEnterConfig},
+    {'U', 5, kInMain, kZirel, UnitOp::kEnterConfig},
+    {'D', 4, kInMain, kZirel, UnitOp::kRestoreFactory},
+    {'C', 4, kInMain, kZirel, UnitOp::kClearDtc},
+    {'A', 4, kInMain, kZirel, UnitOp::kAdc},
+    {'c', 4, kInBoot, kAnyDevice, UnitOp::kClearProgramFlag},
+    {'D', 133, kInBoot, kAnyDevice, UnitOp::kWriteBlock},
+    {'F', 4, kInBoot, kAnyDevice, UnitOp::kRecalculate},
+    {'C', 4, kInBoot, kAnyDevice, UnitOp::kTable},
+    {'N', 4, kInBoot, kAnyDevice, UnitOp::kRun},
+    {'Q', 5, kInBoot, kKorvaline, UnitOp::kBlockCount},
+}};
+
+struct SensorRow {
+  SelectorPosition position;
+  std::uint16_t v2_auto_line;
+  std::uint16_t v2_safe_line;
+  std::uint16_t v3_selector;
+  std::uint8_t v3_bits;
+};
+
+constexpr std::array<SensorRow, 5> kSelectorReadings{{
+    {SelectorPosition::kSafe, 120, 900, 500, 0x01},
+    {SelectorPosition::kSafeSemi, 300, 520, 1150, 0x00},
+    {SelectorPosition::kSemi, 120, 120, 1800, 0x02},
+    {SelectorPosition::kSemiAuto, 520, 300, 2500, 0x00},
+    {SelectorPosition::kAuto, 900, 120, 3200, 0x04},
+}};
+
+std::string VersionOrDefault(const Scenario& s) {
+  if (!s.version.empty()) return s.version;
+  if (s.unit == UnitKind::kV2) return "2.2";
+  if (s.unit == UnitKind::kV3) return "0.4";
+  return "1.0";
+}
+
+double VersionNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+bool AtLeast(const std::string& version, double bound) { return VersionNumber(version) >= bound - 1e-9; }
+
+std::vector<std::uint8_t> Text(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+
+std::vector<std::uint8_t> Ok() { return Text("OK"); }
+
+std::string DefaultSerial(UnitKind kind) {
+  switch (kind) {
+    case UnitKind::kV3: return "ZR03654321";
+    case UnitKind::kKorvaline: return "KV01777001";
+    case UnitKind::kUnsupported: return "XX00000001";
+    default: return "ZR02123456";
+  }
+}
+
+std::string DefaultPcb(UnitKind kind) {
+  switch (kind) {
+    case UnitKind::kV3: return "2020_11_05_P_3.1";
+    case UnitKind::kKorvaline: return "2019_06_01_K_1.0";
+    case UnitKind::kUnsupported: return "0000_00_00_X_0.0";
+    default: return "2018_03_21_P_2.0";
+  }
+}
+
+char TypeLetter(UnitFirmware f) {
+  switch (f) {
+    case UnitFirmware::kBasic: return 'B';
+    case UnitFirmware::kAdvanced: return 'A';
+    case UnitFirmware::kExpert: return 'P';
+    default: return 0;
+  }
+}
+
+void PushWord(std::vector<std::uint8_t>& out, unsigned word) {
+  out.push_back(static_cast<std::uint8_t>((word >> 8) & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(word & 0xFF));
+}
+
+}  // namespace
+
+UnitEmulator::UnitEmulator(const Scenario& scenario)
+    : scenario_(scenario),
+      kind_(scenario.unit),
+      firmware_(scenario.firmware),
+      version_(VersionOrDefault(scenario)),
+      beta_(scenario.beta),
+      eeprom_(scenario.unit, scenario.bad_statistics, scenario.trouble_codes),
+      blocks_(static_cast<std::uint32_t>(static_cast<int>(scenario.unit) * 7919 + 17), 100) {
+  damaged_ = scenario.state == UnitState::kDamaged;
+  program_flag_ = scenario.state != UnitState::kBootloader;
+}
+
+void UnitEmulator::PowerOn(std::uint64_t now_ms, bool hold_in_bootloader) {
+  if (powered_) return;
+  powered_ = true;
+  held_ = hold_in_bootloader;
+  powered_at_ms_ = now_ms;
+  answers_from_ms_ = now_ms + scenario_.boot_ms;
+  in_bootloader_ = !program_flag_ || damaged_ || held_;
+}
+
+void UnitEmulator::PowerOff() {
+  powered_ = false;
+  config_mode_ = false;
+  turbo_ = 0;
+  held_ = false;
+  blocks_.SetTableLength(kBlockCapacity);
+}
+
+UnitEmulator::Running UnitEmulator::RunningAt(std::uint64_t now_ms) const {
+  if (!powered_) return Running::kOff;
+  if (now_ms < answers_from_ms_) return Running::kBooting;
+  if (!in_bootloader_) return Running::kMain;
+  if (damaged_ && !held_ && now_ms >= powered_at_ms_ + scenario_.damaged_window_ms) return Running::kSilent;
+  return Running::kBootloader;
+}
+
+std::string UnitEmulator::MainVersionText() const {
+  if (!scenario_.version_text.empty() && version_ == VersionOrDefault(scenario_)) return scenario_.version_text;
+  char letter = 'x';
+  const bool normal = firmware_ == UnitFirmware::kNormal;
+  switch (kind_) {
+    case UnitKind::kV2: letter = normal ? 'T' : 'u'; break;
+    case UnitKind::kV3: letter = normal ? 'a' : 'q'; break;
+    case UnitKind::kKorvaline: letter = 'k'; break;
+    default: break;
+  }
+  std::string text(1, letter);
+  text += version_;
+  if (beta_ != 0) {
+    char beta[8];
+    std::snprintf(beta, sizeof beta, "-%02d", beta_ % 100);
+    text += beta;
+  }
+  if (const char t = TypeLetter(firmware_); t != 0) text += t;
+  return text;
+}
+
+std::string UnitEmulator::BootloaderVersionText() const {
+  const bool normal = firmware_ == UnitFirmware::kNormal;
+  char letter = 'X';
+  switch (kind_) {
+    case UnitKind::kV2: letter = normal ? 'B' : 'U'; break;
+    case UnitKind::kV3: letter = normal ? 'A' : 'Q'; break;
+    case UnitKind::kKorvaline: letter = 'K'; break;
+    default: break;
+  }
+  return std::string(1, letter) + scenario_.boot_version;
+}
+
+std::string UnitEmulator::SerialPayload() const {
+  std::string serial = scenario_.serial.empty() ? DefaultSerial(kind_) : scenario_.serial;
+  if (kind_ == UnitKind::kV2 && firmware_ == UnitFirmware::kNormal) {
+    serial.resize(10, '\0');
+  } else {
+    serial = serial.size() > 6 ? serial.substr(serial.size() - 6) : serial;
+    serial.resize(6, '\0');
+  }
+  return serial;
+}
+
+bool UnitEmulator::SupportsTurbo(bool in_bootloader) const {
+  if (scenario_.turbo != TurboSupport::kByVersion) return scenario_.turbo == TurboSupport::kYes;
+  if (kind_ != UnitKind::kV2 && kind_ != UnitKind::kV3) return false;
+  if (in_bootloader) return AtLeast(scenario_.boot_version, 0.8);
+  if (firmware_ == UnitFirmware::kExpert) return false;
+  return AtLeast(version_, kind_ == UnitKind::kV2 ? 2.2 : 0.3);
+}
+
+std::vector<std::uint8_t> UnitEmulator::AdcPayload(std::uint64_t now_ms) const {
+  // A small, time-driven wobble so that the live view moves; deterministic
+  // on the virtual clock.
+  const unsigned wobble = static_cast<unsigned>((now_ms / 10) % 3);
+  const SensorRow* row = &kSelectorReadings[0];
+  for (const SensorRow& r : kSelectorReadings) {
+    if (r.position == selector_) row = &r;
+  }
+  std::vector<std::uint8_t> p;
+  PushWord(p, 700 + wobble);
+  if (kind_ == UnitKind::kV3) {
+    const unsigned light = external_light_ ? 0x8000u : 0u;
+    const unsigned trigger = 250u + static_cast<unsigned>(trigger_pull_) * (4000u - 250u) / 100u;
+    PushWord(p, light | (row->v3_selector + wobble * 5u));
+    PushWord(p, light | (trigger + wobble));
+    p.push_back(0);  // indicator state
+    p.push_back(row->v3_bits);
+    p.push_back(0);
+    p.push_back(trigger_pull_ >= 30 ? 1 : 0);
+    p.push_back(trigger_pull_ >= 70 ? 1 : 0);
+  } else {
+    PushWord(p, row->v2_auto_line + wobble);
+    PushWord(p, row->v2_safe_line + wobble);
+    for (std::size_t a = 75; a <= 79; ++a) p.push_back(eeprom_.At(a));
+  }
+  return p;
+}
+
+std::optional<EmulatedReply> UnitEmulator::Handle(const RequestFrame& frame, std::uint64_t now_ms) {
+  const Running running = RunningAt(now_ms);
+  if (running != Running::kMain && running != Running::kBootloader) return std::nullopt;
+  const bool boot = running == Running::kBootloader;
+  const std::uint8_t who = kind_ == UnitKind::kKorvaline ? kKorvaline : kZirel;
+  const UnitCommand* command = nullptr;
+  for (const UnitCommand& c : kUnitCommands) {
+    if (c.letter == frame.Letter() && c.length == frame.Length() && (c.where & (boot ? kInBoot : kInMain)) != 0 &&
+        (c.who & who) != 0) {
+      command = &c;
+      break;
+    }
+  }
+  if (command == nullptr) return std::nullopt;
+
+  EmulatedReply reply;
+  reply.responder = kind_ == UnitKind::kKorvaline ? "korvaline" : "unit";
+  if (boot) reply.responder += " bootloader";
+  std::vector<std::uint8_t> payload;
+  switch (command->op) {
+    case UnitOp::kVersion:
+      payload = Text(boot ? BootloaderVersionText() : MainVersionText());
+      break;
+    case UnitOp::kSerial:
+      payload = Text(SerialPayload());
+      break;
+    case UnitOp::kPcb: {
+      std::string pcb = scenario_.pcb.empty() ? DefaultPcb(kind_) : scenario_.pcb;
+      pcb.resize(16, '\0');
+      payload = Text(pcb);
+      break;
+    }
+    case UnitOp::kTurbo: {
+      const std::uint8_t asked = frame.Payload(0);
+      turbo_ = SupportsTurbo(boot) && asked <= 1 ? asked : 0;
+      payload = {turbo_};
+      break;
+    }
+    case UnitOp::kProgramFlag:
+      payload = {static_cast<std::uint8_t>(program_flag_ ? 1 : 0)};
+      break;
+    case UnitOp::kRead: {
+      const std::size_t address = frame.Payload(0);
+      const std::size_t count = frame.Payload(1);
+      if (count == 0 || address + count > kUnitEepromSize) return std::nullopt;
+      for (std::size_t i = 0; i < count; ++i) payload.push_back(eeprom_.At(address + i));
+      break;
+    }
+    case UnitOp::kWrite: {
+      const std::size_t address = frame.Payload(0);
+      if (eeprom_.MayWrite(address, config_mode_, scenario_.refused_writes)) {
+        eeprom_.Set(address, frame.Payload(1));
+        payload = Ok();
+      } else {
+        payload = Text("ER");
+      }
+      break;
+    }
+    case UnitOp::kEnterConfig: {
+      const bool type_i = firmware_ == UnitFirmware::kBasic || firmware_ == UnitFirmware::kAdvanced;
+      const char expected_letter = type_i ? 'I' : 'U';
+      const std::uint8_t expected_payload = kind_ == UnitKind::kV3 ? 's' : 'S';
+      const bool ok = !scenario_.refuse_config && frame.Letter() == expected_letter &&
+                      frame.Payload(0) == expected_payload;
+      if (ok) config_mode_ = true;
+      payload = {static_cast<std::uint8_t>(ok ? 1 : 0)};
+      break;
+    }
+    case UnitOp::kRestoreFactory:
+      eeprom_.RestoreFactorySettings();
+      payload = Ok();
+      break;
+    case UnitOp::kClearDtc:
+      eeprom_.ClearTroubleCodes();
+      payload = Ok();
+      break;
+    case UnitOp::kAdc:
+      payload = AdcPayload(now_ms);
+      break;
+    case UnitOp::kClearProgramFlag:
+      program_flag_ = false;
+      payload = Ok();
+      break;
+    case UnitOp::kWriteBlock: {
+      const std::size_t index = frame.Payload(0);
+      if (!blocks_.Write(index, frame.bytes.data() + 4)) return std::nullopt;
+      payload = {blocks_.CheckOf(index)};
+      break;
+    }
+    case UnitOp::kRecalculate:
+      blocks_.Recalculate();
+      reply.extra_delay_ms = scenario_.recalc_ms;
+      payload = Ok();
+      break;
+    case UnitOp::kTable:
+      payload = blocks_.Table();
+      break;
+    case UnitOp::kRun:
+      program_flag_ = true;
+      damaged_ = false;
+      if (!scenario_.after_update.empty()) {
+        version_ = scenario_.after_update;
+        beta_ = 0;
+      }
+      in_bootloader_ = false;
+      answers_from_ms_ = now_ms + scenario_.processing_ms + scenario_.boot_ms;
+      config_mode_ = false;
+      turbo_ = 0;
+      payload = Ok();
+      break;
+    case UnitOp::kBlockCount:
+      blocks_.SetTableLength(frame.Payload(0));
+      payload = Ok();
+      break;
+  }
+  reply.frame = BuildReplyFrame(frame.Letter(), payload);
+  return reply;
+}
+
+}  // namespace voltrane

@@ -1,0 +1,50 @@
+// A serial device node opened through termios: raw 8-bit line, no flow
+// control, reads that return as soon as bytes are there. Shared by the USB
+// adapter bus and the device-path bus; termios stays inside the source.
+//
+// Not thread-safe: one thread (the worker) uses a port at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace voltrane {
+
+class TermiosPort {
+ public:
+  TermiosPort() = default;
+  ~TermiosPort();
+  TermiosPort(const TermiosPort&) = delete;
+  TermiosPort& operator=(const TermiosPort&) = delete;
+
+  // Opens the node and sets 57600 baud, 8N1, raw, no flow control. Returns a
+  // BusStatus value; LastError() says why on failure.
+  int Open(const std::string& path);
+  int SetBaudRate(std::uint32_t baud);
+  int SetDataCharacteristics(int dataBits, int stopBits, int parity);
+  int SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs);
+  int Purge();
+  int Write(const std::uint8_t* data, std::size_t size, std::size_t& written);
+  int Read(std::uint8_t* data, std::size_t size, std::size_t& got);
+  int Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& LastError() const { return error_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  int Fail(int status, const std::string& text);
+  int NotOpen();
+
+  int fd_ = -1;
+  std::string path_;
+  std::uint32_t readTimeoutMs_ = 5;
+  std::uint32_t writeTimeoutMs_ = 500;
+  std::string error_;
+};
+
+// The user-facing reason why opening `path` failed with `errnoValue`
+// (e.g. names the group that owns the node for a permission error).
+std::string DescribeOpenError(const std::string& path, int errnoValue);
+
+}  // namespace voltrane

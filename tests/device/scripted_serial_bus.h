@@ -1,0 +1,80 @@
+// A scripted serial bus for the device layer's tests: every written frame is
+// recorded, and each write releases the next scripted answer, chunk by chunk,
+// at virtual times relative to the write. Reads follow the real bus's rule:
+// they return what has arrived by now, or wait (on the virtual clock) up to
+// the read time-out for the next chunk.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/serial/serial_bus.h"
+#include "platform/virtual_clock.h"
+
+namespace voltrane::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A reply frame [0xAC][N][letter][payload][Lrc].
+Bytes ReplyFrame(char letter, const Bytes& payload);
+// A request frame [0xAB][N][letter][payload][Lrc].
+Bytes RequestFrame(char letter, const Bytes& payload);
+
+struct Chunk {
+  std::uint64_t delayMs = 1;  // after the write that released it
+  Bytes bytes;
+};
+
+class ScriptedSerialBus : public SerialBus {
+ public:
+  explicit ScriptedSerialBus(VirtualClock& clock) : clock_(clock) {}
+
+  // The answer to the next write that has no answer yet (an empty answer:
+  // the device stays silent).
+  void Answer(std::vector<Chunk> chunks) { answers_.push_back(std::move(chunks)); }
+  void AnswerFrame(const Bytes& frame, std::uint64_t delayMs = 1) { Answer({{delayMs, frame}}); }
+  void Silence() { Answer({}); }
+  // Bytes that arrive `delayMs` from now, whatever is written.
+  void Deliver(std::uint64_t delayMs, Bytes bytes);
+
+  std::vector<Bytes> written;
+  std::vector<SerialDeviceInfo> devices{{"FT230X Basic UART", false}};
+  int listStatus = kBusOk;
+  int failOpenStep = 0;  // 1 open, 2 baud, 3 data, 4 timeouts
+  bool failWrite = false;
+  bool shortWrite = false;
+  bool failRead = false;
+  int purges = 0;
+  std::uint32_t readTimeoutMs = 5;
+
+  int ListDevices(std::vector<SerialDeviceInfo>& out) override;
+  int OpenByDescription(const std::string& description) override;
+  int SetBaudRate(std::uint32_t baud) override;
+  int SetDataCharacteristics(int dataBits, int stopBits, int parity) override;
+  int SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs) override;
+  int Purge() override;
+  int Write(const std::uint8_t* data, std::size_t size, std::size_t& got) override;
+  int Read(std::uint8_t* data, std::size_t size, std::size_t& got) override;
+  int Close() override;
+  bool IsOpen() const override { return open_; }
+  std::string LastError() const override { return "scripted failure"; }
+
+  std::uint32_t baud = 0;
+  int dataBits = 0, stopBits = 0, parity = -1;
+
+ private:
+  struct Pending {
+    std::uint64_t due;
+    Bytes bytes;
+  };
+  VirtualClock& clock_;
+  std::deque<std::vector<Chunk>> answers_;
+  std::deque<Pending> pending_;  // in due order
+  bool open_ = true;
+
+  void Schedule(std::uint64_t due, Bytes bytes);
+};
+
+}  // namespace voltrane::test

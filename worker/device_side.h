@@ -1,0 +1,35 @@
+// The worker's device side over the real device layer: the connection
+// procedure's step, the unit's turbo permission and the adapter's closing
+// commands. Worker thread only.
+#pragma once
+
+#include <functional>
+
+#include "worker/worker_loop.h"
+
+namespace voltrane {
+
+class Device;
+class Padrix;
+
+// Up to three closing commands, each only when needed, and only while the
+// adapter answers from its main program: power off, mode 2, turbo off. The
+// model values are changed before each command; results are not looked at.
+void SendAdapterClosingCommands(Padrix& padrix);
+
+class DeviceSide : public WorkerDeviceSide {
+ public:
+  // `step` runs one connection-procedure step (empty: nothing to run).
+  DeviceSide(Padrix& padrix, Device& device, std::function<void()> step);
+
+  void RunConnectionStep() override;
+  void SetTurboDisabled(bool disabled) override;
+  void SendClosingCommands() override;
+
+ private:
+  Padrix& m_padrix;
+  Device& m_device;
+  std::function<void()> m_step;
+};
+
+}  // namespace voltrane

@@ -1,0 +1,60 @@
+// The builders of worker notifications: each call makes one record and hands
+// one notification to the sink. Worker thread only; the builders never wait
+// for the interface and never learn whether a notification was applied.
+// The snapshot builders copy the unit and adapter models' current values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "worker/notification.h"
+
+namespace voltrane {
+
+class Device;
+class Padrix;
+
+class WorkerNotifier {
+ public:
+  explicit WorkerNotifier(NotificationSink& sink) : m_sink(sink) {}
+
+  // The models the snapshot builders read; set once before the worker runs.
+  void SetModels(const Device* device, const Padrix* padrix) {
+    m_device = device;
+    m_padrix = padrix;
+  }
+
+  void QueueLabelAndColour(UiTarget target, const std::string& label, Rgb colour);
+  void QueueColour(UiTarget target, Rgb colour);
+  void QueueTextValue(UiTarget target, const std::string& value);
+  void QueueProgressBar(UiTarget bar, bool active);
+  void QueueProgressPercent(UiTarget bar, std::int32_t percent);
+  void QueueControlValue(UiTarget panel, UiPicture picture);
+  void QueueImage(UiTarget panel, const std::string& pictureFile);
+  void QueueShow(UiTarget window, bool show);
+  void QueueButtonState(UiTarget button, bool active);
+  void QueueToggleState(UiTarget button, bool active);
+  void QueueErrorDialog(bool show);
+  void QueueErrorText(const std::string& text);
+  void QueueCalibrationStep(std::uint16_t flags);
+  void QueueTriggerCalibration(std::int32_t state);
+  void QueueSelectorCalibration(std::int32_t state);
+  void QueueUpdateList(NotificationType type, std::uint16_t mode, std::vector<UpdateEntry> entries);
+  void QueueFirstRun();
+  void QueueEventReport(const std::string& eventKind);
+  void QueueInstallFilesStatus();
+  void QueueConfigValue(const std::string& key, const std::string& value);
+
+  // The status line in the worker's colour for refusals and results.
+  void QueueStatus(const std::string& text);
+
+ private:
+  void Queue(NotificationType type, NotificationPayload payload);
+
+  NotificationSink& m_sink;
+  const Device* m_device = nullptr;
+  const Padrix* m_padrix = nullptr;
+};
+
+}  // namespace voltrane
