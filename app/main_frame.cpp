@@ -1,13 +1,23 @@
 #include "app/main_frame.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 
 #include "app/config_store.h"
+#include "app/installation_settings.h"
 #include "app/language_resources.h"
+#include "app/notification_event.h"
+#include "app/serial_bus_choice.h"
 #include "app/startup_plan.h"
+#include "app/text_helpers.h"
+#include "device/device.h"
+#include "device/ftdi_port.h"
+#include "device/padrix.h"
+#include "worker/device_side.h"
+#include "worker/worker_notifier.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/private_fonts.h"
@@ -50,20 +60,6 @@ long FrameStyleFor(bool borderless) {
   return borderless ? (wxBORDER_NONE | wxCLIP_CHILDREN) : wxDEFAULT_FRAME_STYLE;
 }
 
-// The worker's view of the device side. The connection procedure and the
-// adapter's closing commands plug in here as the device layers grow.
-class MyMainAppFrame::DeviceSide : public WorkerDeviceSide {
- public:
-  explicit DeviceSide(MyMainAppFrame& frame) : m_frame(frame) {}
-  void RunConnectionStep() override { m_frame.RunConnectionProcedure(); }
-  void SetTurboDisabled(bool disabled) override { m_turboDisabled = disabled; }
-  void SendClosingCommands() override {}
-
- private:
-  MyMainAppFrame& m_frame;
-  bool m_turboDisabled = false;
-};
-
 MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame"),
       wxThreadHelper(wxTHREAD_JOINABLE),
@@ -76,6 +72,7 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   m_runTimeTimer.SetOwner(this, ID_TIMER_RUNTIME());
 
   m_configStore = std::make_unique<voltrane::ConfigStore>();
+  CreateDeviceLayer();
   const bool firstRun = AnalyseConfiguration(*m_configStore);
 
   m_languageResources = std::make_unique<voltrane::LanguageResources>(
@@ -115,8 +112,49 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   StartWorker();
 }
 
+void MyMainAppFrame::CreateDeviceLayer() {
+  const char* port = std::getenv("VOLTRANE_PORT");
+  std::string error;
+  m_serialBus = ChooseSerialBus(port ? port : "", SteadyClock(), error);
+  if (!error.empty()) std::cout << "\n" << error;
+  m_ftdiPort = std::make_unique<FtdiPort>(*m_serialBus);
+  m_padrix = std::make_unique<Padrix>(SteadyClock());
+  m_deviceModel = std::make_unique<Device>(SteadyClock());
+  const std::string secret = InstallationSettings::Get().Value("FirmwareKeySecret");
+  if (!secret.empty()) {
+    m_padrix->m_firmwareKeySecret = secret;
+    m_deviceModel->m_firmwareKeySecret = secret;
+  }
+
+  m_notificationSink = std::make_unique<FrameNotificationSink>(*this);
+  m_notifier = std::make_unique<WorkerNotifier>(*m_notificationSink);
+  m_notifier->SetModels(m_deviceModel.get(), m_padrix.get());
+  m_notificationDispatcher = std::make_unique<NotificationDispatcher>();
+  m_notificationDispatcher->Attach(*this);
+  m_notificationDispatcher->SetHandler(NotificationType::EVT_WK_CONFIG_VALUE,
+                                       [this](const Notification& n) { OnConfigValue(n); });
+  m_notificationDispatcher->SetHandler(NotificationType::EVT_WK_LAST_CHECK,
+                                       [this](const Notification& n) { OnLastCheckDate(n); });
+}
+
+void MyMainAppFrame::OnConfigValue(const Notification& notification) {
+  const auto* record = notification.As<ConfigValueEventData>();
+  if (!record) return;
+  m_configStore->SetConfigValue(wxString::FromUTF8(record->key), wxString::FromUTF8(record->value));
+  // Before the first-run agreements there is no config.ini, and a value from
+  // the worker must not bring one into being: it is written with the rest
+  // once the agreements are accepted.
+  if (m_configStore->FileExists()) m_configStore->WriteConfigFile();
+}
+
+void MyMainAppFrame::OnLastCheckDate(const Notification&) {
+  // The program's version picker comes with the status page; the date of the
+  // check is kept from now on.
+  m_configStore->SetConfigValue("LastCheck", wxString::FromUTF8(FormatLocalTime("%d-%b-%Y")));
+}
+
 void MyMainAppFrame::StartWorker() {
-  m_deviceSide = std::make_unique<DeviceSide>(*this);
+  m_deviceSide = std::make_unique<DeviceSide>(*m_padrix, *m_deviceModel, [this] { RunConnectionProcedure(); });
   m_workerLoop = std::make_unique<WorkerLoop>(m_messageQueue, m_exitFlag, *m_deviceSide, SteadyClock());
   if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR) {
     wxMessageBox("ERROR [C1]", "Error", wxOK | wxICON_ERROR, nullptr);

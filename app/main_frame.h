@@ -14,6 +14,7 @@
 
 #include "app/run_time_counter.h"
 #include "worker/message_queue.h"
+#include "worker/notification.h"
 #include "worker/worker_loop.h"
 
 class BaseMainScreen;
@@ -21,8 +22,16 @@ class wxScrolledWindow;
 
 namespace voltrane {
 class ConfigStore;
+class Device;
+class DeviceSide;
+class FtdiPort;
 class LanguageResources;
+class Padrix;
+class SerialBus;
+class WorkerNotifier;
 }  // namespace voltrane
+class FrameNotificationSink;
+class NotificationDispatcher;
 
 // Window identifiers allocated once, before the frame exists.
 wxWindowID ID_MAIN_SCREEN();
@@ -51,12 +60,12 @@ class MyMainAppFrame : public wxFrame, public wxThreadHelper {
   wxThread::ExitCode Entry() override;
 
  private:
-  class DeviceSide;
-
   void OnClose(wxCloseEvent& event);
   void OnExitButton(wxCommandEvent& event);
   void OnRunTimeTimer(wxTimerEvent& event);
   void OnSendSavedReportsTimer(wxTimerEvent& event);
+  void OnConfigValue(const voltrane::Notification& notification);
+  void OnLastCheckDate(const voltrane::Notification& notification);
   void StartWorker();
 
  public:
@@ -68,12 +77,24 @@ class MyMainAppFrame : public wxFrame, public wxThreadHelper {
   std::unique_ptr<voltrane::LanguageResources> m_languageResources;
   BaseMainScreen* m_mainScreen = nullptr;
   wxScrolledWindow* m_scrolledWindow = nullptr;
+  std::unique_ptr<voltrane::SerialBus> m_serialBus;
+  std::unique_ptr<voltrane::FtdiPort> m_ftdiPort;
+  std::unique_ptr<voltrane::Padrix> m_padrix;
+  std::unique_ptr<voltrane::Device> m_deviceModel;
   voltrane::MessageQueue m_messageQueue;
   voltrane::ExitFlag m_exitFlag;
 
+  // Worker -> interface: the worker's builders queue through the sink to
+  // this frame, where the dispatcher applies each notification.
+  std::unique_ptr<FrameNotificationSink> m_notificationSink;
+  std::unique_ptr<voltrane::WorkerNotifier> m_notifier;
+  std::unique_ptr<NotificationDispatcher> m_notificationDispatcher;
+
  private:
+  void CreateDeviceLayer();
+
   bool m_borderless = true;
-  std::unique_ptr<DeviceSide> m_deviceSide;
+  std::unique_ptr<voltrane::DeviceSide> m_deviceSide;
   std::unique_ptr<voltrane::WorkerLoop> m_workerLoop;
   voltrane::RunTimeCounter m_runTimeCounter;
 };
