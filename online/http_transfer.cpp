@@ -1,0 +1,207 @@
+#include "online/http_transfer.h"
+
+#include <curl/curl.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <mutex>
+
+#include "app/installation_settings.h"
+#include "platform/paths.h"
+
+namespace voltrane {
+namespace {
+
+const char kShippedCaBundle[] = "curl-ca-bundle.crt";
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+
+CurlHandle NewHandle() {
+  // curl_global_init is not thread-safe in every libcurl build; run it once.
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return CurlHandle(curl_easy_init());
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Is2xx(long status) { return status >= 200 && status <= 299; }
+
+// State shared with the C callbacks of one GET.
+struct GetContext {
+  CURL* handle = nullptr;
+  const HttpTransfer::WriteFn* write = nullptr;
+  const HttpTransfer::ProgressFn* progress = nullptr;
+  std::uint64_t maxBytes = 0;
+  std::uint64_t received = 0;
+  bool statusChecked = false;
+  long refusedStatus = 0;  // a non-2xx status seen before the first body byte
+  bool writerFailed = false;
+  bool tooLarge = false;
+  bool progressAborted = false;
+};
+
+size_t WriteCallback(char* data, size_t size, size_t count, void* user) {
+  auto* ctx = static_cast<GetContext*>(user);
+  const size_t n = size * count;
+  if (!ctx->statusChecked) {
+    // Checked before the first byte is handed on, so an error page never
+    // lands in the caller's file or buffer.
+    ctx->statusChecked = true;
+    long status = 0;
+    curl_easy_getinfo(ctx->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (!Is2xx(status)) {
+      ctx->refusedStatus = status;
+      return 0;
+    }
+  }
+  if (ctx->maxBytes != 0 && ctx->received + n > ctx->maxBytes) {
+    ctx->tooLarge = true;
+    return 0;
+  }
+  ctx->received += n;
+  if (n != 0 && !(*ctx->write)(reinterpret_cast<const std::uint8_t*>(data), n)) {
+    ctx->writerFailed = true;
+    return 0;
+  }
+  return n;
+}
+
+int ProgressCallback(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
+  auto* ctx = static_cast<GetContext*>(user);
+  if (!(*ctx->progress)(static_cast<std::int64_t>(dlNow), static_cast<std::int64_t>(dlTotal))) {
+    ctx->progressAborted = true;
+    return 1;
+  }
+  return 0;
+}
+
+size_t DropCallback(char*, size_t size, size_t count, void*) { return size * count; }
+
+// The options every request of the program carries, in one place so that
+// no caller can weaken them. False when libcurl refuses one.
+bool SetCommonOptions(CURL* h, const std::string& url, const TransferLimits& limits,
+                      char* errorBuffer) {
+  bool ok = curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+  const std::string ca = CaBundlePath();
+  if (!ca.empty()) ok = ok && curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str()) == CURLE_OK;
+  if (limits.connectTimeout.count() > 0) {
+    ok = ok && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                                static_cast<long>(limits.connectTimeout.count())) == CURLE_OK;
+  }
+  if (limits.totalTimeout.count() > 0) {
+    ok = ok && curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
+                                static_cast<long>(limits.totalTimeout.count())) == CURLE_OK;
+  }
+  if (limits.lowSpeedBytesPerSecond > 0 && limits.lowSpeedTime.count() > 0) {
+    ok = ok && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
+                                static_cast<long>(limits.lowSpeedTime.count())) == CURLE_OK;
+  }
+  return ok;
+}
+
+std::string CurlErrorText(CURLcode code, const char* errorBuffer) {
+  std::string text = curl_easy_strerror(code);
+  if (errorBuffer[0] != '\0') text += std::string(" (") + errorBuffer + ")";
+  return text;
+}
+
+}  // namespace
+
+std::string CaBundlePath() {
+  const std::string configured = InstallationSettings::Get().Value("CaBundle");
+  if (!configured.empty()) return configured;
+  const std::string shipped = JoinPath(ProgramDataFolder(), kShippedCaBundle);
+  return IsFile(shipped) ? shipped : std::string();
+}
+
+TransferResult HttpTransfer::Get(const std::string& url, const TransferLimits& limits,
+                                 const WriteFn& write, const ProgressFn& progress) {
+  TransferResult result;
+  CurlHandle handle = NewHandle();
+  if (!handle) {
+    result.error = "cannot create a transfer handle";
+    return result;
+  }
+  CURL* h = handle.get();
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  GetContext ctx;
+  ctx.handle = h;
+  ctx.write = &write;
+  ctx.progress = &progress;
+  ctx.maxBytes = limits.maxBytes;
+  bool ok = SetCommonOptions(h, url, limits, errorBuffer);
+  ok = ok && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteCallback) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_WRITEDATA, &ctx) == CURLE_OK;
+  if (progress) {
+    ok = ok && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &ProgressCallback) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ctx) == CURLE_OK;
+  }
+  if (!ok) {
+    result.error = "cannot set the transfer options";
+    return result;
+  }
+
+  const CURLcode code = curl_easy_perform(h);
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+  if (ctx.refusedStatus != 0 || (code == CURLE_OK && !Is2xx(result.httpStatus))) {
+    result.error = "the server answered HTTP status " + std::to_string(result.httpStatus);
+  } else if (ctx.tooLarge) {
+    result.error = "the answer is larger than " + std::to_string(limits.maxBytes) + " bytes";
+  } else if (ctx.writerFailed) {
+    result.storageFailed = true;
+    result.error = "the received data cannot be stored";
+  } else if (code != CURLE_OK) {
+    result.aborted = ctx.progressAborted;
+    result.error = CurlErrorText(code, errorBuffer);
+  } else {
+    result.ok = true;
+  }
+  return result;
+}
+
+TransferResult HttpTransfer::Post(const std::string& url, const std::string& body,
+                                  const TransferLimits& limits) {
+  TransferResult result;
+  CurlHandle handle = NewHandle();
+  if (!handle) {
+    result.error = "cannot create a transfer handle";
+    return result;
+  }
+  CURL* h = handle.get();
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  bool ok = SetCommonOptions(h, url, limits, errorBuffer);
+  ok = ok && curl_easy_setopt(h, CURLOPT_POST, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                              static_cast<curl_off_t>(body.size())) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &DropCallback) == CURLE_OK;
+  if (!ok) {
+    result.error = "cannot set the transfer options";
+    return result;
+  }
+  const CURLcode code = curl_easy_perform(h);
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+  if (code != CURLE_OK) {
+    result.error = CurlErrorText(code, errorBuffer);
+  } else {
+    result.ok = true;
+  }
+  return result;
+}
+
+}  // namespace voltrane

@@ -1,0 +1,63 @@
+#include "online/image_downloader.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "online/download_name.h"
+#include "online/file_digest.h"
+#include "online/file_download.h"
+#include "online/update_locations.h"
+
+namespace voltrane {
+
+TransferLimits ImageDownloader::DefaultLimits() {
+  TransferLimits limits;
+  limits.connectTimeout = std::chrono::seconds(3);
+  // A stalled server must not hold the worker, which nothing else can use
+  // meanwhile.
+  limits.totalTimeout = std::chrono::seconds(30);
+  limits.maxBytes = 8u * 1024u * 1024u;
+  return limits;
+}
+
+ImageDownloader::ImageDownloader() : m_limits(DefaultLimits()) {}
+
+ImageDownloader::ImageDownloader(const TransferLimits& limits) : m_limits(limits) {}
+
+bool ImageDownloader::Download(const std::string& url, const std::string& target) {
+  const TransferResult result = DownloadToFile(url, target, m_limits);
+  m_lastError = result.error;
+  if (!result.ok) std::cout << result.error << "\n";
+  return result.ok;
+}
+
+bool ImageDownloader::Fetch(const std::string& name, const std::string& expectedMd5) {
+  m_lastError = DownloadNameError(name);
+  if (!m_lastError.empty()) {
+    std::cout << m_lastError << "\n";
+    return false;
+  }
+  if (!EnsureCacheSubfolder(PictureFolder(), &m_lastError)) {
+    std::cout << m_lastError << "\n";
+    return false;
+  }
+  const std::string path = PicturePath(name);
+  if (!Download(PictureUrl(name), path)) return false;
+  if (expectedMd5.empty()) return true;
+  std::string digest;
+  if (!FileMd5Hex(path, digest) || digest != expectedMd5) {
+    std::remove(path.c_str());
+    m_lastError = "picture " + name + " does not have the listed digest";
+    std::cout << m_lastError << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool ImageDownloader::DownloadPicture(const std::string& name, const std::string& expectedMd5) {
+  const bool ok = Fetch(name, expectedMd5);
+  std::cout << (ok ? "\nOK\n" : "\nERROR\n");
+  return ok;
+}
+
+}  // namespace voltrane

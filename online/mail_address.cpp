@@ -1,0 +1,135 @@
+#include "online/mail_address.h"
+
+#include <algorithm>
+
+#include "online/base64.h"
+
+namespace voltrane {
+namespace {
+
+// Bytes of UTF-8 per encoded-word: 45 bytes give 60 Base64 characters,
+// which with "=?UTF-8?B?" and "?=" stay within 75 characters.
+constexpr std::size_t kBytesPerWord = 45;
+
+bool IsLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool IsAtext(char c) {
+  if (IsLetterOrDigit(c)) return true;
+  static const std::string kSpecials = "!#$%&'*+-/=?^_`{|}~";
+  return kSpecials.find(c) != std::string::npos;
+}
+
+bool IsValidLocalPart(const std::string& local) {
+  if (local.empty() || local.size() > 64 || local.front() == '.' || local.back() == '.') return false;
+  for (std::size_t i = 0; i < local.size(); ++i) {
+    if (local[i] == '.') {
+      if (local[i + 1] == '.') return false;  // i + 1 is in range: the last byte is no dot
+    } else if (!IsAtext(local[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsValidDomain(const std::string& domain) {
+  if (domain.empty() || domain.size() > 253) return false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = domain.find('.', start);
+    const std::string label = domain.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    for (char c : label) {
+      if (!IsLetterOrDigit(c) && c != '-') return false;
+    }
+    if (dot == std::string::npos) return true;
+    start = dot + 1;
+  }
+}
+
+// Length of the UTF-8 sequence that starts with `lead`; 1 for a byte that
+// cannot start one, so that broken text is still cut somewhere.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  if (lead >= 0xC2) return 2;
+  return 1;
+}
+
+std::string EncodedWords(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = start;
+    while (end < text.size()) {
+      const std::size_t next = end + SequenceLength(static_cast<unsigned char>(text[end]));
+      if (next - start > kBytesPerWord) break;
+      end = std::min(next, text.size());
+    }
+    if (end == start) end = start + 1;  // cannot happen with 45-byte words; a guard against a stall
+    if (!out.empty()) out += "\r\n ";
+    out += "=?UTF-8?B?" + Base64EncodeString(text.substr(start, end - start)) + "?=";
+    start = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+MailAddress::MailAddress(const std::string& address, const std::string& displayName) {
+  std::string bare;
+  for (char c : address) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) bare += c;
+  }
+  m_address = bare.empty() ? std::string() : "<" + bare + ">";
+  m_name = EncodeDisplayName(displayName);
+}
+
+void PrintAddressList(std::ostream& stream, const std::vector<MailAddress>& addresses) {
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    if (i) stream << ",";
+    stream << addresses[i].m_name << " " << addresses[i].m_address;
+  }
+}
+
+bool IsValidMailAddress(const std::string& address) {
+  if (address.size() > 254) return false;
+  const std::size_t at = address.rfind('@');
+  if (at == std::string::npos) return false;
+  return IsValidLocalPart(address.substr(0, at)) && IsValidDomain(address.substr(at + 1));
+}
+
+std::string WithoutLineBreaks(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return out;
+}
+
+bool IsAscii(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+std::string EncodeHeaderText(const std::string& text) {
+  const std::string clean = WithoutLineBreaks(text);
+  return IsAscii(clean) ? clean : EncodedWords(clean);
+}
+
+std::string EncodeDisplayName(const std::string& name) {
+  const std::string clean = WithoutLineBreaks(name);
+  if (!IsAscii(clean)) return EncodedWords(clean);
+  std::string quoted = "\"";
+  for (char c : clean) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+}  // namespace voltrane

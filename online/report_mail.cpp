@@ -1,0 +1,242 @@
+#include "online/report_mail.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <random>
+
+#include "app/app_constants.h"
+#include "app/installation_settings.h"
+#include "app/text_helpers.h"
+#include "online/http_transfer.h"
+#include "online/mail_address.h"
+
+namespace voltrane {
+namespace {
+
+constexpr char kIdAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr std::uint32_t kIdAlphabetSize = 62;
+constexpr int kIdRandomCharacters = 23;
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+CURL* NewHandle() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return curl_easy_init();
+}
+
+// One generator for the program's run, seeded once; the mutex makes a
+// second thread harmless even though only the worker mails.
+char RandomIdCharacter() {
+  static std::mutex mutex;
+  static std::mt19937 generator{std::random_device{}()};
+  std::lock_guard<std::mutex> lock(mutex);
+  constexpr std::uint32_t bucket = 4294967295u / kIdAlphabetSize;
+  std::uint32_t value = 0;
+  do {
+    value = static_cast<std::uint32_t>(generator());
+  } while (value >= kIdAlphabetSize * bucket);  // rejection keeps the choice uniform
+  return kIdAlphabet[value / bucket];
+}
+
+std::string TwoDigits(unsigned value) { return IntToZeroPaddedString(value, 2); }
+
+// %Y%m%d%H%M%S of the current UTC time, without the non-reentrant gmtime.
+std::string UtcStamp() {
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> time{now - day};
+  return IntToZeroPaddedString(static_cast<std::uint32_t>(static_cast<int>(date.year())), 4) +
+         TwoDigits(static_cast<unsigned>(date.month())) + TwoDigits(static_cast<unsigned>(date.day())) +
+         TwoDigits(static_cast<unsigned>(time.hours().count())) +
+         TwoDigits(static_cast<unsigned>(time.minutes().count())) +
+         TwoDigits(static_cast<unsigned>(time.seconds().count()));
+}
+
+// The domain of "<local@domain>": after the last "@", before the ">".
+std::string DomainOf(const std::string& bracketed) {
+  const std::size_t at = bracketed.rfind('@');
+  if (at == std::string::npos) return "localhost";
+  std::size_t end = bracketed.find('>', at);
+  if (end == std::string::npos) end = bracketed.size();
+  const std::string domain = bracketed.substr(at + 1, end - at - 1);
+  return domain.empty() ? "localhost" : domain;
+}
+
+// Every line of the body ends with CR LF: a lone LF or CR becomes CR LF.
+std::string WithCrLfLines(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      out += "\r\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Unbracketed(const std::string& address) {
+  if (address.size() >= 2 && address.front() == '<' && address.back() == '>') {
+    return address.substr(1, address.size() - 2);
+  }
+  return address;
+}
+
+int Fail(CURLcode code, std::string& error) {
+  error = curl_easy_strerror(code);
+  return static_cast<int>(code);
+}
+
+bool HasScheme(const std::string& url, const char* scheme) {
+  return url.size() > std::strlen(scheme) && url.compare(0, std::strlen(scheme), scheme) == 0;
+}
+
+}  // namespace
+
+std::string MakeMailDate() { return FormatNow("%d %b %Y %H:%M:%S"); }
+
+std::size_t ReadMailPayload(char* buffer, std::size_t size, std::size_t count, void* state) {
+  auto* read = static_cast<MailReadState*>(state);
+  if (size == 0 || count == 0 || read == nullptr || read->offset >= read->payload.size()) return 0;
+  const std::size_t room = size * count;
+  const std::size_t n = std::min(room, read->payload.size() - read->offset);
+  std::memcpy(buffer, read->payload.data() + read->offset, n);
+  read->offset += n;
+  return n;
+}
+
+ReportMail ReportMail::Compose(const std::string& senderMailbox, const std::string& supportMailbox,
+                               const std::string& userAddress, const std::string& userName,
+                               const std::string& subject, const std::string& body) {
+  ReportMail mail;
+  const MailAddress from(senderMailbox, AppName + " " + AppVersion);
+  const MailAddress copy(userAddress, userName);
+  mail.m_fromAddress = from.m_address;
+  mail.m_fromName = from.m_name;
+  mail.m_toAddress = WithoutLineBreaks(supportMailbox);
+  mail.m_ccAddress = copy.m_address;
+  mail.m_ccName = copy.m_name;
+  mail.m_subject = subject;
+  mail.m_body = body;
+  return mail;
+}
+
+ReportMail ReportMail::Compose(const InstallationSettings& settings, const std::string& userAddress,
+                               const std::string& userName, const std::string& subject,
+                               const std::string& body) {
+  return Compose(settings.Value("MailSender"), settings.Value("SupportAddress"), userAddress, userName,
+                 subject, body);
+}
+
+std::string ReportMail::MessageId() {
+  std::string id = UtcStamp();
+  for (int i = 0; i < kIdRandomCharacters; ++i) id += RandomIdCharacter();
+  return id;
+}
+
+std::string ReportMail::Payload() const {
+  // Members may have been set by hand: nothing in them may end a header.
+  std::string text;
+  // The zone is part of an RFC 5322 date; without it readers guess.
+  text += "Date: " + FormatNow("%d %b %Y %H:%M:%S %z") + "\r\n";
+  text += "To: " + WithoutLineBreaks(m_toName) + " " + WithoutLineBreaks(m_toAddress) + "\r\n";
+  text += "From: " + WithoutLineBreaks(m_fromName) + " " + WithoutLineBreaks(m_fromAddress) + "\r\n";
+  text += "Cc: " + WithoutLineBreaks(m_ccName) + " " + WithoutLineBreaks(m_ccAddress) + "\r\n";
+  text += "Message-ID: <" + MessageId() + "@" + WithoutLineBreaks(DomainOf(m_fromAddress)) + ">\r\n";
+  text += "Subject: " + EncodeHeaderText(m_subject) + "\r\n";
+  if (!IsAscii(m_body)) {
+    // 8-bit text needs its charset named, or the user's note arrives garbled.
+    text += "MIME-Version: 1.0\r\n";
+    text += "Content-Type: text/plain; charset=UTF-8\r\n";
+    text += "Content-Transfer-Encoding: 8bit\r\n";
+  }
+  text += "\r\n";
+  text += WithCrLfLines(m_body);
+  text += "\r\n\r\n";
+  return text;
+}
+
+int ReportMail::Send(const std::string& url, const std::string& account, const std::string& password,
+                     bool addCopy, std::string& error) const {
+  error.clear();
+  if (!HasScheme(url, "smtp://") && !HasScheme(url, "smtps://")) return Fail(CURLE_UNSUPPORTED_PROTOCOL, error);
+  const std::string from = Unbracketed(m_fromAddress);
+  const std::string to = Unbracketed(m_toAddress);
+  if (!IsValidMailAddress(from) || !IsValidMailAddress(to)) return Fail(CURLE_BAD_FUNCTION_ARGUMENT, error);
+  const std::string copy = Unbracketed(m_ccAddress);
+  if (addCopy && !IsValidMailAddress(copy)) return Fail(CURLE_SEND_ERROR, error);
+
+  std::unique_ptr<CURL, CurlDeleter> handle(NewHandle());
+  if (!handle) return Fail(CURLE_FAILED_INIT, error);
+  CURL* h = handle.get();
+
+  MailReadState state;
+  state.payload = Payload();
+
+  std::unique_ptr<curl_slist, SlistDeleter> recipients;
+  auto addRecipient = [&recipients](const std::string& address) {
+    curl_slist* list = curl_slist_append(recipients.get(), ("<" + address + ">").c_str());
+    if (!list) return false;
+    recipients.release();
+    recipients.reset(list);
+    return true;
+  };
+  if (!addRecipient(to) || (addCopy && !addRecipient(copy))) return Fail(CURLE_OUT_OF_MEMORY, error);
+
+  const std::string ca = CaBundlePath();
+  const std::string mailFrom = "<" + from + ">";
+  bool ok = curl_easy_setopt(h, CURLOPT_USERNAME, account.c_str()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps") == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+  if (!ca.empty()) ok = ok && curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_MAIL_FROM, mailFrom.c_str()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadMailPayload) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_READDATA, &state) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_UPLOAD, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_VERBOSE, 0L) == CURLE_OK;  // the login would be in its output
+  ok = ok && curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+  if (m_limits.connectTimeout.count() > 0) {
+    ok = ok && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                                static_cast<long>(m_limits.connectTimeout.count())) == CURLE_OK;
+  }
+  if (m_limits.totalTimeout.count() > 0) {
+    ok = ok && curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.totalTimeout.count())) ==
+                   CURLE_OK;
+  }
+  if (!ok) return Fail(CURLE_FAILED_INIT, error);
+
+  const CURLcode code = curl_easy_perform(h);
+  if (code != CURLE_OK) return Fail(code, error);
+  return 0;
+}
+
+int ReportMail::Send(const InstallationSettings& settings, bool addCopy, std::string& error) const {
+  return Send(settings.Value("SmtpServer"), settings.Value("SmtpUser"), settings.Value("SmtpPassword"), addCopy,
+              error);
+}
+
+}  // namespace voltrane

@@ -1,0 +1,153 @@
+#include "online/stats_queue.h"
+
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <system_error>
+
+#include "online/base64.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+
+namespace voltrane {
+
+namespace fs = std::filesystem;
+
+StatsQueue::StatsQueue() : m_filePath(DefaultFilePath()) {}
+
+StatsQueue::StatsQueue(std::string filePath, StatsUploadSettings upload)
+    : m_filePath(std::move(filePath)), m_upload(std::move(upload)) {}
+
+std::string StatsQueue::DefaultFilePath() { return JoinPath(ProcessEnvironment().CacheFolder(), "_vlt"); }
+
+StatsUploadSettings StatsQueue::UploadSettings() const {
+  return m_upload ? *m_upload : StatsUploadSettings::FromInstallation();
+}
+
+bool StatsQueue::Load() {
+  std::error_code ec;
+  const fs::file_status status = fs::status(m_filePath, ec);
+  if (status.type() == fs::file_type::not_found) return true;
+  if (ec || !fs::is_regular_file(status)) return false;
+  std::ifstream in(m_filePath, std::ios::binary);
+  if (!in) return false;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    const bool lastLine = end == std::string::npos;
+    if (lastLine) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    m_entries.push_back(std::move(line));
+    start = end + 1;
+  }
+  return true;
+}
+
+bool StatsQueue::Save() const {
+  const fs::path target(m_filePath);
+  const std::string folder = target.parent_path().string();
+  if (!folder.empty() && !EnsurePrivateFolder(folder)) return false;
+
+  std::string bytes;
+  for (const std::string& entry : m_entries) {
+    bytes += entry;
+    bytes += "\r\n";
+  }
+
+  // Failures are told by the result, not by toolkit log windows.
+  wxLogNull noToolkitLog;
+  // Created 0600 beside the target, so the rename stays on one file system.
+  wxFile file;
+  const wxString tempName = wxFileName::CreateTempFileName(wxString::FromUTF8(m_filePath + ".tmp"), &file);
+  if (tempName.empty() || !file.IsOpened()) return false;
+  const std::string tempPath = tempName.utf8_string();
+  const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
+  const bool flushed = written && file.Flush();  // on disk before the rename makes it the file
+  const bool closed = file.Close();
+  std::error_code ec;
+  if (!written || !flushed || !closed) {
+    fs::remove(tempPath, ec);
+    return false;
+  }
+  fs::rename(tempPath, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(tempPath, ignored);
+    return false;
+  }
+  return true;
+}
+
+void StatsQueue::Enqueue(const StatsReport& report) { m_entries.push_back(Base64EncodeString(report.SavedLine())); }
+
+bool StatsQueue::Front(std::string& text) const {
+  if (m_entries.empty()) return false;
+  text = Base64DecodeString(m_entries.front());
+  return true;
+}
+
+void StatsQueue::PopFront() {
+  if (!m_entries.empty()) m_entries.pop_front();
+}
+
+bool StatsQueue::UploadReport(const std::string& body) {
+  std::cout << "\nevent report send: in progress...\n\n" << std::flush;
+  const StatsUploadResult result = StatsUpload::Send(UploadSettings(), body);
+  if (result.ok) {
+    m_errCounter = 0;
+    return true;
+  }
+  std::cerr << "\ncurl_easy_perform() failed: " << result.error << "\n";
+  ++m_errCounter;
+  std::cout << "\nm_errCounter " << m_errCounter << "\n";
+  return false;
+}
+
+EventReportOutcome StatsQueue::SendEventReport(const StatsReport& report) {
+  if (UploadReport(report.PostBody())) {
+    std::cout << "\nevent report send status: OK\n";
+    return EventReportOutcome::Sent;
+  }
+  Enqueue(report);
+  if (Save()) {
+    std::cout << "\nevent report send status: ERR, report saved\n";
+    return EventReportOutcome::Saved;
+  }
+  std::cout << "\nevent report send status: ERR, report NOT saved\n";
+  return EventReportOutcome::NotSaved;
+}
+
+ScheduledSendOutcome StatsQueue::SendNextSaved() {
+  if (m_errCounter > MaxFailuresInRow) {
+    std::cout << "\n\nscheduled send report: disabled after 5 tries";
+    return ScheduledSendOutcome::Disabled;
+  }
+  std::cout << "\nscheduled send report: processing...";
+  std::string saved;
+  if (!Front(saved)) {
+    std::cout << "\nsend status: nothing to send\n";
+    return ScheduledSendOutcome::NothingToSend;
+  }
+  std::cout << "\n" << saved;
+  StatsReport report;
+  report.ParseSaved(saved);
+  if (!UploadReport(report.PostBody())) {
+    std::cout << "\nsend status: ERR";
+    return ScheduledSendOutcome::Failed;
+  }
+  std::cout << "\nsend status: OK";
+  PopFront();
+  Save();  // a failed save keeps the sent report in the file until the next save
+  return ScheduledSendOutcome::Sent;
+}
+
+}  // namespace voltrane

@@ -1,0 +1,36 @@
+#include "online/stats_upload.h"
+
+#include "app/installation_settings.h"
+#include "online/http_transfer.h"
+
+namespace voltrane {
+
+StatsUploadSettings StatsUploadSettings::FromInstallation() {
+  std::string base = InstallationSettings::Get().Value("StatsServerUrl");
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  StatsUploadSettings settings;
+  settings.url = base + StatsUploadPath;
+  return settings;
+}
+
+StatsUploadResult StatsUpload::Send(const StatsUploadSettings& settings, const std::string& body) {
+  // A body is text; anything after a zero byte was never meant to be sent.
+  const std::string sent = body.substr(0, body.find('\0'));
+  TransferLimits limits;
+  limits.connectTimeout = settings.connectTimeout;
+  limits.totalTimeout = settings.totalTimeout;
+  const TransferResult transfer = HttpTransfer::Post(settings.url, sent, limits);
+
+  StatsUploadResult result;
+  result.httpStatus = transfer.httpStatus;
+  if (!transfer.ok) {
+    result.error = transfer.error;
+  } else if (transfer.httpStatus < 200 || transfer.httpStatus > 299) {
+    result.error = "the server answered HTTP status " + std::to_string(transfer.httpStatus);
+  } else {
+    result.ok = true;
+  }
+  return result;
+}
+
+}  // namespace voltrane
