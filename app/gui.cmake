@@ -5,7 +5,7 @@ add_library(voltrane_app_startup STATIC
   ${CMAKE_CURRENT_LIST_DIR}/serial_bus_choice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup_plan.cpp)
 target_include_directories(voltrane_app_startup PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(voltrane_app_startup PUBLIC voltrane_core voltrane_worker voltrane_device voltrane_emulator)
+target_link_libraries(voltrane_app_startup PUBLIC voltrane_core voltrane_worker voltrane_device voltrane_online voltrane_emulator)
 voltrane_warnings(voltrane_app_startup)
 
 add_library(voltrane_app_gui STATIC

@@ -16,6 +16,8 @@
 #include "device/device.h"
 #include "device/ftdi_port.h"
 #include "device/padrix.h"
+#include "online/image_downloader.h"
+#include "online/stats_queue.h"
 #include "worker/device_side.h"
 #include "worker/worker_notifier.h"
 #include "platform/clock.h"
@@ -120,6 +122,10 @@ void MyMainAppFrame::CreateDeviceLayer() {
   m_ftdiPort = std::make_unique<FtdiPort>(*m_serialBus);
   m_padrix = std::make_unique<Padrix>(SteadyClock());
   m_deviceModel = std::make_unique<Device>(SteadyClock());
+  m_statsQueue = std::make_unique<StatsQueue>();
+  if (!m_statsQueue->Load()) std::cout << "\nUnable to load reportsData";
+  m_fileInstallerSave = std::make_unique<FileInstallerSave>(this);
+  m_imageDownloader = std::make_unique<ImageDownloader>();
   const std::string secret = InstallationSettings::Get().Value("FirmwareKeySecret");
   if (!secret.empty()) {
     m_padrix->m_firmwareKeySecret = secret;
@@ -170,6 +176,12 @@ void MyMainAppFrame::StartWorker() {
 MyMainAppFrame::~MyMainAppFrame() {
   UnregisterPrivateFonts();
   m_messageQueue.Clear();
+}
+
+void MyMainAppFrame::OnInstallerProgress(int percent) {
+  // The status page's progress bar applies it; until that page exists the
+  // percentage is carried as a progress notification.
+  m_notifier->QueueProgressPercent(UiTarget::VltProgressBar, percent);
 }
 
 void MyMainAppFrame::PostRequest(WorkerMessage message) { m_messageQueue.Post(std::move(message)); }

@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 
 #include "app/run_time_counter.h"
+#include "online/file_installer_save.h"
 #include "worker/message_queue.h"
 #include "worker/notification.h"
 #include "worker/worker_loop.h"
@@ -26,8 +27,11 @@ class Device;
 class DeviceSide;
 class FtdiPort;
 class LanguageResources;
+class FileInstallerSave;
+class ImageDownloader;
 class Padrix;
 class SerialBus;
+class StatsQueue;
 class WorkerNotifier;
 }  // namespace voltrane
 class FrameNotificationSink;
@@ -42,13 +46,16 @@ wxWindowID ID_TIMER_RUNTIME();
 bool UseBorderlessFrame(int screenWidth, int screenHeight);
 long FrameStyleFor(bool borderless);
 
-class MyMainAppFrame : public wxFrame, public wxThreadHelper {
+class MyMainAppFrame : public wxFrame, public wxThreadHelper, public voltrane::InstallerProgressSink {
  public:
   MyMainAppFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style);
   ~MyMainAppFrame() override;
 
   // Posts one request to the worker (any thread).
   void PostRequest(voltrane::WorkerMessage message);
+
+  // The installer download's progress (worker thread): queued to the frame.
+  void OnInstallerProgress(int percent) override;
 
   // One step of the connection procedure (worker thread).
   void RunConnectionProcedure();
@@ -81,6 +88,9 @@ class MyMainAppFrame : public wxFrame, public wxThreadHelper {
   std::unique_ptr<voltrane::FtdiPort> m_ftdiPort;
   std::unique_ptr<voltrane::Padrix> m_padrix;
   std::unique_ptr<voltrane::Device> m_deviceModel;
+  std::unique_ptr<voltrane::StatsQueue> m_statsQueue;
+  std::unique_ptr<voltrane::FileInstallerSave> m_fileInstallerSave;
+  std::unique_ptr<voltrane::ImageDownloader> m_imageDownloader;
   voltrane::MessageQueue m_messageQueue;
   voltrane::ExitFlag m_exitFlag;
 

@@ -47,9 +47,6 @@ std::size_t Device::RequiredReplyLength(const DeviceCommandSpec& row) const {
     case DeviceReply::kPcbData:
       return 4 + 16;
     case DeviceReply::kSerial:
-      if (IsUnit() && m_deviceType == D_DeviceType_V2 && m_firmwareType == D_FirmwareType_Normal) {
-        return 4 + 10;
-      }
       if (IsUnit() && (m_deviceType == D_DeviceType_V2 || m_deviceType == D_DeviceType_V3) &&
           (m_firmwareType == D_FirmwareType_Basic || m_firmwareType == D_FirmwareType_Normal ||
            m_firmwareType == D_FirmwareType_Advanced)) {
@@ -246,7 +243,10 @@ void Device::DecodeSerial(const std::uint8_t* reply) {
   const std::size_t length = reply[1];
   std::size_t take = 0;
   if (IsUnit() && m_deviceType == D_DeviceType_V2 && m_firmwareType == D_FirmwareType_Normal) {
-    take = 10;
+    // The 10-byte form; a bootloader reports no firmware type, so a V2 unit
+    // of another type waiting there for its firmware looks Normal but sends
+    // the 6-byte form: its length tells.
+    take = length >= 14 ? 10 : 6;
   } else if (IsUnit() && (m_deviceType == D_DeviceType_V2 || m_deviceType == D_DeviceType_V3) &&
              (m_firmwareType == D_FirmwareType_Basic || m_firmwareType == D_FirmwareType_Normal ||
               m_firmwareType == D_FirmwareType_Advanced)) {

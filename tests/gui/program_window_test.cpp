@@ -106,4 +106,14 @@ TEST_F(ProgramWindowTest, TraceSilentUnlessAskedAndConfigKeptAcrossRuns) {
   EXPECT_NE(text.find("Version=240\r\n"), std::string::npos) << "the store is written whole at close";
 }
 
+TEST_F(ProgramWindowTest, UnreadableReportQueueIsTracedAndStartUpGoesOn) {
+  std::filesystem::create_directories(home.Path() + "/cache/voltrane/_vlt");  // a folder where the file belongs
+  ProgramProcess program(kProgram, home.Path(), {{"VOLTRANE_TRACE", "1"}});
+  TopWindow frame = WaitForMainWindow(program);
+  CloseAndExpectExit(program, frame.id);
+  const std::string trace = program.Stdout();
+  EXPECT_NE(trace.find("\nUnable to load reportsData"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("\nconfig analize start...\nconfig does not exists\nconfig analize end"), std::string::npos);
+}
+
 }  // namespace
