@@ -26,35 +26,15 @@
 #include "emulator/unit_eeprom.h"
 #include "platform/serial/device_path_serial_bus.h"
 #include "tests/device/e2e_emulator_process.h"
+#include "tests/support/test_frames.h"
 
 namespace voltrane::test {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // The unit needs a moment after power-on; each poll is a whole
 // DEV_GET_VERSION (its tries and time-outs), so this bounds the wait at a
 // few seconds of real time without any sleep of its own.
 constexpr int kBootPolls = 20;
-
-// A request frame as the protocol defines it, built here and not by the
-// device layer: 0xAB, length, letter, payload, XOR of everything before.
-Bytes Frame(char letter, const Bytes& payload = {}) {
-  Bytes f;
-  f.reserve(payload.size() + 4);
-  f.push_back(0xAB);
-  f.push_back(static_cast<std::uint8_t>(payload.size() + 4));
-  f.push_back(static_cast<std::uint8_t>(letter));
-  for (std::uint8_t b : payload) f.push_back(b);
-  f.push_back(Lrc(f.data(), static_cast<int>(f.size())));
-  return f;
-}
-
-std::string Hex(const Bytes& bytes) {
-  std::string out;
-  for (std::uint8_t b : bytes) out += ByteToHex(b) + " ";
-  return out;
-}
 
 // Runs of the same frame count once: polls and retries repeat a frame as
 // often as the timing of the moment asks for.
@@ -166,7 +146,7 @@ class Connection {
   }
   bool WaitForUnit() {
     for (int poll = 0; poll < kBootPolls; ++poll) {
-      if (Unit(DEV_GET_VERSION, Frame('V')) == 0) return true;
+      if (Unit(DEV_GET_VERSION, RequestFrame('V')) == 0) return true;
     }
     return false;
   }
@@ -188,63 +168,63 @@ void Identify(Connection& c) {
   ASSERT_EQ(c.m_port.m_adapterCount, 1);
   ASSERT_TRUE(c.m_port.OpenAdapter()) << c.m_port.m_errorText << ": " << c.m_port.m_errorDetail;
   padrix.m_handle = c.m_port.m_handle;
-  ASSERT_EQ(c.Adapter(ADP_GET_VERSION, Frame('v')), 0);
+  ASSERT_EQ(c.Adapter(ADP_GET_VERSION, RequestFrame('v')), 0);
   if (padrix.SupportsTurbo()) {
     padrix.m_turbo = 0;
-    ASSERT_EQ(c.Adapter(ADP_SET_TURBO, Frame('t', {0})), 0);
+    ASSERT_EQ(c.Adapter(ADP_SET_TURBO, RequestFrame('t', {0})), 0);
   }
-  ASSERT_EQ(c.Adapter(ADP_GET_PCB_DATA, Frame('5')), 0);
-  ASSERT_EQ(c.Adapter(ADP_GET_SERIAL, Frame('4')), 0);
+  ASSERT_EQ(c.Adapter(ADP_GET_PCB_DATA, RequestFrame('5')), 0);
+  ASSERT_EQ(c.Adapter(ADP_GET_SERIAL, RequestFrame('4')), 0);
   device.m_handle = c.m_port.m_handle;
   padrix.m_connectionState = 0;
 
   padrix.m_powerOn = 1;
-  ASSERT_EQ(c.Adapter(ADP_SET_POWER, Frame('3', {1})), 0);
+  ASSERT_EQ(c.Adapter(ADP_SET_POWER, RequestFrame('3', {1})), 0);
   ASSERT_TRUE(c.WaitForUnit()) << "the unit never answered its version";
   if (padrix.m_adapterMode != 3) {
     padrix.m_adapterMode = 3;
-    ASSERT_EQ(c.Adapter(ADP_SET_MODE, Frame('2', {3})), 0);
+    ASSERT_EQ(c.Adapter(ADP_SET_MODE, RequestFrame('2', {3})), 0);
   }
 
   if (device.m_firmwareState == D_FirmwareState_Bootloader) {
     // A power cycle tells a unit without a program from one whose program
     // flag is set (and that would start its program after the cycle).
     padrix.m_powerOn = 0;
-    EXPECT_EQ(c.Adapter(ADP_SET_POWER, Frame('3', {0})), 0);
+    EXPECT_EQ(c.Adapter(ADP_SET_POWER, RequestFrame('3', {0})), 0);
     padrix.m_powerOn = 1;
-    ASSERT_EQ(c.Adapter(ADP_SET_POWER, Frame('3', {1})), 0);
+    ASSERT_EQ(c.Adapter(ADP_SET_POWER, RequestFrame('3', {1})), 0);
     ASSERT_TRUE(c.WaitForUnit()) << "the unit did not answer after the power cycle";
     ASSERT_EQ(device.m_firmwareState, D_FirmwareState_Bootloader);
-    ASSERT_EQ(c.Unit(DEV_GET_PROGRAM_FLAG, Frame('Y')), 0);
+    ASSERT_EQ(c.Unit(DEV_GET_PROGRAM_FLAG, RequestFrame('Y')), 0);
     EXPECT_FALSE(device.m_programFlag);
   }
 
   if (padrix.SupportsTurbo() && device.SupportsTurbo()) {
     device.m_turboMode = 1;
-    ASSERT_EQ(c.Unit(DEV_SET_TURBO, Frame('T', {1})), 0);
+    ASSERT_EQ(c.Unit(DEV_SET_TURBO, RequestFrame('T', {1})), 0);
     if (device.m_turboMode == 1) {
       padrix.m_turbo = 1;
-      ASSERT_EQ(c.Adapter(ADP_SET_TURBO, Frame('t', {1})), 0);
+      ASSERT_EQ(c.Adapter(ADP_SET_TURBO, RequestFrame('t', {1})), 0);
       if (padrix.m_turbo != 1) {
         device.m_turboMode = 0;
-        ASSERT_EQ(c.Unit(DEV_SET_TURBO, Frame('T', {0})), 0);
+        ASSERT_EQ(c.Unit(DEV_SET_TURBO, RequestFrame('T', {0})), 0);
       }
     }
   }
 
-  ASSERT_EQ(c.Unit(DEV_GET_SERIAL, Frame('G')), 0);
-  ASSERT_EQ(c.Unit(DEV_GET_PCB_DATA, Frame('P')), 0);
+  ASSERT_EQ(c.Unit(DEV_GET_SERIAL, RequestFrame('G')), 0);
+  ASSERT_EQ(c.Unit(DEV_GET_PCB_DATA, RequestFrame('P')), 0);
 
   const bool configurable = device.m_device == D_Device_ZIREL &&
                             device.m_firmwareState == D_FirmwareState_MainProgram &&
                             device.IsFirmwareSupported();
   if (!configurable) return;
-  ASSERT_EQ(c.Unit(DEV_READ_EEPROM_PART1, Frame('r', {0x00, 20})), 0);
-  ASSERT_EQ(c.Unit(DEV_READ_EEPROM_PART2, Frame('r', {0x14, 20})), 0);
-  ASSERT_EQ(c.Unit(DEV_READ_EEPROM_PART3, Frame('r', {0x28, 20})), 0);
-  ASSERT_EQ(c.Unit(DEV_READ_EEPROM_PART4, Frame('r', {0x3C, 20})), 0);
+  ASSERT_EQ(c.Unit(DEV_READ_EEPROM_PART1, RequestFrame('r', {0x00, 20})), 0);
+  ASSERT_EQ(c.Unit(DEV_READ_EEPROM_PART2, RequestFrame('r', {0x14, 20})), 0);
+  ASSERT_EQ(c.Unit(DEV_READ_EEPROM_PART3, RequestFrame('r', {0x28, 20})), 0);
+  ASSERT_EQ(c.Unit(DEV_READ_EEPROM_PART4, RequestFrame('r', {0x3C, 20})), 0);
   if (device.IsV3FromVersion03()) {
-    ASSERT_EQ(c.Unit(DEV_READ_EEPROM_PART5, Frame('r', {0x70, 7})), 0);
+    ASSERT_EQ(c.Unit(DEV_READ_EEPROM_PART5, RequestFrame('r', {0x70, 7})), 0);
   }
 }
 

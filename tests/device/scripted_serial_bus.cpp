@@ -5,24 +5,6 @@
 #include "app/text_helpers.h"
 
 namespace voltrane::test {
-namespace {
-
-Bytes Frame(std::uint8_t start, char letter, const Bytes& payload) {
-  Bytes f;
-  f.reserve(payload.size() + 4);
-  f.push_back(start);
-  f.push_back(static_cast<std::uint8_t>(payload.size() + 4));
-  f.push_back(static_cast<std::uint8_t>(letter));
-  for (std::uint8_t b : payload) f.push_back(b);
-  f.push_back(Lrc(f.data(), static_cast<int>(f.size())));
-  return f;
-}
-
-}  // namespace
-
-Bytes ReplyFrame(char letter, const Bytes& payload) { return Frame(0xAC, letter, payload); }
-Bytes RequestFrame(char letter, const Bytes& payload) { return Frame(0xAB, letter, payload); }
-
 void ScriptedSerialBus::Schedule(std::uint64_t due, Bytes bytes) {
   auto at = std::upper_bound(pending_.begin(), pending_.end(), due,
                              [](std::uint64_t d, const Pending& p) { return d < p.due; });

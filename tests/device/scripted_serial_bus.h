@@ -12,15 +12,9 @@
 
 #include "platform/serial/serial_bus.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/test_frames.h"
 
 namespace voltrane::test {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// A reply frame [0xAC][N][letter][payload][Lrc].
-Bytes ReplyFrame(char letter, const Bytes& payload);
-// A request frame [0xAB][N][letter][payload][Lrc].
-Bytes RequestFrame(char letter, const Bytes& payload);
 
 struct Chunk {
   std::uint64_t delayMs = 1;  // after the write that released it

@@ -8,39 +8,14 @@
 #include "emulator/scenario.h"
 
 namespace voltrane::test {
-namespace {
-
-Bytes Build(std::uint8_t start, char letter, const Bytes& payload) {
-  Bytes f;
-  f.reserve(payload.size() + 4);
-  f.push_back(start);
-  f.push_back(static_cast<std::uint8_t>(payload.size() + 4));
-  f.push_back(static_cast<std::uint8_t>(letter));
-  for (std::uint8_t b : payload) f.push_back(b);
-  f.push_back(Lrc(f.data(), static_cast<int>(f.size())));
-  return f;
-}
-
-}  // namespace
-
-Bytes Frame(char letter, const Bytes& payload) { return Build(0xAB, letter, payload); }
-Bytes Reply(char letter, const Bytes& payload) { return Build(0xAC, letter, payload); }
+Bytes Frame(char letter, const Bytes& payload) { return RequestFrame(letter, payload); }
+Bytes Reply(char letter, const Bytes& payload) { return ReplyFrame(letter, payload); }
 Bytes Reply(char letter, const std::string& payload) { return Reply(letter, TextBytes(payload)); }
 Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 std::string PayloadText(const Bytes& reply) {
   if (reply.size() < 4) return "";
   return std::string(reply.begin() + 3, reply.end() - 1);
-}
-
-std::string Hex(const Bytes& bytes) {
-  std::string out;
-  for (std::uint8_t b : bytes) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02x ", b);
-    out += hex;
-  }
-  return out;
 }
 
 EmulatorLink::EmulatorLink(const std::string& scenario_text, std::uint64_t start_ms) : clock(start_ms) {

@@ -11,10 +11,10 @@
 #include "emulator/device_emulator.h"
 #include "emulator/emulator_serial_bus.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/test_frames.h"
 
 namespace voltrane::test {
 
-using Bytes = std::vector<std::uint8_t>;
 
 // 0xAB, length, letter, payload, Lrc.
 Bytes Frame(char letter, const Bytes& payload = {});
@@ -24,7 +24,6 @@ Bytes Reply(char letter, const std::string& payload);
 Bytes TextBytes(const std::string& text);
 // The payload of a reply frame as text (bytes 3 .. n-2).
 std::string PayloadText(const Bytes& reply);
-std::string Hex(const Bytes& bytes);
 
 class EmulatorLink {
  public:

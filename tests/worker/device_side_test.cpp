@@ -21,25 +21,18 @@
 #include "emulator/emulator_serial_bus.h"
 #include "emulator/scenario.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/test_frames.h"
 
 namespace voltrane {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
 
-// A request frame built here, not by the device layer.
-Bytes Frame(char letter, std::uint8_t value) {
-  Bytes f{0xAB, 5, static_cast<std::uint8_t>(letter), value};
-  f.push_back(Lrc(f.data(), static_cast<int>(f.size())));
-  return f;
-}
+Bytes Frame(char letter, std::uint8_t value) { return test::RequestFrame(letter, {value}); }
 
 std::string Hex(const std::vector<Bytes>& frames) {
   std::string out;
-  for (const Bytes& f : frames) {
-    for (std::uint8_t b : f) out += ByteToHex(b) + " ";
-    out += "| ";
-  }
+  for (const Bytes& f : frames) out += test::Hex(f) + "| ";
   return out;
 }
 
