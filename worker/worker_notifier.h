@@ -49,6 +49,25 @@ class WorkerNotifier {
   // The status line in the worker's colour for refusals and results.
   void QueueStatus(const std::string& text);
 
+  // Snapshot builders (notification_snapshots.cpp): each copies the models'
+  // current values into one record; none talks to the unit or the adapter.
+  // Without models (SetModels not called) a record reads as nothing
+  // connected: zero values, "NONE" and "UNKNOWN" texts.
+  // The 27 settings in SettingIndex order and the 9 trigger/selector bytes.
+  void QueueSettingsView(std::uint16_t flags);
+  // The V2 sensor states (EEPROM image bytes 75..79).
+  void QueueSensorStatus(std::uint8_t flags);
+  // The V3 live states and the 8 readings.
+  void QueueSensorsView(std::uint8_t flags);
+  // The 34 statistics bytes (big-endian values) and the temperature correction.
+  void QueueStatisticsView(std::uint8_t flags);
+  // The 5 trouble-code bytes.
+  void QueueDtcView(std::uint8_t flags);
+  // The adapter's presence, main-program state and Regional Lock capability.
+  void QueueAdapterEdition();
+  // The identity texts and numbers; also writes them to the trace (stdout).
+  void QueueDeviceInfo();
+
  private:
   void Queue(NotificationType type, NotificationPayload payload);
 
