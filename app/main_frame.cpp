@@ -18,7 +18,11 @@
 #include "device/padrix.h"
 #include "online/image_downloader.h"
 #include "online/stats_queue.h"
+#include "worker/calibration_requests.h"
+#include "worker/device_requests.h"
 #include "worker/device_side.h"
+#include "worker/report_requests.h"
+#include "worker/update_requests.h"
 #include "worker/worker_notifier.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -162,6 +166,14 @@ void MyMainAppFrame::OnLastCheckDate(const Notification&) {
 void MyMainAppFrame::StartWorker() {
   m_deviceSide = std::make_unique<DeviceSide>(*m_padrix, *m_deviceModel, [this] { RunConnectionProcedure(); });
   m_workerLoop = std::make_unique<WorkerLoop>(m_messageQueue, m_exitFlag, *m_deviceSide, SteadyClock());
+  m_workerContext.reset(new WorkerContext{*m_deviceModel, *m_padrix, *m_notifier, m_languageResources.get(), {}});
+  m_workerContext->fileInstallerSave = m_fileInstallerSave.get();
+  m_workerContext->imageDownloader = m_imageDownloader.get();
+  m_workerContext->statsQueue = m_statsQueue.get();
+  RegisterDeviceRequests(*m_workerLoop, *m_workerContext);
+  RegisterCalibrationRequests(*m_workerLoop, *m_workerContext);
+  RegisterUpdateRequests(*m_workerLoop, *m_workerContext);
+  RegisterReportRequests(*m_workerLoop, *m_workerContext);
   if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR) {
     wxMessageBox("ERROR [C1]", "Error", wxOK | wxICON_ERROR, nullptr);
     Destroy();

@@ -16,6 +16,7 @@
 #include "online/file_installer_save.h"
 #include "worker/message_queue.h"
 #include "worker/notification.h"
+#include "worker/worker_context.h"
 #include "worker/worker_loop.h"
 
 class BaseMainScreen;
@@ -105,6 +106,8 @@ class MyMainAppFrame : public wxFrame, public wxThreadHelper, public voltrane::I
 
   bool m_borderless = true;
   std::unique_ptr<voltrane::DeviceSide> m_deviceSide;
+  // What the worker's request handlers work on; lives as long as the loop.
+  std::unique_ptr<voltrane::WorkerContext> m_workerContext;
   std::unique_ptr<voltrane::WorkerLoop> m_workerLoop;
   voltrane::RunTimeCounter m_runTimeCounter;
 };

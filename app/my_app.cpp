@@ -14,6 +14,7 @@
 #include "app/app_constants.h"
 #include "app/language_resources.h"
 #include "app/main_frame.h"
+#include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 
@@ -64,6 +65,7 @@ bool MyApp::OnInit() {
 
   const int width = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
   const int height = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
+  voltrane::ProcessEnvironment().SetScreenSize(width, height);  // for the worker's reports
   const bool borderless = UseBorderlessFrame(width, height);
   std::cout << "\nscreen " << width << " x " << height << (borderless ? ": borderless frame" : ": resizable frame");
 

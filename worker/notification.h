@@ -71,7 +71,8 @@ struct ControlValueEventData {
   UiTarget target = UiTarget::None;
   UiPicture picture = UiPicture::None;  // type 6: the prepared picture to show
   bool flag = false;                    // type 8: show (true) or hide
-  std::string text;                     // type 7: picture file relative to the language's images folder
+  std::string text;                     // type 7: the picture's name (UpdateFramePicture: a picture of
+                                        // the private cache, PicturePath(name)); types 6 and 8: empty
 };
 using ImageEventData = ControlValueEventData;
 using ShowEventData = ControlValueEventData;

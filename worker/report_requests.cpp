@@ -1,0 +1,179 @@
+#include "worker/report_requests.h"
+
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include "app/installation_settings.h"
+#include "app/text_helpers.h"
+#include "device/device.h"
+#include "device/padrix.h"
+#include "online/report_mail.h"
+#include "online/stats_queue.h"
+#include "online/stats_report.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "worker/diagnostic_report_text.h"
+#include "worker/report_request.h"
+#include "worker/stats_report_fields.h"
+#include "worker/worker_context.h"
+#include "worker/worker_loop.h"
+#include "worker/worker_message.h"
+#include "worker/worker_notifier.h"
+
+namespace voltrane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kSendInProgress[] = "Send -> In progress...";
+constexpr char kSaveInProgress[] = "Save -> In progress...";
+constexpr char kWaitBeforeNext[] = "Wait a moment before sending next report.";
+constexpr char kSendRefused[] = "Failed to send report. Validate email address.";
+constexpr char kSendFailed[] = "Failed to send report. Check Internet connection.";
+constexpr char kSent[] = "Report has been sent successfully.";
+constexpr char kSaveFailed[] = "Failed to save report.";
+constexpr char kSaved[] = "Report has been saved successfully.";
+
+// Seconds between two mailed reports.
+constexpr std::uint32_t kMailInterval = 60;
+
+class ReportHandlers {
+ public:
+  explicit ReportHandlers(WorkerContext& context) : m_context(context) {}
+
+  void FirstRun() { m_context.notifier.QueueFirstRun(); }
+  void DiagnosticReport(const ReportRequest& request);
+  void EventReport(const ReportRequest& request);
+  void SendSavedReports();
+
+ private:
+  const Environment& Env() const {
+    return m_context.environment != nullptr ? *m_context.environment : ProcessEnvironment();
+  }
+  Clock& WallClock() const { return m_context.clock != nullptr ? *m_context.clock : SteadyClock(); }
+  const InstallationSettings& Installation() const {
+    return m_context.installation != nullptr ? *m_context.installation : InstallationSettings::Get();
+  }
+  void Mail(const ReportRequest& request, const DiagnosticReportText& report);
+  void Save(const ReportRequest& request, const DiagnosticReportText& report);
+
+  WorkerContext& m_context;
+  // Whole seconds since 1970 (32 bits) of the last mail the server accepted.
+  std::optional<std::uint32_t> m_lastMailSent;
+};
+
+void ReportHandlers::DiagnosticReport(const ReportRequest& request) {
+  m_context.notifier.QueueStatus(request.m_send ? kSendInProgress : kSaveInProgress);
+  const DiagnosticReportText report =
+      ComposeDiagnosticReport(request, m_context.padrix, m_context.device, Env(), NowString());
+  if (request.m_send) {
+    Mail(request, report);
+  } else {
+    Save(request, report);
+  }
+}
+
+void ReportHandlers::Mail(const ReportRequest& request, const DiagnosticReportText& report) {
+  const auto now = static_cast<std::uint32_t>(WallClock().WallSeconds());
+  // Unsigned: a clock set back after a mail gives a large difference, so it
+  // never holds a report back for long.
+  if (m_lastMailSent && static_cast<std::uint32_t>(now - *m_lastMailSent) < kMailInterval) {
+    m_context.notifier.QueueStatus(kWaitBeforeNext);
+    return;
+  }
+  const InstallationSettings& settings = Installation();
+  const ReportMail mail = ReportMail::Compose(settings, request.m_email, request.m_name, report.subject, report.body);
+  std::string error;
+  const int result = mail.Send(settings, true, error);
+  if (result == 0) {
+    m_lastMailSent = now;
+    m_context.notifier.QueueStatus(kSent);
+    m_context.notifier.QueueEventReport(EventKindUserReport);
+    return;
+  }
+  m_context.notifier.QueueStatus(error == MailSendErrorText ? kSendRefused : kSendFailed);
+}
+
+void ReportHandlers::Save(const ReportRequest& request, const DiagnosticReportText& report) {
+  const bool saved = !request.m_savePath.empty() && WriteFileAtomically(request.m_savePath, report.body);
+  m_context.notifier.QueueStatus(saved ? kSaved : kSaveFailed);
+}
+
+void ReportHandlers::EventReport(const ReportRequest& request) {
+  if (m_context.statsQueue == nullptr) return;
+  StatsReport report;
+  FillStatsReport(report, request, m_context.device, m_context.padrix, Env(), CurrentReportMoment());
+  m_context.statsQueue->SendEventReport(report);
+}
+
+void ReportHandlers::SendSavedReports() {
+  if (m_context.statsQueue == nullptr) return;
+  m_context.statsQueue->SendNextSaved();
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  const fs::path target(path);
+  std::error_code ec;
+  const fs::file_status existing = fs::status(target, ec);
+  // Only a file is replaced: never a folder or a device.
+  if (fs::exists(existing) && !fs::is_regular_file(existing)) return false;
+
+  // Failures are told by the result, not by toolkit log windows.
+  wxLogNull noToolkitLog;
+  wxFile file;
+  const wxString tempName = wxFileName::CreateTempFileName(wxString::FromUTF8(path + ".tmp"), &file);
+  if (tempName.empty() || !file.IsOpened()) return false;
+  const std::string tempPath = tempName.utf8_string();
+  auto discard = [&tempPath] {
+    std::error_code ignored;
+    fs::remove(tempPath, ignored);
+  };
+  const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
+  const bool flushed = written && file.Flush();  // on disk before the rename makes it the file
+  const bool closed = file.Close();
+  if (!written || !flushed || !closed) {
+    discard();
+    return false;
+  }
+  // The temporary file is private; the report is an ordinary document.
+  const fs::perms mode = fs::exists(existing) ? existing.permissions()
+                                              : fs::perms::owner_read | fs::perms::owner_write |
+                                                    fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(tempPath, mode, ec);
+  if (ec) {
+    discard();
+    return false;
+  }
+  fs::rename(tempPath, target, ec);
+  if (ec) {
+    discard();
+    return false;
+  }
+  return true;
+}
+
+void RegisterReportRequests(WorkerLoop& loop, WorkerContext& context) {
+  auto handlers = std::make_shared<ReportHandlers>(context);
+  loop.SetHandler(E_WorkerMessage_FirstRun, [handlers](const WorkerMessage&) { handlers->FirstRun(); });
+  loop.SetHandler(E_WorkerMessage_DiagnosticReport, [handlers](const WorkerMessage& message) {
+    if (const ReportRequest* request = message.DataAs<ReportRequest>()) handlers->DiagnosticReport(*request);
+  });
+  loop.SetHandler(E_WorkerMessage_EventReport, [handlers](const WorkerMessage& message) {
+    if (const ReportRequest* request = message.DataAs<ReportRequest>()) handlers->EventReport(*request);
+  });
+  loop.SetHandler(E_WorkerMessage_SendSavedReports,
+                  [handlers](const WorkerMessage&) { handlers->SendSavedReports(); });
+}
+
+}  // namespace voltrane

@@ -1,0 +1,36 @@
+// The worker's handlers of the report requests:
+//  - 39 first run: queues the first-run notification (the agreements are
+//    the interface's);
+//  - 41 diagnostic report (data ReportRequest): composes it, then mails it
+//    to the support mailbox (at most once a minute) or writes it to the
+//    chosen file; every outcome is a status text in the worker's colour,
+//    and an accepted mail is followed by the "UserReport" event-report
+//    notification;
+//  - 42 event report (data ReportRequest): fills a statistics report and
+//    uploads it, queueing and saving it when the upload fails;
+//  - 43 scheduled send: uploads the oldest saved statistics report.
+// Event reports and scheduled sends tell only the trace (standard output).
+//
+// Handlers run on the worker thread and block it during a mail or an
+// upload. The time of the last accepted mail lives with the handlers (one
+// per registration), for the run only.
+#pragma once
+
+#include <string>
+
+namespace voltrane {
+
+class WorkerLoop;
+struct WorkerContext;
+
+// Installs the handlers of kinds 39, 41, 42 and 43; `context` must outlive
+// `loop`'s use of them.
+void RegisterReportRequests(WorkerLoop& loop, WorkerContext& context);
+
+// Writes `bytes` to `path` as a whole: a temporary file in the same folder,
+// flushed, then renamed over `path`, so that a failure leaves an existing
+// file as it was. A replaced file keeps its permissions; a new one gets
+// rw-r--r--. False on any failure (nothing left behind).
+bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+}  // namespace voltrane
