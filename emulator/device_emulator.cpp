@@ -280,9 +280,9 @@ std::optional<std::uint64_t> DeviceEmulator::NextDueMs() {
   return CeilMs(*next);
 }
 
-void DeviceEmulator::InjectFault(const FaultSpec& spec) {
+void DeviceEmulator::InjectFault(const FaultSpec& fault) {
   std::lock_guard<std::mutex> lock(mutex_);
-  faults_.Arm(spec);
+  faults_.Arm(fault);
 }
 
 void DeviceEmulator::ClearFaults() {

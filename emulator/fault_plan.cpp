@@ -50,11 +50,11 @@ bool ParseFaultSpec(const std::string& text, FaultSpec& out, std::string& error)
   // Split off the parts in the order kind, @letter, #n, *times, :number.
   std::size_t cut = text.find_first_of("@#*:");
   const std::string name = text.substr(0, cut);
-  FaultSpec spec;
+  FaultSpec fault;
   bool known = false;
   for (const FaultName& n : kFaultNames) {
     if (name == n.name) {
-      spec.kind = n.kind;
+      fault.kind = n.kind;
       known = true;
     }
   }
@@ -72,26 +72,26 @@ bool ParseFaultSpec(const std::string& text, FaultSpec& out, std::string& error)
         error = "fault letter must be one character: \"" + text + "\"";
         return false;
       }
-      spec.letter = part[0];
+      fault.letter = part[0];
     } else if (tag == '#' && ParseCount(part, 1, number)) {
-      spec.nth = static_cast<int>(number);
+      fault.nth = static_cast<int>(number);
     } else if (tag == '*' && ParseCount(part, 1, number)) {
-      spec.times = static_cast<int>(number);
+      fault.times = static_cast<int>(number);
     } else if (tag == ':' && ParseCount(part, 0, number)) {
-      switch (spec.kind) {
+      switch (fault.kind) {
         case FaultKind::kDropByte:
         case FaultKind::kCorruptByte:
-          spec.offset = static_cast<int>(number);
+          fault.offset = static_cast<int>(number);
           break;
         case FaultKind::kWrongSize:
         case FaultKind::kWrongLetter:
-          spec.value = static_cast<int>(number);
+          fault.value = static_cast<int>(number);
           break;
         case FaultKind::kSplitChunks:
-          spec.chunk = static_cast<int>(number);
+          fault.chunk = static_cast<int>(number);
           break;
         default:
-          spec.delay_ms = static_cast<std::uint32_t>(number);
+          fault.delay_ms = static_cast<std::uint32_t>(number);
           break;
       }
     } else {
@@ -100,26 +100,26 @@ bool ParseFaultSpec(const std::string& text, FaultSpec& out, std::string& error)
     }
     cut = next;
   }
-  out = std::move(spec);
+  out = std::move(fault);
   return true;
 }
 
-void FaultPlan::Arm(const FaultSpec& spec) { armed_.push_back(Armed{spec, 0, 0}); }
+void FaultPlan::Arm(const FaultSpec& fault) { armed_.push_back(Armed{fault, 0, 0}); }
 
 void FaultPlan::Clear() { armed_.clear(); }
 
 std::vector<FaultSpec> FaultPlan::OnRequest(char letter) {
   std::vector<FaultSpec> hit;
   for (Armed& a : armed_) {
-    if (a.spec.letter != 0 && a.spec.letter != letter) continue;
+    if (a.fault.letter != 0 && a.fault.letter != letter) continue;
     ++a.seen;
-    if (a.seen >= a.spec.nth && a.hits < a.spec.times) {
+    if (a.seen >= a.fault.nth && a.hits < a.fault.times) {
       ++a.hits;
-      hit.push_back(a.spec);
+      hit.push_back(a.fault);
     }
   }
   armed_.erase(std::remove_if(armed_.begin(), armed_.end(),
-                              [](const Armed& a) { return a.hits >= a.spec.times; }),
+                              [](const Armed& a) { return a.hits >= a.fault.times; }),
                armed_.end());
   return hit;
 }

@@ -53,7 +53,7 @@ bool ParseFaultSpec(const std::string& text, FaultSpec& out, std::string& error)
 
 class FaultPlan {
  public:
-  void Arm(const FaultSpec& spec);
+  void Arm(const FaultSpec& fault);
   void Clear();
   bool Empty() const { return armed_.empty(); }
 
@@ -63,7 +63,7 @@ class FaultPlan {
 
  private:
   struct Armed {
-    FaultSpec spec;
+    FaultSpec fault;
     int seen = 0;  // matching frames counted since arming
     int hits = 0;  // frames hit so far
   };

@@ -223,9 +223,9 @@ bool ApplyKeyValue(const std::string& key, const std::string& value, Scenario& s
   if (key == "recalc-ms") return ApplyMs(value, s.recalc_ms);
   if (key == "damaged-ms") return ApplyMs(value, s.damaged_window_ms);
   if (key == "fault") {
-    FaultSpec spec;
-    if (!ParseFaultSpec(value, spec, error)) return false;
-    s.faults.push_back(spec);
+    FaultSpec fault;
+    if (!ParseFaultSpec(value, fault, error)) return false;
+    s.faults.push_back(fault);
     return true;
   }
   error = "unknown scenario key \"" + key + "\"";

@@ -33,7 +33,7 @@
 //     boot-ms=10         time from power-on or reset to the first answer
 //     recalc-ms=50       check-table recalculation time
 //     damaged-ms=200     how long a damaged unit's bootloader answers after power-on
-//     fault=<spec>       a fault armed from the start (see fault_plan.h); repeatable
+//     fault=<fault>       a fault armed from the start (see fault_plan.h); repeatable
 // Example: "v3,advanced,0.4,beta12,adapter-rl=no,fault=late@V#1".
 #pragma once
 

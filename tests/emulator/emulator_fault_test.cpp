@@ -11,10 +11,10 @@ namespace voltrane::test {
 namespace {
 
 FaultSpec Fault(const std::string& text) {
-  FaultSpec spec;
+  FaultSpec fault;
   std::string error;
-  EXPECT_TRUE(ParseFaultSpec(text, spec, error)) << error;
-  return spec;
+  EXPECT_TRUE(ParseFaultSpec(text, fault, error)) << error;
+  return fault;
 }
 
 Bytes operator+(const Bytes& a, const Bytes& b) {
