@@ -237,13 +237,9 @@ int Device::GetSelectorMin() const {
   return ((m_eeprom[113] & 0x03) << 8) | m_eeprom[114];
 }
 
-int Device::FirstResendBlock() const {
-  return m_resendList.empty() ? -1 : m_resendList.front();
-}
+int Device::FirstResendBlock() const { return voltrane::FirstResendBlock(m_resendList); }
 
-void Device::PopResendBlock() {
-  if (!m_resendList.empty()) m_resendList.erase(m_resendList.begin());
-}
+void Device::PopResendBlock() { voltrane::PopResendBlock(m_resendList); }
 
 int Device::BuildResendList() {
   return voltrane::BuildResendList(m_replyBuffer.data(), m_blocks, m_resendList);

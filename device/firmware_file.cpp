@@ -336,6 +336,14 @@ bool DecodeUnitFirmwareFile(std::vector<std::uint8_t>& raw, const std::string& k
   return DecodeUnitFormat2(plaintext, target, info, blocks, blockCount, error);
 }
 
+int FirstResendBlock(const std::vector<std::uint8_t>& resendList) {
+  return resendList.empty() ? -1 : resendList.front();
+}
+
+void PopResendBlock(std::vector<std::uint8_t>& resendList) {
+  if (!resendList.empty()) resendList.erase(resendList.begin());
+}
+
 int BuildResendList(const std::uint8_t* replyBuffer, const std::vector<FirmwareBlock>& blocks,
                     std::vector<std::uint8_t>& resendList) {
   constexpr std::size_t kReplySize = 256;

@@ -70,6 +70,11 @@ bool DecodeUnitFirmwareFile(std::vector<std::uint8_t>& raw, const std::string& k
 // many were appended. The list is not cleared. Only blocks 0..252 have a
 // place in the reply; later ones are not compared (the decoders refuse
 // images that large).
+// The first block index to send again, or -1 when none is left.
+int FirstResendBlock(const std::vector<std::uint8_t>& resendList);
+// Drops the first block index (nothing when the list is empty).
+void PopResendBlock(std::vector<std::uint8_t>& resendList);
+
 int BuildResendList(const std::uint8_t* replyBuffer, const std::vector<FirmwareBlock>& blocks,
                     std::vector<std::uint8_t>& resendList);
 

@@ -143,13 +143,9 @@ void Padrix::SetTask(int task, bool value) {
   flag = value;
 }
 
-int Padrix::FirstResendBlock() const {
-  return m_resendList.empty() ? -1 : m_resendList.front();
-}
+int Padrix::FirstResendBlock() const { return voltrane::FirstResendBlock(m_resendList); }
 
-void Padrix::PopResendBlock() {
-  if (!m_resendList.empty()) m_resendList.erase(m_resendList.begin());
-}
+void Padrix::PopResendBlock() { voltrane::PopResendBlock(m_resendList); }
 
 int Padrix::BuildResendList() {
   return voltrane::BuildResendList(m_replyBuffer.data(), m_blocks, m_resendList);
