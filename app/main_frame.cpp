@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 
+#include "app/app_constants.h"
 #include "app/config_store.h"
 #include "app/installation_settings.h"
 #include "app/language_resources.h"
@@ -44,8 +45,8 @@ const FrameIds& Ids() {
   return ids;
 }
 
-constexpr int kDesignWidth = 1200;
-constexpr int kDesignHeight = 728;
+constexpr int kDesignWidth = AppWindowSize.width;
+constexpr int kDesignHeight = AppWindowSize.height;
 constexpr int kRunTimePeriodMs = 1000;
 constexpr int kReportsPeriodMs = 5000;
 
@@ -79,6 +80,7 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
 
   m_configStore = std::make_unique<voltrane::ConfigStore>();
   CreateDeviceLayer();
+  ConnectNotifications();
   const bool firstRun = AnalyseConfiguration(*m_configStore);
 
   m_languageResources = std::make_unique<voltrane::LanguageResources>(
@@ -135,7 +137,9 @@ void MyMainAppFrame::CreateDeviceLayer() {
     m_padrix->m_firmwareKeySecret = secret;
     m_deviceModel->m_firmwareKeySecret = secret;
   }
+}
 
+void MyMainAppFrame::ConnectNotifications() {
   m_notificationSink = std::make_unique<FrameNotificationSink>(*this);
   m_notifier = std::make_unique<WorkerNotifier>(*m_notificationSink);
   m_notifier->SetModels(m_deviceModel.get(), m_padrix.get());

@@ -102,7 +102,10 @@ class MyMainAppFrame : public wxFrame, public wxThreadHelper, public voltrane::I
   std::unique_ptr<NotificationDispatcher> m_notificationDispatcher;
 
  private:
+  // The serial bus, the device models, the report queue and the downloaders.
   void CreateDeviceLayer();
+  // Worker -> interface: the sink, the builders and the handlers.
+  void ConnectNotifications();
 
   bool m_borderless = true;
   std::unique_ptr<voltrane::DeviceSide> m_deviceSide;
