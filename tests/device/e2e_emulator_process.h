@@ -1,16 +1,17 @@
 // The voltrane-emulator program run as a child process for end-to-end
 // tests: its standard output on a pipe (the first line is the pty's path),
 // its standard error in a file (where --log puts the frame log when it
-// stops). The destructor kills and reaps the program if it still runs and
+// stops). The destructor stops and reaps the program if it still runs and
 // removes the file.
 //
 // One test thread uses an instance; not thread-safe.
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/spawned_process.h"
 
 namespace voltrane::test {
 
@@ -22,20 +23,19 @@ class E2eEmulatorProcess {
   E2eEmulatorProcess(const E2eEmulatorProcess&) = delete;
   E2eEmulatorProcess& operator=(const E2eEmulatorProcess&) = delete;
 
-  bool Started() const { return pid_ > 0; }
+  bool Started() const { return process_ != nullptr && process_->Started(); }
   // The next line of its standard output without the line end; empty when
   // nothing comes within `patience_ms` or the output ends.
   std::string ReadLine(int patience_ms = 5000);
-  // Sends SIGTERM and waits; the exit code, or -1 when it did not exit
-  // normally (killed by a signal, or not running).
+  // Sends SIGTERM and waits (SIGKILL if it does not end); the exit code, or
+  // -1 when it did not exit normally (killed by a signal, or not running).
   int Terminate();
   // Everything it wrote to standard error (complete once it has ended).
   std::string ErrorOutput() const;
 
  private:
-  pid_t pid_ = -1;
-  int out_fd_ = -1;
   std::string error_path_;
+  std::unique_ptr<SpawnedProcess> process_;
 };
 
 }  // namespace voltrane::test

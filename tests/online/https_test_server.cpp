@@ -1,12 +1,5 @@
 #include "tests/online/https_test_server.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -18,44 +11,10 @@
 
 #include "app/installation_settings.h"
 
-extern char** environ;
-
 namespace voltrane::testing {
 namespace {
 
 const std::string kSupportDir = std::string(VOLTRANE_SOURCE_DIR) + "/tests/support";
-
-std::vector<char*> ArgvOf(std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
-// Runs a command to its end; its exit status, or -1 when it could not start.
-int RunToEnd(std::vector<std::string> args) {
-  std::vector<char*> argv = ArgvOf(args);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Reads one line from `fd`, waiting at most `timeoutMs` for each piece.
-bool ReadLine(int fd, std::string& line, int timeoutMs) {
-  line.clear();
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return false;
-    char c = 0;
-    const ssize_t n = read(fd, &c, 1);
-    if (n <= 0) return false;
-    if (c == '\n') return true;
-    line += c;
-  }
-}
 
 }  // namespace
 
@@ -97,7 +56,10 @@ const TestCertificates& TestCertificates::Get() {
 }
 
 TestCertificates::TestCertificates() {
-  const int status = RunToEnd({"sh", kSupportDir + "/test_ca.sh", m_folder.Path()});
+  test::SpawnedProcess::Options inheritOutput;
+  inheritOutput.pipeOutput = false;
+  test::SpawnedProcess script({"sh", kSupportDir + "/test_ca.sh", m_folder.Path()}, inheritOutput);
+  const int status = script.Wait();
   EXPECT_EQ(status, 0) << "test_ca.sh failed";
 }
 
@@ -107,38 +69,23 @@ HttpsTestServer::HttpsTestServer() : HttpsTestServer(Options()) {}
 
 HttpsTestServer::HttpsTestServer(const Options& options) {
   const TestCertificates& certs = TestCertificates::Get();
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    m_startError = "pipe failed";
+  m_process = std::make_unique<test::SpawnedProcess>(std::vector<std::string>{
+      "python3",
+      kSupportDir + "/https_server.py",
+      "--cert", certs.File(options.certificate + ".crt"),
+      "--key", certs.File(options.certificate + ".key"),
+      "--root", m_root.Path(),
+      "--post-log", m_work / "posts.log",
+      "--drip-delay-ms", std::to_string(options.dripDelayMs),
+      "--lifetime", "300"});
+  if (!m_process->Started()) {
+    m_startError = m_process->StartError();
     ADD_FAILURE() << m_startError;
     return;
   }
-  std::vector<std::string> args = {"python3",
-                                   kSupportDir + "/https_server.py",
-                                   "--cert", certs.File(options.certificate + ".crt"),
-                                   "--key", certs.File(options.certificate + ".key"),
-                                   "--root", m_root.Path(),
-                                   "--post-log", m_work / "posts.log",
-                                   "--drip-delay-ms", std::to_string(options.dripDelayMs),
-                                   "--lifetime", "300"};
-  std::vector<char*> argv = ArgvOf(args);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
-    close(out[0]);
-    m_startError = "cannot start python3";
-    ADD_FAILURE() << m_startError;
-    return;
-  }
-  m_pid = pid;
   std::string line;
-  const bool got = ReadLine(out[0], line, 15000);
-  close(out[0]);
+  const bool got = m_process->ReadLine(line, 15000);
+  m_process->CloseOutput();
   const int port = got ? std::atoi(line.c_str()) : 0;
   if (port <= 0) {
     m_startError = "the HTTPS test server did not report its port";
@@ -148,13 +95,8 @@ HttpsTestServer::HttpsTestServer(const Options& options) {
   m_port = port;
 }
 
-HttpsTestServer::~HttpsTestServer() {
-  if (m_pid <= 0) return;
-  kill(m_pid, SIGTERM);
-  int status = 0;
-  while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-  }
-}
+// The process member stops the server (SIGTERM, then waits for it).
+HttpsTestServer::~HttpsTestServer() = default;
 
 std::string HttpsTestServer::Url() const { return "https://127.0.0.1:" + std::to_string(m_port) + "/"; }
 

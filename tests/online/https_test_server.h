@@ -4,8 +4,11 @@
 // use from the test's main thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/spawned_process.h"
 
 namespace voltrane::testing {
 
@@ -76,7 +79,7 @@ class HttpsTestServer {
  private:
   TempFolder m_root;
   TempFolder m_work;
-  int m_pid = -1;
+  std::unique_ptr<test::SpawnedProcess> m_process;
   int m_port = 0;
   std::string m_startError;
 };

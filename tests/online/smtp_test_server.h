@@ -4,10 +4,12 @@
 // the test's main thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/online/https_test_server.h"
+#include "tests/support/spawned_process.h"
 
 namespace voltrane::testing {
 
@@ -41,7 +43,7 @@ class SmtpTestServer {
 
  private:
   TempFolder m_out;
-  int m_pid = -1;
+  std::unique_ptr<test::SpawnedProcess> m_process;
   int m_port = 0;
 };
 

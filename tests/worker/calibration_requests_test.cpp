@@ -7,33 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "device/device.h"
-#include "device/padrix.h"
-#include "platform/virtual_clock.h"
-#include "tests/worker/recording_sink.h"
-#include "worker/worker_context.h"
-#include "worker/worker_loop.h"
-#include "worker/worker_notifier.h"
+#include "tests/worker/worker_test_support.h"
 
 namespace voltrane {
 namespace {
 
-class IdleDeviceSide : public WorkerDeviceSide {
- public:
-  void RunConnectionStep() override {}
-  void SetTurboDisabled(bool) override {}
-  void SendClosingCommands() override {}
-};
-
-struct UnitState {
-  const char* name;
-  int connectionState;
-  int device;
-  int deviceType;
-  int firmwareState;
-  int firmwareType;
-  double version;
-};
+using testing::UnitState;
 
 // clang-format off
 const UnitState kNothing     {"nothing",        1, D_Device_NONE,        D_DeviceType_UNKNOWN, D_FirmwareState_Unknown,     D_FirmwareType_Unknown, 0.0};
@@ -46,15 +25,6 @@ const UnitState kV3Boot      {"V3 bootloader",  0, D_Device_ZIREL,       D_Devic
 const UnitState kKrv         {"Korvaline",      0, D_Device_KORVALINE,   D_DeviceType_UNKNOWN, D_FirmwareState_MainProgram, D_FirmwareType_Unknown, 1.0};
 const UnitState kUnsupported {"unsupported",    0, D_Device_UNSUPPORTED, D_DeviceType_UNKNOWN, D_FirmwareState_MainProgram, D_FirmwareType_Unknown, 0.0};
 // clang-format on
-
-void Apply(Device& device, const UnitState& state) {
-  device.m_connectionState = state.connectionState;
-  device.m_device = state.device;
-  device.m_deviceType = state.deviceType;
-  device.m_firmwareState = state.firmwareState;
-  device.m_firmwareType = state.firmwareType;
-  device.m_version = state.version;
-}
 
 using Texts = std::vector<std::string>;
 using Tasks = std::vector<int>;
@@ -121,35 +91,22 @@ const CalibrationCase kCalibrationCases[] = {
 };
 
 TEST(CalibrationRequestsTest, EveryCalibrationKindChecksTheUnitThenAnswersOrRaisesItsTask) {
-  VirtualClock clock;
-  Device device{clock};
-  Padrix padrix{clock};
-  RecordingSink sink;
-  WorkerNotifier notifier{sink};
-  notifier.SetModels(&device, &padrix);
-  WorkerContext context{device, padrix, notifier, nullptr, {}};
-  MessageQueue queue;
-  ExitFlag exitFlag;
-  IdleDeviceSide side;
-  WorkerLoop loop{queue, exitFlag, side, clock};
-  RegisterCalibrationRequests(loop, context);
+  testing::WorkerHarness worker;
+  worker.notifier.SetModels(&worker.device, &worker.padrix);
+  RegisterCalibrationRequests(worker.loop, worker.context);
+  Device& device = worker.device;
 
   for (const CalibrationCase& c : kCalibrationCases) {
     SCOPED_TRACE(std::string(c.state->name) + ", kind " + std::to_string(c.kind));
     device.ClearTasks();
     device.m_selectorType = kTypeUntouched;
-    sink.Clear();
-    Apply(device, *c.state);
+    worker.sink.Clear();
+    testing::Apply(device, *c.state);
 
-    queue.Post(MakeWorkerMessage(c.kind));
-    ASSERT_TRUE(loop.RunPass());
+    ASSERT_TRUE(worker.PostAndRun(MakeWorkerMessage(c.kind)));
 
-    EXPECT_EQ(sink.Described(), c.notifications);
-    Tasks raised;
-    for (int t = 0; t < kUnitTaskCount; ++t) {
-      if (device.GetTask(t)) raised.push_back(t);
-    }
-    EXPECT_EQ(raised, c.tasks);
+    EXPECT_EQ(worker.sink.Described(), c.notifications);
+    EXPECT_EQ(testing::RaisedTasks(device), c.tasks);
     EXPECT_EQ(device.m_selectorType, c.selectorType);
   }
 }

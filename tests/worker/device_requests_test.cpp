@@ -7,35 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "device/device.h"
-#include "device/padrix.h"
-#include "platform/virtual_clock.h"
-#include "tests/worker/recording_sink.h"
+#include "tests/worker/worker_test_support.h"
 #include "worker/settings_values.h"
-#include "worker/worker_context.h"
-#include "worker/worker_loop.h"
-#include "worker/worker_notifier.h"
 
 namespace voltrane {
 namespace {
 
-class IdleDeviceSide : public WorkerDeviceSide {
- public:
-  void RunConnectionStep() override {}
-  void SetTurboDisabled(bool) override {}
-  void SendClosingCommands() override {}
-};
-
-// What the unit model holds when a request arrives.
-struct UnitState {
-  const char* name;
-  int connectionState;
-  int device;
-  int deviceType;
-  int firmwareState;
-  int firmwareType;
-  double version;
-};
+using testing::Apply;
+using testing::UnitState;
 
 // clang-format off
 const UnitState kNothing      {"nothing",       1, D_Device_NONE,        D_DeviceType_UNKNOWN, D_FirmwareState_Unknown,     D_FirmwareType_Unknown, 0.0};
@@ -51,52 +30,23 @@ const UnitState kKrvBoot      {"Korvaline boot",0, D_Device_KORVALINE,   D_Devic
 const UnitState kUnsupported  {"unsupported",   0, D_Device_UNSUPPORTED, D_DeviceType_UNKNOWN, D_FirmwareState_MainProgram, D_FirmwareType_Unknown, 0.0};
 // clang-format on
 
-void Apply(Device& device, const UnitState& state) {
-  device.m_connectionState = state.connectionState;
-  device.m_device = state.device;
-  device.m_deviceType = state.deviceType;
-  device.m_firmwareState = state.firmwareState;
-  device.m_firmwareType = state.firmwareType;
-  device.m_version = state.version;
-}
-
 SettingsValues NumberedValues(std::int16_t base) {
   SettingsValues values{};
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::int16_t>(base + i);
   return values;
 }
 
-class DeviceRequestsTest : public ::testing::Test {
+class DeviceRequestsTest : public ::testing::Test, protected testing::WorkerHarness {
  protected:
   DeviceRequestsTest() {
     notifier.SetModels(&device, &padrix);
     RegisterDeviceRequests(loop, context);
   }
 
-  void Run(WorkerMessage message) {
-    queue.Post(std::move(message));
-    ASSERT_TRUE(loop.RunPass());
-  }
+  void Run(WorkerMessage message) { ASSERT_TRUE(PostAndRun(std::move(message))); }
   void Run(std::int32_t kind) { Run(MakeWorkerMessage(kind)); }
 
-  std::vector<int> RaisedTasks() const {
-    std::vector<int> raised;
-    for (int t = 0; t < kUnitTaskCount; ++t) {
-      if (device.GetTask(t)) raised.push_back(t);
-    }
-    return raised;
-  }
-
-  VirtualClock clock;
-  Device device{clock};
-  Padrix padrix{clock};
-  RecordingSink sink;
-  WorkerNotifier notifier{sink};
-  WorkerContext context{device, padrix, notifier, nullptr, {}};
-  MessageQueue queue;
-  ExitFlag exitFlag;
-  IdleDeviceSide side;
-  WorkerLoop loop{queue, exitFlag, side, clock};
+  std::vector<int> RaisedTasks() const { return testing::RaisedTasks(device); }
 };
 
 using Texts = std::vector<std::string>;

@@ -4,17 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "device/device.h"
-#include "device/padrix.h"
-#include "platform/virtual_clock.h"
-#include "tests/worker/recording_sink.h"
+#include "tests/worker/worker_test_support.h"
 #include "worker/settings_values.h"
 #include "worker/worker_notifier.h"
 
 namespace voltrane {
 namespace {
 
-class SnapshotsTest : public ::testing::Test {
+class SnapshotsTest : public ::testing::Test, protected testing::WorkerHarness {
  protected:
   SnapshotsTest() {
     notifier.SetModels(&device, &padrix);
@@ -24,18 +21,12 @@ class SnapshotsTest : public ::testing::Test {
 
   template <class T>
   const T& Last(NotificationType type) {
-    EXPECT_EQ(sink.notifications.size(), 1u);
+    EXPECT_EQ(sink.Notifications().size(), 1u);
     const T* record = sink.Only<T>(type);
     EXPECT_NE(record, nullptr);
     static const T empty{};
     return record != nullptr ? *record : empty;
   }
-
-  VirtualClock clock;
-  Device device{clock};
-  Padrix padrix{clock};
-  RecordingSink sink;
-  WorkerNotifier notifier{sink};
 };
 
 using Values = std::array<std::int16_t, kSettingCount>;
@@ -202,9 +193,9 @@ TEST_F(SnapshotsTest, DeviceInfoTranslatesTheIdentity) {
     device.m_deviceType = c.deviceType;
     device.m_firmwareType = c.firmwareType;
     device.m_firmwareState = c.firmwareState;
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     notifier.QueueDeviceInfo();
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     const auto& info = Last<DeviceInfoEventData>(NotificationType::EVT_WK_DEVICE_INFO);
     EXPECT_EQ(info.device, c.texts[0]);
     EXPECT_EQ(info.deviceType, c.texts[1]);
@@ -222,9 +213,9 @@ TEST_F(SnapshotsTest, DeviceInfoCopiesNumbersAndWritesItsTrace) {
   device.m_betaNumber = 7;
   device.m_eeprom[64] = 1;  // Regional Lock on
   std::cout.setf(std::ios::fixed);  // a caller's stream format must not leak into the trace
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   notifier.QueueDeviceInfo();
-  const std::string trace = testing::internal::GetCapturedStdout();
+  const std::string trace = ::testing::internal::GetCapturedStdout();
   std::cout.unsetf(std::ios::fixed);
 
   EXPECT_EQ(trace,
@@ -242,9 +233,9 @@ TEST_F(SnapshotsTest, DeviceInfoCopiesNumbersAndWritesItsTrace) {
 
   sink.Clear();
   device.m_eeprom[64] = 2;
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   notifier.QueueDeviceInfo();
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("evt_data->regionalLockState = >false<\n"),
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("evt_data->regionalLockState = >false<\n"),
             std::string::npos);
   EXPECT_FALSE(Last<DeviceInfoEventData>(NotificationType::EVT_WK_DEVICE_INFO).regionalLockState);
 }

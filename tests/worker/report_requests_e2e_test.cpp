@@ -244,7 +244,7 @@ TEST_F(StatsReportsE2eTest, EventReportIsUploadedWithItsFieldsAndNothingReachesT
   EXPECT_EQ(fields.at("vlt119"), "1");
   EXPECT_EQ(fields.at("vlt7"), "1");
   EXPECT_EQ(m_queue.Size(), 0u);
-  EXPECT_TRUE(m_worker.sink.notifications.empty());
+  EXPECT_TRUE(m_worker.sink.Notifications().empty());
 }
 
 TEST_F(StatsReportsE2eTest, FailedEventReportIsQueuedAndSavedThenSentByTheNextTick) {
@@ -263,7 +263,7 @@ TEST_F(StatsReportsE2eTest, FailedEventReportIsQueuedAndSavedThenSentByTheNextTi
   EXPECT_EQ(m_https.PostedBodies().back(), failedBody) << "the same report, retried";
   EXPECT_EQ(m_queue.Size(), 0u);
   EXPECT_EQ(ReadTestFile(m_folder / "_vlt"), "");
-  EXPECT_TRUE(m_worker.sink.notifications.empty());
+  EXPECT_TRUE(m_worker.sink.Notifications().empty());
 }
 
 TEST_F(StatsReportsE2eTest, ScheduledSendingStopsAfterSixFailuresUntilAnEventReportSucceeds) {
@@ -295,7 +295,7 @@ TEST_F(StatsReportsE2eTest, ScheduledSendingStopsAfterSixFailuresUntilAnEventRep
   EXPECT_EQ(m_queue.Size(), 0u);
   m_worker.Run(E_WorkerMessage_SendSavedReports);
   EXPECT_EQ(m_https.PostedBodies().size(), 9u) << "nothing left to send";
-  EXPECT_TRUE(m_worker.sink.notifications.empty());
+  EXPECT_TRUE(m_worker.sink.Notifications().empty());
 }
 
 }  // namespace

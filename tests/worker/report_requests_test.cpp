@@ -47,8 +47,8 @@ class ReportRequestsTest : public ::testing::Test {
 
 TEST_F(ReportRequestsTest, FirstRunQueuesItsNotificationOnly) {
   worker.Run(E_WorkerMessage_FirstRun);
-  ASSERT_EQ(worker.sink.notifications.size(), 1u);
-  EXPECT_EQ(worker.sink.notifications[0].type, NotificationType::EVT_WK_FIRST_RUN);
+  ASSERT_EQ(worker.sink.Notifications().size(), 1u);
+  EXPECT_EQ(worker.sink.Notifications()[0].type, NotificationType::EVT_WK_FIRST_RUN);
   EXPECT_FALSE(worker.loop.ConnectionProcedureEnabled());
 }
 
@@ -116,7 +116,7 @@ TEST_F(ReportRequestsTest, RequestsWithoutTheirDataOrQueueAreDropped) {
   worker.Run(E_WorkerMessage_DiagnosticReport);
   worker.Run(E_WorkerMessage_EventReport, ReportRequest{});
   worker.Run(E_WorkerMessage_SendSavedReports);
-  EXPECT_TRUE(worker.sink.notifications.empty());
+  EXPECT_TRUE(worker.sink.Notifications().empty());
 }
 
 TEST(WriteFileAtomicallyTest, WritesNewFileReadableAsADocument) {

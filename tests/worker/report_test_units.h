@@ -18,15 +18,10 @@
 #include "device/device.h"
 #include "device/padrix.h"
 #include "platform/environment.h"
-#include "platform/virtual_clock.h"
-#include "tests/worker/recording_sink.h"
-#include "worker/message_queue.h"
+#include "tests/worker/worker_test_support.h"
 #include "worker/report_request.h"
 #include "worker/report_requests.h"
-#include "worker/worker_context.h"
-#include "worker/worker_loop.h"
 #include "worker/worker_message.h"
-#include "worker/worker_notifier.h"
 
 namespace voltrane::testing {
 
@@ -140,17 +135,9 @@ inline void DescribeTestComputer(FakeEnvironment& env) {
   env.SetScreenSize(1920, 1080);
 }
 
-// A device side with nothing to do: the report requests never need it.
-class IdleReportDeviceSide : public WorkerDeviceSide {
- public:
-  void RunConnectionStep() override {}
-  void SetTurboDisabled(bool) override {}
-  void SendClosingCommands() override {}
-};
-
 // The worker loop with the report handlers; Run posts one request and runs
 // the one pass that handles it.
-struct ReportWorker {
+struct ReportWorker : WorkerHarness {
   ReportWorker() {
     DescribeTestComputer(environment);
     context.environment = &environment;
@@ -158,33 +145,20 @@ struct ReportWorker {
     RegisterReportRequests(loop, context);
   }
 
-  void Run(WorkerMessage message) {
-    queue.Post(std::move(message));
-    loop.RunPass();
-  }
+  void Run(WorkerMessage message) { PostAndRun(std::move(message)); }
   void Run(std::int32_t kind, const ReportRequest& request) { Run(MakeWorkerMessage(kind, request)); }
   void Run(std::int32_t kind) { Run(MakeWorkerMessage(kind)); }
 
   // The event kinds of the event-report notifications, in order.
   std::vector<std::string> EventReports() const {
     std::vector<std::string> kinds;
-    for (const Notification& n : sink.notifications) {
+    for (const Notification& n : sink.Notifications()) {
       if (const auto* d = n.As<EventReportEventData>()) kinds.push_back(d->eventKind);
     }
     return kinds;
   }
 
-  VirtualClock clock;
-  Device device{clock};
-  Padrix padrix{clock};
   FakeEnvironment environment;
-  RecordingSink sink;
-  WorkerNotifier notifier{sink};
-  WorkerContext context{device, padrix, notifier, nullptr, {}};
-  MessageQueue queue;
-  ExitFlag exitFlag;
-  IdleReportDeviceSide side;
-  WorkerLoop loop{queue, exitFlag, side, clock};
 };
 
 }  // namespace voltrane::testing

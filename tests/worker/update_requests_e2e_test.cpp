@@ -18,18 +18,12 @@
 #include <vector>
 
 #include "app/installation_settings.h"
-#include "device/device.h"
-#include "device/padrix.h"
 #include "online/file_digest.h"
 #include "online/file_installer_save.h"
 #include "online/image_downloader.h"
 #include "online/update_locations.h"
-#include "platform/virtual_clock.h"
 #include "tests/online/https_test_server.h"
-#include "tests/worker/update_recording_sink.h"
-#include "worker/worker_context.h"
-#include "worker/worker_loop.h"
-#include "worker/worker_notifier.h"
+#include "tests/worker/worker_test_support.h"
 
 namespace voltrane {
 namespace {
@@ -54,13 +48,6 @@ TransferLimits QuickLimits() {
   limits.totalTimeout = std::chrono::milliseconds(1500);
   return limits;
 }
-
-class IdleDeviceSide : public WorkerDeviceSide {
- public:
-  void RunConnectionStep() override {}
-  void SetTurboDisabled(bool) override {}
-  void SendClosingCommands() override {}
-};
 
 // What the main frame does with the installer's progress; optionally the
 // user's abort at the first report.
@@ -88,7 +75,7 @@ std::string ListText() {
          "ZIREL_V2_NORMAL:IGNORE:2.4:STABLE:zv2:x\n";
 }
 
-class UpdateRequestsE2e : public ::testing::Test {
+class UpdateRequestsE2e : public ::testing::Test, protected testing::WorkerHarness {
  protected:
   static void SetUpTestSuite() {
     // The cache, the settings and the server's home are the test's own.
@@ -118,6 +105,8 @@ class UpdateRequestsE2e : public ::testing::Test {
     std::remove(InstallerPath("voltrane-2.5.run").c_str());
     std::remove(PicturePath("offer3").c_str());
     progress.installer = &installer;
+    context.fileInstallerSave = &installer;
+    context.imageDownloader = &images;
     RegisterUpdateRequests(loop, context, QuickLimits());
   }
 
@@ -143,9 +132,8 @@ class UpdateRequestsE2e : public ::testing::Test {
 
   Lines Run(WorkerMessage message) {
     sink.Clear();
-    queue.Post(std::move(message));
-    EXPECT_TRUE(loop.RunPass());
-    return sink.Lines();
+    EXPECT_TRUE(PostAndRun(std::move(message)));
+    return sink.Described();
   }
 
   Lines Download(const std::string& md5 = Md5Of(kInstaller)) {
@@ -156,19 +144,9 @@ class UpdateRequestsE2e : public ::testing::Test {
   static HttpsTestServer* s_server;
   static HttpsTestServer* s_dripServer;
 
-  VirtualClock clock;
-  MessageQueue queue;
-  ExitFlag exitFlag;
-  IdleDeviceSide deviceSide;
-  Device device{clock};
-  Padrix padrix{clock};
-  testing::UpdateRecordingSink sink;
-  WorkerNotifier notifier{sink};
   ProgressRecorder progress;
   FileInstallerSave installer{&progress};
   ImageDownloader images;
-  WorkerContext context{device, padrix, notifier, nullptr, {}, &installer, &images};
-  WorkerLoop loop{queue, exitFlag, deviceSide, clock};
 };
 
 TempFolder* UpdateRequestsE2e::s_home = nullptr;

@@ -8,30 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "device/device.h"
-#include "device/padrix.h"
-#include "platform/virtual_clock.h"
-#include "tests/worker/update_recording_sink.h"
+#include "tests/worker/worker_test_support.h"
 #include "worker/update_selection_queue.h"
-#include "worker/worker_context.h"
-#include "worker/worker_loop.h"
-#include "worker/worker_notifier.h"
 
 namespace voltrane {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class IdleDeviceSide : public WorkerDeviceSide {
- public:
-  void RunConnectionStep() override {}
-  void SetTurboDisabled(bool) override {}
-  void SendClosingCommands() override {}
-};
-
 enum class Attached { Nothing, Zirel, Korvaline, Unsupported, Unidentified };
 
-class UpdateRequestsTest : public ::testing::Test {
+class UpdateRequestsTest : public ::testing::Test, protected testing::WorkerHarness {
  protected:
   UpdateRequestsTest() { RegisterUpdateRequests(loop, context); }
 
@@ -51,21 +38,9 @@ class UpdateRequestsTest : public ::testing::Test {
 
   Lines Run(WorkerMessage message) {
     sink.Clear();
-    queue.Post(std::move(message));
-    EXPECT_TRUE(loop.RunPass());
-    return sink.Lines();
+    EXPECT_TRUE(PostAndRun(std::move(message)));
+    return sink.Described();
   }
-
-  VirtualClock clock;
-  MessageQueue queue;
-  ExitFlag exitFlag;
-  IdleDeviceSide deviceSide;
-  Device device{clock};
-  Padrix padrix{clock};
-  testing::UpdateRecordingSink sink;
-  WorkerNotifier notifier{sink};
-  WorkerContext context{device, padrix, notifier, nullptr, {}};
-  WorkerLoop loop{queue, exitFlag, deviceSide, clock};
 };
 
 struct TaskCase {
@@ -239,7 +214,7 @@ TEST_F(UpdateSelectionQueueTest, EachPickerGetsItsEntriesWithTheMode) {
   selection.SelectDeviceUpdate(1, list);
   device.m_device = D_Device_UNSUPPORTED;
   selection.SelectDeviceUpdate(1, list);
-  EXPECT_EQ(sink.Lines(), (Lines{"program:0x20:voltrane-2.5.run", "adapter:0x80:pdx-any,pdx-pcb7",
+  EXPECT_EQ(sink.Described(), (Lines{"program:0x20:voltrane-2.5.run", "adapter:0x80:pdx-any,pdx-pcb7",
                                  "device:0x40:zv3,zv3-b3", "adapter:0x1:pdx-any", "device:0x1:krv",
                                  "device:0x1:"}));
 }
