@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <system_error>
@@ -257,14 +255,7 @@ bool Device::DecodeFirmwareFile(std::string& error) {
 }
 
 bool Device::LoadFirmwareFile(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  m_rawFirmwareFile.insert(m_rawFirmwareFile.end(), bytes.begin(), bytes.end());
+  if (!AppendFirmwareFileBytes(path, m_rawFirmwareFile)) return false;
   return true;
 }
 

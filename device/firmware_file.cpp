@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <locale>
 #include <sstream>
 #include <string_view>
@@ -334,6 +337,17 @@ bool DecodeUnitFirmwareFile(std::vector<std::uint8_t>& raw, const std::string& k
   }
   if (cryptoVersion == 1) return DecodeUnitFormat1(plaintext, target, info, blocks, blockCount, error);
   return DecodeUnitFormat2(plaintext, target, info, blocks, blockCount, error);
+}
+
+bool AppendFirmwareFileBytes(const std::string& path, std::vector<std::uint8_t>& raw) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  raw.insert(raw.end(), bytes.begin(), bytes.end());
+  return true;
 }
 
 int FirstResendBlock(const std::vector<std::uint8_t>& resendList) {

@@ -70,6 +70,10 @@ bool DecodeUnitFirmwareFile(std::vector<std::uint8_t>& raw, const std::string& k
 // many were appended. The list is not cleared. Only blocks 0..252 have a
 // place in the reply; later ones are not compared (the decoders refuse
 // images that large).
+// Appends the bytes of the regular file at `path` to `raw`; false (and
+// `raw` unchanged) on any file error.
+bool AppendFirmwareFileBytes(const std::string& path, std::vector<std::uint8_t>& raw);
+
 // The first block index to send again, or -1 when none is left.
 int FirstResendBlock(const std::vector<std::uint8_t>& resendList);
 // Drops the first block index (nothing when the list is empty).

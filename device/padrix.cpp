@@ -1,7 +1,5 @@
 #include "device/padrix.h"
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <locale>
@@ -164,14 +162,7 @@ std::string Padrix::GetSerialNumberText() const {
 bool Padrix::SupportsTurbo() const { return m_firmwareState != 0 && m_version >= 0.4; }
 
 bool Padrix::LoadFirmwareFile(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  m_rawFirmwareFile.insert(m_rawFirmwareFile.end(), bytes.begin(), bytes.end());
+  if (!AppendFirmwareFileBytes(path, m_rawFirmwareFile)) return false;
   std::cout << " m_rawFirmwareFile.size() = " << m_rawFirmwareFile.size() << std::endl;
   return true;
 }
