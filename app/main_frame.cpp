@@ -6,14 +6,14 @@
 #include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 
-#include "app/app_constants.h"
-#include "app/config_store.h"
-#include "app/installation_settings.h"
-#include "app/language_resources.h"
+#include "core/app_constants.h"
+#include "core/config_store.h"
+#include "core/installation_settings.h"
+#include "core/language_resources.h"
 #include "app/notification_event.h"
 #include "app/serial_bus_choice.h"
 #include "app/startup_plan.h"
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "device/device.h"
 #include "device/ftdi_port.h"
 #include "device/padrix.h"
@@ -27,7 +27,7 @@
 #include "worker/worker_notifier.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
-#include "platform/private_fonts.h"
+#include "platform/gui/private_fonts.h"
 #include "screens/main/base_main_screen.h"
 
 using namespace voltrane;

@@ -11,8 +11,8 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
-#include "app/app_constants.h"
-#include "app/language_resources.h"
+#include "core/app_constants.h"
+#include "core/language_resources.h"
 #include "app/main_frame.h"
 #include "platform/environment.h"
 #include "platform/paths.h"

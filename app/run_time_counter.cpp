@@ -1,7 +1,7 @@
 #include "app/run_time_counter.h"
 
-#include "app/config_store.h"
-#include "app/text_helpers.h"
+#include "core/config_store.h"
+#include "core/text_helpers.h"
 
 namespace voltrane {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <iostream>
 
-#include "app/config_store.h"
-#include "app/text_helpers.h"
+#include "core/config_store.h"
+#include "core/text_helpers.h"
 
 namespace voltrane {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "device/firmware_file.h"
 
 namespace voltrane {

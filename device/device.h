@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/installation_settings.h"
-#include "app/update_entry.h"
+#include "core/installation_settings.h"
+#include "core/update_entry.h"
 #include "device/command_packet.h"
 #include "device/d_device.h"
 #include "device/d_device_type.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "device/device.h"
 #include "device/frame_exchange.h"
 #include "device/version_text.h"

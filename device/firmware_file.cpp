@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "device/crypto_wrapper.h"
 #include "device/d_device.h"
 #include "device/d_device_type.h"

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "device/command_packet.h"
 #include "device/frame_hunter.h"
 #include "platform/serial/serial_bus.h"

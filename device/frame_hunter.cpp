@@ -1,6 +1,6 @@
 #include "device/frame_hunter.h"
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 
 namespace voltrane {
 

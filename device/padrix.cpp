@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "device/firmware_file.h"
 #include "device/frame_exchange.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/installation_settings.h"
-#include "app/update_entry.h"
+#include "core/installation_settings.h"
+#include "core/update_entry.h"
 #include "device/adapter_command.h"
 #include "device/command_packet.h"
 #include "device/firmware_block.h"

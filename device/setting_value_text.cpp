@@ -1,6 +1,6 @@
 #include "device/setting_value_text.h"
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "device/d_device_type.h"
 
 namespace voltrane {

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <memory>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 
 namespace voltrane {
 namespace {

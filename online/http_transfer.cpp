@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/installation_settings.h"
+#include "core/installation_settings.h"
 #include "platform/paths.h"
 
 namespace voltrane {

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <random>
 
-#include "app/app_constants.h"
-#include "app/installation_settings.h"
-#include "app/text_helpers.h"
+#include "core/app_constants.h"
+#include "core/installation_settings.h"
+#include "core/text_helpers.h"
 #include "online/http_transfer.h"
 #include "online/mail_address.h"
 

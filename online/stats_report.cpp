@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 
 namespace voltrane {
 namespace {

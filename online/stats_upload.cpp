@@ -1,6 +1,6 @@
 #include "online/stats_upload.h"
 
-#include "app/installation_settings.h"
+#include "core/installation_settings.h"
 #include "online/http_transfer.h"
 
 namespace voltrane {

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "app/app_constants.h"
+#include "core/app_constants.h"
 #include "online/download_name.h"
 #include "online/file_digest.h"
 #include "online/update_locations.h"

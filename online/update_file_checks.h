@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/update_entry.h"
+#include "core/update_entry.h"
 
 namespace voltrane {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "app/app_constants.h"
-#include "app/text_helpers.h"
+#include "core/app_constants.h"
+#include "core/text_helpers.h"
 #include "online/http_downloader.h"
 #include "online/update_locations.h"
 

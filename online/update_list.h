@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/update_entry.h"
+#include "core/update_entry.h"
 #include "online/http_transfer.h"
 
 namespace voltrane {

@@ -1,6 +1,6 @@
 #include "online/update_locations.h"
 
-#include "app/app_constants.h"
+#include "core/app_constants.h"
 #include "online/download_name.h"
 #include "platform/paths.h"
 

@@ -1,6 +1,6 @@
 #include "online/update_selection.h"
 
-#include "app/app_constants.h"
+#include "core/app_constants.h"
 
 namespace voltrane {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/update_entry.h"
+#include "core/update_entry.h"
 #include "device/d_device.h"
 #include "device/d_device_type.h"
 #include "device/d_firmware_state.h"

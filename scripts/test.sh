@@ -5,5 +5,5 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOLTRANE_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh" --test
-"$root/scripts/build.sh" -DVOLTRANE_BUILD_TESTS=ON
+"$root/scripts/build.sh" -DVOLTRANE_BUILD_TESTS=ON -DVOLTRANE_WERROR=ON
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"

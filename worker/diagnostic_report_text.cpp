@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app/app_constants.h"
-#include "app/text_helpers.h"
+#include "core/app_constants.h"
+#include "core/text_helpers.h"
 #include "device/d_device.h"
 #include "device/d_device_type.h"
 #include "device/d_firmware_type.h"

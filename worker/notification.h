@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/app_constants.h"
-#include "app/update_entry.h"
+#include "core/app_constants.h"
+#include "core/update_entry.h"
 #include "worker/ui_target.h"
 
 namespace voltrane {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <system_error>
 
-#include "app/installation_settings.h"
-#include "app/text_helpers.h"
+#include "core/installation_settings.h"
+#include "core/text_helpers.h"
 #include "device/device.h"
 #include "device/padrix.h"
 #include "online/report_mail.h"

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/app_constants.h"
-#include "app/text_helpers.h"
+#include "core/app_constants.h"
+#include "core/text_helpers.h"
 #include "device/d_device.h"
 #include "device/d_device_type.h"
 #include "device/d_firmware_state.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/app_constants.h"
-#include "app/update_entry.h"
+#include "core/app_constants.h"
+#include "core/update_entry.h"
 #include "device/d_device.h"
 #include "device/d_task.h"
 #include "device/device.h"

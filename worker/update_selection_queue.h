@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/update_entry.h"
+#include "core/update_entry.h"
 #include "online/update_selection.h"
 
 namespace voltrane {

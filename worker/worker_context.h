@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/update_entry.h"
+#include "core/update_entry.h"
 
 namespace voltrane {
 

@@ -3,7 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/log.h>
 
-#include "app/language_resources.h"
+#include "core/language_resources.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(BaseMainScreen, wxPanel);
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/config_store.h"
+#include "core/config_store.h"
 #include "app/run_time_counter.h"
 
 namespace voltrane {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "device/device.h"
 #include "device/version_text.h"
 #include "tests/device/scripted_serial_bus.h"

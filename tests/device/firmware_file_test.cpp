@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "device/crypto_wrapper.h"
 #include "device/firmware_pack.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "device/adapter_command.h"
 #include "device/device.h"
 #include "device/device_command.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "tests/device/scripted_serial_bus.h"
 
 namespace voltrane {

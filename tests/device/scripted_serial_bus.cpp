@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 
 namespace voltrane::test {
 void ScriptedSerialBus::Schedule(std::uint64_t due, Bytes bytes) {

@@ -3,7 +3,7 @@
 // millisecond.
 #include <gtest/gtest.h>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "emulator/fault_plan.h"
 #include "tests/emulator/emulator_link.h"
 

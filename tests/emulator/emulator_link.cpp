@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "emulator/scenario.h"
 
 namespace voltrane::test {

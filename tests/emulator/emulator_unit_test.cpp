@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "tests/emulator/emulator_link.h"
 
 namespace voltrane::test {

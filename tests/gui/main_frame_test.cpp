@@ -12,11 +12,11 @@
 #include <wx/image.h>
 #include <wx/scrolwin.h>
 
-#include "app/config_store.h"
-#include "app/language_resources.h"
+#include "core/config_store.h"
+#include "core/language_resources.h"
 #include "app/main_frame.h"
 #include "app/notification_event.h"
-#include "platform/private_fonts.h"
+#include "platform/gui/private_fonts.h"
 #include "screens/main/base_main_screen.h"
 #include "worker/worker_notifier.h"
 

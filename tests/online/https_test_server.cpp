@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/installation_settings.h"
+#include "core/installation_settings.h"
 
 namespace voltrane::testing {
 namespace {

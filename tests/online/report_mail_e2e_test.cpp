@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/installation_settings.h"
+#include "core/installation_settings.h"
 #include "online/report_mail.h"
 #include "tests/online/https_test_server.h"
 #include "tests/online/smtp_test_server.h"

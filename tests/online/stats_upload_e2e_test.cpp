@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/installation_settings.h"
+#include "core/installation_settings.h"
 #include "online/stats_queue.h"
 #include "platform/environment.h"
 #include "tests/online/https_test_server.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_constants.h"
+#include "core/app_constants.h"
 #include "online/download_name.h"
 #include "online/update_locations.h"
 #include "online/update_selection.h"

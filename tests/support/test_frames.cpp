@@ -1,6 +1,6 @@
 #include "tests/support/test_frames.h"
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 
 namespace voltrane::test {
 

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_constants.h"
+#include "core/app_constants.h"
 #include "worker/notification.h"
 
 namespace voltrane::testing {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/installation_settings.h"
+#include "core/installation_settings.h"
 #include "online/stats_queue.h"
 #include "online/stats_report.h"
 #include "tests/online/https_test_server.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "tests/worker/report_test_units.h"
 
 namespace voltrane {

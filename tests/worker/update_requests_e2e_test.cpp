@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/installation_settings.h"
+#include "core/installation_settings.h"
 #include "online/file_digest.h"
 #include "online/file_installer_save.h"
 #include "online/image_downloader.h"

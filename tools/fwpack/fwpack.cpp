@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/installation_settings.h"
+#include "core/installation_settings.h"
 #include "device/crypto_wrapper.h"
 #include "device/firmware_file.h"
 #include "device/firmware_pack.h"

@@ -1,9 +1,9 @@
-#include "app/language_resources.h"
+#include "core/language_resources.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "app/text_file_reader.h"
+#include "core/text_file_reader.h"
 #include "platform/paths.h"
 
 namespace voltrane {

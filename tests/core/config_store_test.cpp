@@ -1,4 +1,4 @@
-#include "app/config_store.h"
+#include "core/config_store.h"
 
 #include <gtest/gtest.h>
 

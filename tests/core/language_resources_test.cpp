@@ -1,4 +1,4 @@
-#include "app/language_resources.h"
+#include "core/language_resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/config_store.h"
+#include "core/config_store.h"
 
 #include <wx/file.h>
 #include <wx/filename.h>
@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app/text_file_reader.h"
-#include "app/text_helpers.h"
+#include "core/text_file_reader.h"
+#include "core/text_helpers.h"
 #include "platform/paths.h"
 
 namespace voltrane {

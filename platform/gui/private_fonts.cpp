@@ -1,4 +1,4 @@
-#include "platform/private_fonts.h"
+#include "platform/gui/private_fonts.h"
 
 #include <sys/stat.h>
 

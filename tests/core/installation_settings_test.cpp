@@ -1,4 +1,4 @@
-#include "app/installation_settings.h"
+#include "core/installation_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/app_constants.h"
+#include "core/app_constants.h"
 #include "temp_folder.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "app/installation_settings.h"
+#include "core/installation_settings.h"
 
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
-#include "app/text_file_reader.h"
+#include "core/text_file_reader.h"
 #include "platform/paths.h"
 #include "platform/private_file.h"
 

@@ -1,6 +1,6 @@
-#include "app/app_constants.h"
+#include "core/app_constants.h"
 
-#include "app/installation_settings.h"
+#include "core/installation_settings.h"
 
 namespace voltrane {
 

@@ -1,4 +1,4 @@
-#include "app/text_file_reader.h"
+#include "core/text_file_reader.h"
 
 #include <cstdint>
 #include <filesystem>
