@@ -73,10 +73,11 @@ void Device::ResetState(int state) {
   m_device = D_Device_NONE;
   m_deviceType = D_DeviceType_UNKNOWN;
   m_firmwareType = D_FirmwareType_Unknown;
-  m_betaVersionString = "00";
-  m_versionString = "0";
+  // assign(count, char): GCC 12's -Wrestrict misfires on short literals here.
+  m_betaVersionString.assign(2, '0');
+  m_versionString.assign(1, '0');
   m_version = 0.0;
-  m_bootloaderVersionString = "0";
+  m_bootloaderVersionString.assign(1, '0');
   m_bootloaderVersion = 0.0;
   m_firmwareState = D_FirmwareState_Unknown;
   m_newVersion = 0.0;

@@ -40,9 +40,11 @@ RecordVerdict ReadRecord(const std::vector<std::string>& f, UpdateEntry& entry) 
     if (f[1] == "IMG") {
       if (f.size() != 6) return RecordVerdict::Stop;
       entry.m_version = StringToDouble(f[2]);
-      entry.m_kind = "VLT";
-      entry.m_target = "IMG";
-      entry.m_channel = "0";
+      // Built rather than assigned from literals: GCC 12's -Wrestrict misfires
+      // on the inlined copies of short literals.
+      entry.m_kind = std::string("VLT");
+      entry.m_target = std::string("IMG");
+      entry.m_channel = std::string(1, '0');
       entry.m_fileName = f[3];
       entry.m_extra = f[4];
       entry.m_md5 = f[5];

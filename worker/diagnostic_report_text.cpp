@@ -439,7 +439,7 @@ std::int32_t ReportVoltage(std::uint16_t raw) {
 }
 
 std::string SignAndMagnitudeText(std::uint8_t byte) {
-  if (byte > 128) return "-" + Num(byte - 128);
+  if (byte > 128) return std::string(1, '-').append(Num(byte - 128));
   if (byte == 128) return "0";
   return Num(byte);
 }
