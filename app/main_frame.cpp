@@ -29,6 +29,7 @@
 #include "platform/paths.h"
 #include "platform/gui/private_fonts.h"
 #include "screens/main/base_main_screen.h"
+#include "platform/trace.h"
 
 using namespace voltrane;
 
@@ -124,12 +125,12 @@ void MyMainAppFrame::CreateDeviceLayer() {
   const char* port = std::getenv("VOLTRANE_PORT");
   std::string error;
   m_serialBus = ChooseSerialBus(port ? port : "", SteadyClock(), error);
-  if (!error.empty()) std::cout << "\n" << error;
+  if (!error.empty()) TraceLine() << "\n" << error;
   m_ftdiPort = std::make_unique<FtdiPort>(*m_serialBus);
   m_padrix = std::make_unique<Padrix>(SteadyClock());
   m_deviceModel = std::make_unique<Device>(SteadyClock());
   m_statsQueue = std::make_unique<StatsQueue>();
-  if (!m_statsQueue->Load()) std::cout << "\nUnable to load reportsData";
+  if (!m_statsQueue->Load()) TraceLine() << "\nUnable to load reportsData";
   m_fileInstallerSave = std::make_unique<FileInstallerSave>(this);
   m_imageDownloader = std::make_unique<ImageDownloader>();
   const std::string secret = InstallationSettings::Get().Value("FirmwareKeySecret");
@@ -212,20 +213,20 @@ wxThread::ExitCode MyMainAppFrame::Entry() {
 }
 
 void MyMainAppFrame::OnExitButton(wxCommandEvent&) {
-  std::cout << "\n\nExit button pressed...\n\n";
+  TraceLine() << "\n\nExit button pressed...\n\n";
   Close(false);
 }
 
 void MyMainAppFrame::OnClose(wxCloseEvent&) {
-  std::cout << "\nstart MyMainAppFrame::OnClose" << std::endl;
+  TraceLine() << "\nstart MyMainAppFrame::OnClose" << std::endl;
   m_reportsTimer.Stop();
   m_runTimeTimer.Stop();
   m_exitFlag.Raise();
   if (m_configStore->FileExists()) m_configStore->WriteConfigFile();
-  std::cout << "\nwaiting for closing worker thread...";
+  TraceLine() << "\nwaiting for closing worker thread...";
   if (wxThread* thread = GetThread(); thread && thread->IsRunning()) thread->Wait();
   if (m_mainScreen) m_mainScreen->Hide();
-  std::cout << "worker thread closed, Destroy()\n";
+  TraceLine() << "worker thread closed, Destroy()\n";
   Destroy();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "platform/trace.h"
 
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
@@ -49,12 +50,15 @@ MyApp::~MyApp() = default;
 
 bool MyApp::OnInit() {
   // Trace lines are for diagnostics only; users never see them.
-  if (!TraceWanted()) std::cout.setstate(std::ios::badbit);
+  if (!TraceWanted()) {
+    voltrane::SetTraceEnabled(false);
+    std::cout.setstate(std::ios::badbit);  // nor anything else on standard output
+  }
 
   const std::string name = "Voltrane-" + voltrane::UserLoginName();
   m_instanceChecker = std::make_unique<voltrane::SingleInstance>(name);
   if (m_instanceChecker->IsAnotherRunning()) {
-    std::cout << "\nAnother program instance is already running, aborting..." << std::endl;
+    voltrane::Trace("\nAnother program instance is already running, aborting...");
     wxMessageBox("Another program instance is already running, aborting...", voltrane::AppName,
                  wxOK | wxICON_ERROR, nullptr);
     m_instanceChecker.reset();
@@ -67,7 +71,7 @@ bool MyApp::OnInit() {
   const int height = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
   voltrane::ProcessEnvironment().SetScreenSize(width, height);  // for the worker's reports
   const bool borderless = UseBorderlessFrame(width, height);
-  std::cout << "\nscreen " << width << " x " << height << (borderless ? ": borderless frame" : ": resizable frame");
+  voltrane::TraceLine() << "\nscreen " << width << " x " << height << (borderless ? ": borderless frame" : ": resizable frame");
 
   m_mainFrame = new MyMainAppFrame(voltrane::AppName, wxPoint(0, 0),
                                    wxSize(voltrane::AppWindowSize.width, voltrane::AppWindowSize.height),

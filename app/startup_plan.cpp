@@ -1,10 +1,10 @@
 #include "app/startup_plan.h"
 
 #include <cstdint>
-#include <iostream>
 
 #include "core/config_store.h"
 #include "core/text_helpers.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 
@@ -16,22 +16,22 @@ constexpr int kIndexFastRead = 15;
 
 bool AnalyseConfiguration(ConfigStore& store) {
   bool firstRun = false;
-  std::cout << "\nconfig analize start...";
+  TraceLine() << "\nconfig analize start...";
   if (store.FileExists()) {
-    std::cout << "\nconfig exists";
+    TraceLine() << "\nconfig exists";
     if (store.ReadConfigFile()) {
-      std::cout << "\nconfig loaded successfully";
+      TraceLine() << "\nconfig loaded successfully";
     } else if (store.WriteConfigFile()) {
-      std::cout << "\nconfig loaded with troubles, valid config saved";
+      TraceLine() << "\nconfig loaded with troubles, valid config saved";
     } else {
-      std::cout << "\nconfig loaded with troubles, valid config not saved";
+      TraceLine() << "\nconfig loaded with troubles, valid config not saved";
     }
     firstRun = store.GetConfigValue(kIndexPrivatePolicyAgreement) == "0";
   } else {
-    std::cout << "\nconfig does not exists";
+    TraceLine() << "\nconfig does not exists";
     firstRun = true;
   }
-  std::cout << "\nconfig analize end";
+  TraceLine() << "\nconfig analize end";
   return firstRun;
 }
 

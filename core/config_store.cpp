@@ -6,13 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <system_error>
 #include <vector>
 
 #include "core/text_file_reader.h"
 #include "core/text_helpers.h"
 #include "platform/paths.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 namespace {
@@ -45,7 +45,7 @@ std::array<ConfigEntry, ConfigEntryCount> BuildDefaults() {
 }
 
 void TraceWriteFailure(const std::string& path, const std::string& reason) {
-  std::cout << "\nCONFIG: unable to write " << path << ": " << reason;
+  TraceLine() << "\nCONFIG: unable to write " << path << ": " << reason;
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ bool ConfigStore::ReadConfigFile() {
   bool result = true;
   for (const TextLine& line : lines) {
     if (line.valid && line.text.empty()) {
-      std::cout << "\nCONFIG: empty line detected\n";
+      TraceLine() << "\nCONFIG: empty line detected\n";
       result = false;
       continue;
     }
@@ -87,17 +87,17 @@ bool ConfigStore::ReadConfigFile() {
     const std::string text = line.valid ? line.text : std::string();
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos) {
-      std::cout << "\nCONFIG: nie znaleziono znaku rownosci";
+      TraceLine() << "\nCONFIG: nie znaleziono znaku rownosci";
       result = false;
       continue;
     }
     const std::string key = text.substr(0, eq);
     const std::string value = text.substr(eq + 1);
     if (!SetConfigValue(wxString::FromUTF8(key), wxString::FromUTF8(value))) {
-      std::cout << "\nCONFIG: invalid parameter";
+      TraceLine() << "\nCONFIG: invalid parameter";
       result = false;
     }
-    std::cout << "\nCONFIG: configParameter = >" << key << "<; configValue = >" << value << "<";
+    TraceLine() << "\nCONFIG: configParameter = >" << key << "<; configValue = >" << value << "<";
   }
   return result;
 }

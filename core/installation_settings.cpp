@@ -1,12 +1,12 @@
 #include "core/installation_settings.h"
 
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 
 #include "core/text_file_reader.h"
 #include "platform/paths.h"
 #include "platform/private_file.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 namespace {
@@ -77,7 +77,7 @@ bool InstallationSettings::Load(const std::vector<std::string>& files) {
   m_errors.clear();
   for (const SettingRow& row : kSettings) m_values[row.key] = row.defaultValue;
   for (const std::string& path : files) LoadFile(path);
-  for (const std::string& error : m_errors) std::cout << "\nINSTALLATION: " << error;
+  for (const std::string& error : m_errors) TraceLine() << "\nINSTALLATION: " << error;
   return m_errors.empty();
 }
 

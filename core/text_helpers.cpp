@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <ctime>
 #include <iomanip>
-#include <iostream>
 #include <locale>
 #include <sstream>
 
 #include "platform/process.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ double StringToDouble(const std::string& text) {
   std::istringstream in = ClassicIn(text);
   double value = 0.0;
   in >> value;
-  if (in.fail()) std::cout << "Conversion error on: " << text << "\n";
+  if (in.fail()) voltrane::TraceLine() << "Conversion error on: " << text << "\n";
   return value;
 }
 

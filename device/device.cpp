@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <iterator>
 #include <system_error>
 
 #include "core/text_helpers.h"
 #include "device/firmware_file.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 namespace {
@@ -158,16 +158,16 @@ void Device::SetSelectorCapture(int capture, std::uint16_t temperature, std::uin
     m_v2_adcTempSAFESEMI = temperature;
     m_v2_adcSelAutoSAFESEMI = autoLine;
     m_v2_adcSelSafeSAFESEMI = safeLine;
-    std::cout << "\nm_v2_adcTempSAFESEMI = " << WordHex(temperature)
-              << "\nm_v2_adcSelAutoSAFESEMI = " << WordHex(autoLine)
-              << "\nm_v2_adcSelSafeSAFESEMI = " << WordHex(safeLine);
+    TraceLine() << "\nm_v2_adcTempSAFESEMI = " << WordHex(temperature)
+                << "\nm_v2_adcSelAutoSAFESEMI = " << WordHex(autoLine)
+                << "\nm_v2_adcSelSafeSAFESEMI = " << WordHex(safeLine);
   } else if (capture == 1) {
     m_v2_adcTempSEMIAUTO = temperature;
     m_v2_adcSelAutoSEMIAUTO = autoLine;
     m_v2_adcSelSafeSEMIAUTO = safeLine;
-    std::cout << "\nm_v2_adcTempSEMIAUTO = " << WordHex(temperature)
-              << "\nm_v2_adcSelAutoSEMIAUTO = " << WordHex(autoLine)
-              << "\nm_v2_adcSelSafeSEMIAUTO = " << WordHex(safeLine);
+    TraceLine() << "\nm_v2_adcTempSEMIAUTO = " << WordHex(temperature)
+                << "\nm_v2_adcSelAutoSEMIAUTO = " << WordHex(autoLine)
+                << "\nm_v2_adcSelSafeSEMIAUTO = " << WordHex(safeLine);
   }
 }
 
@@ -197,17 +197,17 @@ void Device::ComputeSelectorCoefficients(std::uint8_t& coeffAuto, std::uint8_t& 
   const double vSafe = safeSafeSemi / (temp - 0.25);
   coeffAuto = Tenths(vAuto);
   coeffSafe = Tenths(vSafe);
-  std::cout << "\nv_adc_temp_SAFE_SEMI = " << tempSafeSemi
-            << "\nv_adc_sel_auto_SAFE_SEMI = " << autoSafeSemi
-            << "\nv_adc_sel_safe_SAFE_SEMI = " << safeSafeSemi
-            << "\nv_adc_temp_SEMI_AUTO = " << tempSemiAuto
-            << "\nv_adc_sel_auto_SEMI_AUTO = " << autoSemiAuto
-            << "\nv_adc_sel_safe_SEMI_AUTO = " << safeSemiAuto
-            << "\nv_adc_temp = (v_adc_temp_SAFE + v_adc_temp_AUTO) / 2 = " << temp
-            << "\nv_coeff_auto = v_adc_sel_auto_AUTO / (v_adc_temp - 0.25) = " << vAuto
-            << "\nv_coeff_safe = v_adc_sel_safe_SAFE / (v_adc_temp - 0.25) = " << vSafe
-            << "\ncoeff_auto (HEX) = " << ByteToHex(coeffAuto)
-            << "\ncoeff_safe (HEX) = " << ByteToHex(coeffSafe);
+  TraceLine() << "\nv_adc_temp_SAFE_SEMI = " << tempSafeSemi
+              << "\nv_adc_sel_auto_SAFE_SEMI = " << autoSafeSemi
+              << "\nv_adc_sel_safe_SAFE_SEMI = " << safeSafeSemi
+              << "\nv_adc_temp_SEMI_AUTO = " << tempSemiAuto
+              << "\nv_adc_sel_auto_SEMI_AUTO = " << autoSemiAuto
+              << "\nv_adc_sel_safe_SEMI_AUTO = " << safeSemiAuto
+              << "\nv_adc_temp = (v_adc_temp_SAFE + v_adc_temp_AUTO) / 2 = " << temp
+              << "\nv_coeff_auto = v_adc_sel_auto_AUTO / (v_adc_temp - 0.25) = " << vAuto
+              << "\nv_coeff_safe = v_adc_sel_safe_SAFE / (v_adc_temp - 0.25) = " << vSafe
+              << "\ncoeff_auto (HEX) = " << ByteToHex(coeffAuto)
+              << "\ncoeff_safe (HEX) = " << ByteToHex(coeffSafe);
 }
 
 std::uint8_t Device::GetSelectorThresholds(std::uint16_t& first, std::uint16_t& second) const {

@@ -1,12 +1,12 @@
 // The unit command set: Device::ExecuteDeviceCommand and the decoding of
 // each reply into the unit model, including identification.
 #include <algorithm>
-#include <iostream>
 
 #include "core/text_helpers.h"
 #include "device/device.h"
 #include "device/frame_exchange.h"
 #include "device/version_text.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 namespace {
@@ -266,20 +266,20 @@ void Device::DecodeSerial(const std::uint8_t* reply) {
     m_serialNumber = FixedCharsToString(reinterpret_cast<const char*>(m_eeprom.data() + at), take);
     if (m_serialNumber.empty()) m_serialNumber = "UNKNOWN";
   }
-  std::cout << "m_serialNumber = >" << m_serialNumber << "<";
+  TraceLine() << "m_serialNumber = >" << m_serialNumber << "<";
 }
 
 void Device::DecodeVersion(const std::uint8_t* reply) {
   const std::size_t length = reply[1];
   m_versionReplyText = MakeString(reinterpret_cast<const char*>(reply + 3), length - 4);
-  std::cout << "Version >" << m_versionReplyText << "<\n";
+  TraceLine() << "Version >" << m_versionReplyText << "<\n";
 
   const VersionInfo info = ParseVersionText(m_versionReplyText);
   for (std::size_t i = 0; i < info.parts.size(); ++i) {
-    std::cout << "Split " << i << ": >" << info.parts[i] << "<";
+    TraceLine() << "Split " << i << ": >" << info.parts[i] << "<";
   }
   if (!info.valid) {
-    std::cout << "ERROR = D_Device_UNSUPPORTED";
+    TraceLine() << "ERROR = D_Device_UNSUPPORTED";
     m_device = D_Device_UNSUPPORTED;
     m_firmwareType = D_FirmwareType_Unknown;
     return;
@@ -289,23 +289,23 @@ void Device::DecodeVersion(const std::uint8_t* reply) {
   m_device = info.device;
   m_deviceType = info.deviceType;
   m_firmwareState = info.firmwareState;
-  std::cout << info.identityTrace;
+  TraceLine() << info.identityTrace;
   if (info.firmwareState == D_FirmwareState_Bootloader) {
     m_bootloaderVersionString = info.versionString;
     m_bootloaderVersion = info.version;
-    std::cout << "m_bootloaderVersionString = " << m_bootloaderVersionString;
+    TraceLine() << "m_bootloaderVersionString = " << m_bootloaderVersionString;
   } else {
     m_versionString = info.versionString;
     m_version = info.version;
-    std::cout << "m_versionString = " << m_versionString;
+    TraceLine() << "m_versionString = " << m_versionString;
   }
   if (info.beta) {
     m_betaVersionString = info.betaVersionString;
     m_betaNumber = info.betaNumber;
-    std::cout << "m_betaVersionString = " << m_betaVersionString;
+    TraceLine() << "m_betaVersionString = " << m_betaVersionString;
   }
   m_firmwareType = info.firmwareType;
-  std::cout << FirmwareTypeTrace(info.firmwareType);
+  TraceLine() << FirmwareTypeTrace(info.firmwareType);
 }
 
 }  // namespace voltrane

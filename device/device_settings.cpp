@@ -1,11 +1,11 @@
 // The settings image mapping of the unit model: where each setting lives in
 // the EEPROM image, the write list that turns the image into the pending
 // values, the V2 trigger fit and the report texts.
-#include <iostream>
 
 #include "device/device.h"
 #include "device/setting_value_text.h"
 #include "device/trigger_fit.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 namespace {
@@ -228,12 +228,12 @@ std::vector<EepromWrite> Device::BuildSettingsWriteList(std::string& warning) {
     }
   }
 
-  std::cout << "\nSTART";
+  TraceLine() << "\nSTART";
   for (const EepromWrite& e : list) {
-    std::cout << "\nlist.at(i).address =>" << static_cast<int>(e.address)
-              << "< list.at(i).data =>" << static_cast<int>(e.data) << "<";
+    TraceLine() << "\nlist.at(i).address =>" << static_cast<int>(e.address)
+                << "< list.at(i).data =>" << static_cast<int>(e.data) << "<";
   }
-  std::cout << "\nSTOP\n";
+  TraceLine() << "\nSTOP\n";
   return list;
 }
 

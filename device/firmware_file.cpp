@@ -4,7 +4,6 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <locale>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "device/d_device_type.h"
 #include "device/d_firmware_type.h"
 #include "device/firmware_key.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 
@@ -189,17 +189,17 @@ Format1Header ReadFormat1Header(const std::uint8_t* header) {
 }
 
 void TraceFormat1Header(const Format1Header& fields) {
-  std::cout << "decoded_device_name = " << fields.deviceName << "\n"
-            << "decoded_device_pcb_version = " << fields.boardVersion << "\n"
-            << "decoded_software_version = " << ByteToHex(fields.softwareVersion) << "\n"
-            << "decoded_software_number = " << fields.softwareNumber << "\n"
-            << "decoded_serial_number = " << fields.serialNumber << "\n";
+  TraceLine() << "decoded_device_name = " << fields.deviceName << "\n"
+              << "decoded_device_pcb_version = " << fields.boardVersion << "\n"
+              << "decoded_software_version = " << ByteToHex(fields.softwareVersion) << "\n"
+              << "decoded_software_number = " << fields.softwareNumber << "\n"
+              << "decoded_serial_number = " << fields.serialNumber << "\n";
 }
 
 bool DecodeUnitFormat1(const std::vector<std::uint8_t>& plaintext, const UnitFirmwareTarget& target,
                        UnitFirmwareInfo& info, std::vector<FirmwareBlock>& blocks,
                        std::uint8_t& blockCount, std::string& error) {
-  std::cout << "\n\ncryptoVersion == 0x01\n";
+  TraceLine() << "\n\ncryptoVersion == 0x01\n";
   const Format1Header fields = ReadFormat1Header(plaintext.data());
   info.newVersion = StringToDouble(fields.softwareNumber);
   info.newBetaNumber = 0;
@@ -240,10 +240,11 @@ bool DecodeUnitFormat2(const std::vector<std::uint8_t>& plaintext, const UnitFir
                        UnitFirmwareInfo& info, std::vector<FirmwareBlock>& blocks,
                        std::uint8_t& blockCount, std::string& error) {
   const std::uint8_t* header = plaintext.data();
-  std::cout << "\n\ncryptoVersion == 0x02\n"
-            << "\n\nBEGIN\n";
-  for (std::size_t i = 0; i < kFirmwareHeaderSize; ++i) std::cout << ByteToHex(header[i]) << ' ';
-  std::cout << "\n\nEND\n";
+  std::string headerBytes;
+  for (std::size_t i = 0; i < kFirmwareHeaderSize; ++i) headerBytes += ByteToHex(header[i]) + ' ';
+  TraceLine() << "\n\ncryptoVersion == 0x02\n"
+              << "\n\nBEGIN\n"
+              << headerBytes << "\n\nEND\n";
 
   if (target.device != kDeviceZirel && target.device != kDeviceKorvaline) {
     error = "Internal error 8b";
@@ -274,24 +275,24 @@ bool DecodeUnitFormat2(const std::vector<std::uint8_t>& plaintext, const UnitFir
   const std::size_t dash = versionPart.find('-');
   const std::string versionText = versionPart.substr(0, dash);
   info.newVersion = StringToDouble(versionText);
-  std::cout << "\nVER = >" << versionText << "< ; after conversion = >" << NumberText(info.newVersion)
-            << "<\n";
+  TraceLine() << "\nVER = >" << versionText << "< ; after conversion = >" << NumberText(info.newVersion)
+              << "<\n";
   if (dash != std::string::npos) {
     const std::string betaText = versionPart.substr(dash + 1, 2);
     info.newBetaNumber = StringToInt(betaText);
-    std::cout << "\nBETA VER = >" << betaText << "< ; after conversion = >" << info.newBetaNumber
-              << "<\n";
+    TraceLine() << "\nBETA VER = >" << betaText << "< ; after conversion = >" << info.newBetaNumber
+                << "<\n";
   } else {
     info.newBetaNumber = 0;
-    std::cout << "\nBETA VER = 0; after = >0<\n";
+    TraceLine() << "\nBETA VER = 0; after = >0<\n";
   }
 
   if (letterAt == 9) {
     error = "Internal error 8c";
     return false;
   }
-  std::cout << "deviceChar = " << expected->deviceLetter << "; firmwareChar = " << expected->typeLetter
-            << "; m_newFirmwareChar = " << info.newFirmwareChar << "\n";
+  TraceLine() << "deviceChar = " << expected->deviceLetter << "; firmwareChar = " << expected->typeLetter
+              << "; m_newFirmwareChar = " << info.newFirmwareChar << "\n";
 
   if (static_cast<char>(header[0]) != expected->deviceLetter) {
     error = "Device type does not match";

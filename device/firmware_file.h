@@ -7,7 +7,7 @@
 // The AES key is derived from the IV and the installation's key secret
 // (firmware_key.h).
 //
-// Every function here is pure apart from trace lines on std::cout (the key
+// Every function here is pure apart from trace lines (platform/trace.h) (the key
 // secret is never traced) and may run on any thread; the models call them on
 // the worker. Failures are a false result and a text in `error`; nothing
 // throws. `blocks` and `blockCount` change only on success.

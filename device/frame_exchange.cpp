@@ -8,6 +8,7 @@
 #include "device/command_packet.h"
 #include "device/frame_hunter.h"
 #include "platform/serial/serial_bus.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 
@@ -24,7 +25,7 @@ int SendFrame(SerialBus* bus, const std::uint8_t* frame, std::size_t length, Tra
   if (ok && (bus->Write(frame, length, written) != kBusOk || written < length)) ok = false;
   trace += ok ? "<SUCCESS<" : "<FAILED<";
   trace += lineEnd;
-  std::cout << trace;
+  TraceLine() << trace;
   return ok ? 0 : 1;
 }
 
@@ -37,18 +38,18 @@ ReadDataResult ReadFrame(SerialBus* bus, Clock& clock, std::uint8_t expectedLett
   for (;;) {
     std::size_t got = 0;
     if (bus == nullptr || bus->Read(chunk, sizeof chunk, got) != kBusOk) {
-      std::cout << head << hunter.Trace() << "ft_status != FT_OK" << std::endl;
+      TraceLine() << head << hunter.Trace() << "ft_status != FT_OK" << std::endl;
       return READ_DRIVER_ERROR;
     }
     if (hunter.Feed(chunk, got)) {
       const auto& frame = hunter.Frame();
       std::copy(frame.begin(), frame.begin() + static_cast<long>(hunter.FrameLength()), reply);
-      std::cout << head << hunter.Trace() << "<Valid packet [" << (clock.NowMs() - start)
-                << "ms]<" << std::endl;
+      TraceLine() << head << hunter.Trace() << "<Valid packet [" << (clock.NowMs() - start)
+                  << "ms]<" << std::endl;
       return READ_OK;
     }
     if (clock.NowMs() - start >= timeoutMs) {
-      std::cout << head << hunter.Trace() << "<Timeout [" << timeoutMs << "ms]<" << std::endl;
+      TraceLine() << head << hunter.Trace() << "<Timeout [" << timeoutMs << "ms]<" << std::endl;
       return hunter.Result();
     }
   }

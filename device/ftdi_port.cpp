@@ -1,9 +1,9 @@
 #include "device/ftdi_port.h"
 
-#include <iostream>
 #include <vector>
 
 #include "platform/serial/serial_bus.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 
@@ -14,17 +14,17 @@ bool FtdiPort::ListAdapters() {
   std::vector<SerialDeviceInfo> devices;
   int status = m_bus.ListDevices(devices);
   if (status != kBusOk) {
-    std::cout << "\nFT_CreateDeviceInfoList 1: NOT OK >>" << status;
+    TraceLine() << "\nFT_CreateDeviceInfoList 1: NOT OK >>" << status;
     m_errorText = "FT_ListDevices = FT_NOT_OK [1]";
     m_errorDetail = m_bus.LastError();
     return false;
   }
-  std::cout << "\nFT_CreateDeviceInfoList 1: OK >> num_devs = " << devices.size();
+  TraceLine() << "\nFT_CreateDeviceInfoList 1: OK >> num_devs = " << devices.size();
   bool blocked = false;
   for (const SerialDeviceInfo& d : devices) {
-    std::cout << "\nFT_GetDeviceInfoDetail 2: before >>";
-    std::cout << "\nFT_GetDeviceInfoDetail 2: after >> dev_name = >" << d.description << "< "
-              << (d.open ? "/ OPEN" : "/ CLOSE");
+    TraceLine() << "\nFT_GetDeviceInfoDetail 2: before >>";
+    TraceLine() << "\nFT_GetDeviceInfoDetail 2: after >> dev_name = >" << d.description << "< "
+                << (d.open ? "/ OPEN" : "/ CLOSE");
     if (d.description == kPadrixDescription) {
       ++m_adapterCount;
     } else if (d.open) {

@@ -9,6 +9,7 @@
 #include "core/text_helpers.h"
 #include "device/firmware_file.h"
 #include "device/frame_exchange.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 
@@ -117,7 +118,7 @@ int Padrix::CheckAndStore(const AdapterCommandSpec& row, const std::uint8_t* rep
       m_serialNumber =
           FixedCharsToString(reinterpret_cast<const char*>(m_serialBytes.data()), 10);
       if (m_serialNumber.empty()) m_serialNumber = "UNKNOWN";
-      std::cout << "m_serialNumber = >" << m_serialNumber << "<" << std::endl;
+      TraceLine() << "m_serialNumber = >" << m_serialNumber << "<" << std::endl;
       return 0;
     case AdapterReply::kPcbData:
       std::copy(payload, payload + m_pcbData.size(), m_pcbData.begin());
@@ -163,7 +164,7 @@ bool Padrix::SupportsTurbo() const { return m_firmwareState != 0 && m_version >=
 
 bool Padrix::LoadFirmwareFile(const std::string& path) {
   if (!AppendFirmwareFileBytes(path, m_rawFirmwareFile)) return false;
-  std::cout << " m_rawFirmwareFile.size() = " << m_rawFirmwareFile.size() << std::endl;
+  TraceLine() << " m_rawFirmwareFile.size() = " << m_rawFirmwareFile.size() << std::endl;
   return true;
 }
 

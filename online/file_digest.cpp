@@ -3,10 +3,10 @@
 #include <openssl/evp.h>
 
 #include <fstream>
-#include <iostream>
 #include <memory>
 
 #include "core/text_helpers.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 namespace {
@@ -40,7 +40,7 @@ class Md5 {
 bool FileMd5Hex(const std::string& path, std::string& digest) {
   std::ifstream file(path, std::ios::binary);
   if (!file.is_open()) {
-    std::cout << path << " can't be opened.\n";
+    TraceLine() << path << " can't be opened.\n";
     return false;
   }
   Md5 md5;

@@ -1,12 +1,12 @@
 #include "online/file_installer_save.h"
 
 #include <cstdio>
-#include <iostream>
 
 #include "online/download_name.h"
 #include "online/file_digest.h"
 #include "online/file_download.h"
 #include "online/update_locations.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 
@@ -79,7 +79,7 @@ bool FileInstallerSave::Download(const std::string& url, const std::string& targ
       [this](std::int64_t received, std::int64_t total) { return OnProgress(received, total); });
   m_lastError = result.error;
   m_lastStorageFailed = result.storageFailed;
-  if (!result.ok) std::cout << result.error << "\n";
+  if (!result.ok) TraceLine() << result.error << "\n";
   return result.ok;
 }
 
@@ -89,13 +89,13 @@ FileInstallerSave::Result FileInstallerSave::DownloadInstaller(const std::string
   result.error = DownloadNameError(fileName);
   if (!result.error.empty()) {
     result.outcome = InstallerOutcome::BadName;
-    std::cout << "\n" << result.error << "\n";
+    TraceLine() << "\n" << result.error << "\n";
     return result;
   }
   result.path = InstallerPath(fileName);
   if (!EnsureCacheSubfolder(InstallerFolder(), &result.error)) {
     result.outcome = InstallerOutcome::UnableToValidate;
-    std::cout << "\n" << result.error << "\n";
+    TraceLine() << "\n" << result.error << "\n";
     return result;
   }
   if (!Download(InstallerUrl(fileName), result.path)) {

@@ -1,6 +1,6 @@
 #include "online/http_downloader.h"
+#include "platform/trace.h"
 
-#include <iostream>
 
 namespace voltrane {
 
@@ -29,7 +29,7 @@ bool HttpDownloader::Download(const std::string& url) {
   if (!result.ok) {
     // Part of a body is worth nothing to the callers; do not let them see it.
     m_data.clear();
-    std::cout << result.error << "\n";
+    TraceLine() << result.error << "\n";
   }
   return result.ok;
 }

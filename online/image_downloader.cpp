@@ -1,12 +1,12 @@
 #include "online/image_downloader.h"
 
 #include <cstdio>
-#include <iostream>
 
 #include "online/download_name.h"
 #include "online/file_digest.h"
 #include "online/file_download.h"
 #include "online/update_locations.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 
@@ -27,18 +27,18 @@ ImageDownloader::ImageDownloader(const TransferLimits& limits) : m_limits(limits
 bool ImageDownloader::Download(const std::string& url, const std::string& target) {
   const TransferResult result = DownloadToFile(url, target, m_limits);
   m_lastError = result.error;
-  if (!result.ok) std::cout << result.error << "\n";
+  if (!result.ok) TraceLine() << result.error << "\n";
   return result.ok;
 }
 
 bool ImageDownloader::Fetch(const std::string& name, const std::string& expectedMd5) {
   m_lastError = DownloadNameError(name);
   if (!m_lastError.empty()) {
-    std::cout << m_lastError << "\n";
+    TraceLine() << m_lastError << "\n";
     return false;
   }
   if (!EnsureCacheSubfolder(PictureFolder(), &m_lastError)) {
-    std::cout << m_lastError << "\n";
+    TraceLine() << m_lastError << "\n";
     return false;
   }
   const std::string path = PicturePath(name);
@@ -48,7 +48,7 @@ bool ImageDownloader::Fetch(const std::string& name, const std::string& expected
   if (!FileMd5Hex(path, digest) || digest != expectedMd5) {
     std::remove(path.c_str());
     m_lastError = "picture " + name + " does not have the listed digest";
-    std::cout << m_lastError << "\n";
+    TraceLine() << m_lastError << "\n";
     return false;
   }
   return true;
@@ -56,7 +56,7 @@ bool ImageDownloader::Fetch(const std::string& name, const std::string& expected
 
 bool ImageDownloader::DownloadPicture(const std::string& name, const std::string& expectedMd5) {
   const bool ok = Fetch(name, expectedMd5);
-  std::cout << (ok ? "\nOK\n" : "\nERROR\n");
+  TraceLine() << (ok ? "\nOK\n" : "\nERROR\n");
   return ok;
 }
 

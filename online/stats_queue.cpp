@@ -13,6 +13,7 @@
 #include "online/base64.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 
@@ -100,7 +101,7 @@ void StatsQueue::PopFront() {
 }
 
 bool StatsQueue::UploadReport(const std::string& body) {
-  std::cout << "\nevent report send: in progress...\n\n" << std::flush;
+  TraceLine() << "\nevent report send: in progress...\n\n";
   const StatsUploadResult result = StatsUpload::Send(UploadSettings(), body);
   if (result.ok) {
     m_errCounter = 0;
@@ -108,43 +109,43 @@ bool StatsQueue::UploadReport(const std::string& body) {
   }
   std::cerr << "\ncurl_easy_perform() failed: " << result.error << "\n";
   ++m_errCounter;
-  std::cout << "\nm_errCounter " << m_errCounter << "\n";
+  TraceLine() << "\nm_errCounter " << m_errCounter << "\n";
   return false;
 }
 
 EventReportOutcome StatsQueue::SendEventReport(const StatsReport& report) {
   if (UploadReport(report.PostBody())) {
-    std::cout << "\nevent report send status: OK\n";
+    TraceLine() << "\nevent report send status: OK\n";
     return EventReportOutcome::Sent;
   }
   Enqueue(report);
   if (Save()) {
-    std::cout << "\nevent report send status: ERR, report saved\n";
+    TraceLine() << "\nevent report send status: ERR, report saved\n";
     return EventReportOutcome::Saved;
   }
-  std::cout << "\nevent report send status: ERR, report NOT saved\n";
+  TraceLine() << "\nevent report send status: ERR, report NOT saved\n";
   return EventReportOutcome::NotSaved;
 }
 
 ScheduledSendOutcome StatsQueue::SendNextSaved() {
   if (m_errCounter > MaxFailuresInRow) {
-    std::cout << "\n\nscheduled send report: disabled after 5 tries";
+    TraceLine() << "\n\nscheduled send report: disabled after 5 tries";
     return ScheduledSendOutcome::Disabled;
   }
-  std::cout << "\nscheduled send report: processing...";
+  TraceLine() << "\nscheduled send report: processing...";
   std::string saved;
   if (!Front(saved)) {
-    std::cout << "\nsend status: nothing to send\n";
+    TraceLine() << "\nsend status: nothing to send\n";
     return ScheduledSendOutcome::NothingToSend;
   }
-  std::cout << "\n" << saved;
+  TraceLine() << "\n" << saved;
   StatsReport report;
   report.ParseSaved(saved);
   if (!UploadReport(report.PostBody())) {
-    std::cout << "\nsend status: ERR";
+    TraceLine() << "\nsend status: ERR";
     return ScheduledSendOutcome::Failed;
   }
-  std::cout << "\nsend status: OK";
+  TraceLine() << "\nsend status: OK";
   PopFront();
   Save();  // a failed save keeps the sent report in the file until the next save
   return ScheduledSendOutcome::Sent;

@@ -1,11 +1,11 @@
 #include "online/update_file_checks.h"
 
-#include <iostream>
 
 #include "core/app_constants.h"
 #include "online/download_name.h"
 #include "online/file_digest.h"
 #include "online/update_locations.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 
@@ -15,7 +15,7 @@ int CheckUpdatePicture(std::vector<UpdateEntry>& list, std::string& name) {
     name = entry.m_fileName;
     const std::string refused = DownloadNameError(name);
     if (!refused.empty()) {
-      std::cout << "\n" << refused << "\n";
+      TraceLine() << "\n" << refused << "\n";
       return 0;
     }
     std::string digest;
@@ -27,16 +27,16 @@ int CheckUpdatePicture(std::vector<UpdateEntry>& list, std::string& name) {
 }
 
 void UpdateVLTInstallationFilesStatus(std::vector<UpdateEntry>& list) {
-  std::cout << "\nUpdateVLTInstallationFilesStatus START\n";
+  TraceLine() << "\nUpdateVLTInstallationFilesStatus START\n";
   for (UpdateEntry& entry : list) {
     if (entry.m_kind != "VLT" || entry.m_target != UpdatePlatformTag) {
-      std::cout << "DONT MATCH:  " << entry.m_kind << " " << entry.m_target << "\n";
+      TraceLine() << "DONT MATCH:  " << entry.m_kind << " " << entry.m_target << "\n";
       continue;
     }
-    std::cout << "MATCH:  " << entry.m_kind << " " << entry.m_target << "\n";
+    TraceLine() << "MATCH:  " << entry.m_kind << " " << entry.m_target << "\n";
     const std::string path = InstallerPath(entry.m_fileName);
     if (path.empty()) {
-      std::cout << "\n" << DownloadNameError(entry.m_fileName) << "\n";
+      TraceLine() << "\n" << DownloadNameError(entry.m_fileName) << "\n";
       entry.m_matches = false;
       continue;
     }
@@ -44,10 +44,10 @@ void UpdateVLTInstallationFilesStatus(std::vector<UpdateEntry>& list) {
     if (FileMd5Hex(path, digest)) {
       entry.m_matches = digest == entry.m_md5;
     } else {
-      std::cout << "\nERROR during calculating checksum";
+      TraceLine() << "\nERROR during calculating checksum";
     }
   }
-  std::cout << "\nUpdateVLTInstallationFilesStatus STOP\n";
+  TraceLine() << "\nUpdateVLTInstallationFilesStatus STOP\n";
 }
 
 }  // namespace voltrane

@@ -12,6 +12,7 @@
 #include "device/device.h"
 #include "device/padrix.h"
 #include "worker/settings_values.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 namespace {
@@ -274,8 +275,7 @@ void WorkerNotifier::QueueDeviceInfo() {
     data.deviceBetaVersionNumber = d.m_betaNumber;
     data.regionalLockState = d.IsRegionalLockOn();
   }
-  // A stream of its own keeps the default number format whatever std::cout
-  // was last set to. The firmware state is not part of the trace.
+  // The firmware state is not part of the trace.
   std::ostringstream trace;
   trace << "\n"
         << "evt_data->device = >" << data.device << "<\n"
@@ -284,7 +284,7 @@ void WorkerNotifier::QueueDeviceInfo() {
         << "evt_data->deviceVersionNumber = >" << data.deviceVersionNumber << "<\n"
         << "evt_data->deviceBetaVersionNumber = >" << data.deviceBetaVersionNumber << "<\n"
         << "evt_data->regionalLockState = >" << (data.regionalLockState ? "true" : "false") << "<\n";
-  std::cout << trace.str();
+  Trace(trace.str());
   Queue(NotificationType::EVT_WK_DEVICE_INFO, std::move(data));
 }
 

@@ -1,8 +1,8 @@
 #include "worker/worker_loop.h"
 
-#include <iostream>
 
 #include "platform/clock.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 
@@ -17,7 +17,7 @@ void WorkerLoop::SetHandler(std::int32_t kind, Handler handler) {
 int WorkerLoop::Run(const std::function<bool()>& cancelled) {
   for (;;) {
     if (cancelled && cancelled()) {
-      std::cout << "\n\nExit worker thread: ERR\n\n";
+      TraceLine() << "\n\nExit worker thread: ERR\n\n";
       return 0;
     }
     if (!RunPass()) return 0;
@@ -40,7 +40,7 @@ bool WorkerLoop::RunPass() {
   // The lock stays held during the closing commands, so the interface
   // thread's close handler sees a worker that is either running or done.
   m_device.SendClosingCommands();
-  std::cout << "\n\nExit worker thread: OK\n\n";
+  TraceLine() << "\n\nExit worker thread: OK\n\n";
   return false;
 }
 
