@@ -1,35 +1,27 @@
 #include "app/main_frame.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 
 #include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 
+#include "app/notification_event.h"
+#include "app/serial_bus_choice.h"
+#include "app/startup_plan.h"
+#include "connection/worker_host.h"
 #include "core/app_constants.h"
 #include "core/config_store.h"
 #include "core/installation_settings.h"
 #include "core/language_resources.h"
-#include "app/notification_event.h"
-#include "app/serial_bus_choice.h"
-#include "app/startup_plan.h"
 #include "core/text_helpers.h"
-#include "device/device.h"
-#include "device/ftdi_port.h"
-#include "device/padrix.h"
-#include "online/image_downloader.h"
-#include "online/stats_queue.h"
-#include "worker/calibration_requests.h"
-#include "worker/device_requests.h"
-#include "worker/device_side.h"
-#include "worker/report_requests.h"
-#include "worker/update_requests.h"
-#include "worker/worker_notifier.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
+#include "platform/environment.h"
 #include "platform/gui/private_fonts.h"
-#include "screens/main/base_main_screen.h"
+#include "platform/paths.h"
 #include "platform/trace.h"
+#include "screens/main/base_main_screen.h"
 
 using namespace voltrane;
 
@@ -69,9 +61,7 @@ long FrameStyleFor(bool borderless) {
 }
 
 MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style)
-    : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame"),
-      wxThreadHelper(wxTHREAD_JOINABLE),
-      m_borderless(style != wxDEFAULT_FRAME_STYLE) {
+    : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame"), m_borderless(style != wxDEFAULT_FRAME_STYLE) {
   if (!m_borderless) {
     SetMinClientSize(wxSize(320, 240));
     SetMaxClientSize(wxSize(kDesignWidth, kDesignHeight));
@@ -80,12 +70,21 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   m_runTimeTimer.SetOwner(this, ID_TIMER_RUNTIME());
 
   m_configStore = std::make_unique<voltrane::ConfigStore>();
-  CreateDeviceLayer();
-  ConnectNotifications();
   const bool firstRun = AnalyseConfiguration(*m_configStore);
-
   m_languageResources = std::make_unique<voltrane::LanguageResources>(
       std::string(m_configStore->GetConfigValue(1).utf8_str()), ProgramDataFolder());
+
+  const InstallationSettings& installation = InstallationSettings::Get();
+  for (const std::string& error : installation.Errors()) m_startupProblems += error + "\n";
+
+  ConnectNotifications();
+  const char* port = std::getenv("VOLTRANE_PORT");
+  std::string portError;
+  WorkerHostServices services{SteadyClock(), ProcessEnvironment(), installation, *m_notificationSink,
+                              ChooseSerialBus(port ? port : "", SteadyClock(), portError),
+                              m_languageResources.get()};
+  if (!portError.empty()) Trace("\n" + portError);
+  m_workerHost = std::make_unique<WorkerHost>(std::move(services));
 
   RegisterPrivateFont(m_languageResources->ResourcePath(2, "tt0246m.ttf"));
   RegisterPrivateFont(m_languageResources->ResourcePath(2, "tt0247m.ttf"));
@@ -112,38 +111,18 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   if (!m_borderless) Maximize(true);
 
   StartupPlan plan = PlanStartup(*m_configStore, firstRun);
-  for (WorkerMessage& request : plan.requests) m_messageQueue.Post(std::move(request));
+  for (WorkerMessage& request : plan.requests) m_workerHost->Post(std::move(request));
   if (plan.startTimers) {
     m_runTimeTimer.Start(kRunTimePeriodMs);
     m_reportsTimer.Start(kReportsPeriodMs);
   }
 
   StartWorker();
-}
-
-void MyMainAppFrame::CreateDeviceLayer() {
-  const char* port = std::getenv("VOLTRANE_PORT");
-  std::string error;
-  m_serialBus = ChooseSerialBus(port ? port : "", SteadyClock(), error);
-  if (!error.empty()) TraceLine() << "\n" << error;
-  m_ftdiPort = std::make_unique<FtdiPort>(*m_serialBus);
-  m_padrix = std::make_unique<Padrix>(SteadyClock());
-  m_deviceModel = std::make_unique<Device>(SteadyClock());
-  m_statsQueue = std::make_unique<StatsQueue>();
-  if (!m_statsQueue->Load()) TraceLine() << "\nUnable to load reportsData";
-  m_fileInstallerSave = std::make_unique<FileInstallerSave>(this);
-  m_imageDownloader = std::make_unique<ImageDownloader>();
-  const std::string secret = InstallationSettings::Get().Value("FirmwareKeySecret");
-  if (!secret.empty()) {
-    m_padrix->m_firmwareKeySecret = secret;
-    m_deviceModel->m_firmwareKeySecret = secret;
-  }
+  if (!m_startupProblems.empty()) CallAfter(&MyMainAppFrame::ShowStartupProblems);
 }
 
 void MyMainAppFrame::ConnectNotifications() {
   m_notificationSink = std::make_unique<FrameNotificationSink>(*this);
-  m_notifier = std::make_unique<WorkerNotifier>(*m_notificationSink);
-  m_notifier->SetModels(m_deviceModel.get(), m_padrix.get());
   m_notificationDispatcher = std::make_unique<NotificationDispatcher>();
   m_notificationDispatcher->Attach(*this);
   m_notificationDispatcher->SetHandler(NotificationType::EVT_WK_CONFIG_VALUE,
@@ -169,65 +148,79 @@ void MyMainAppFrame::OnLastCheckDate(const Notification&) {
 }
 
 void MyMainAppFrame::StartWorker() {
-  m_deviceSide = std::make_unique<DeviceSide>(*m_padrix, *m_deviceModel, [this] { RunConnectionProcedure(); });
-  m_workerLoop = std::make_unique<WorkerLoop>(m_messageQueue, m_exitFlag, *m_deviceSide, SteadyClock());
-  m_workerContext.reset(new WorkerContext{*m_deviceModel, *m_padrix, *m_notifier, m_languageResources.get(), {}});
-  m_workerContext->fileInstallerSave = m_fileInstallerSave.get();
-  m_workerContext->imageDownloader = m_imageDownloader.get();
-  m_workerContext->statsQueue = m_statsQueue.get();
-  RegisterDeviceRequests(*m_workerLoop, *m_workerContext);
-  RegisterCalibrationRequests(*m_workerLoop, *m_workerContext);
-  RegisterUpdateRequests(*m_workerLoop, *m_workerContext);
-  RegisterReportRequests(*m_workerLoop, *m_workerContext);
-  if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR) {
+  // The worker's last act queues the end of the close to this frame, which
+  // lives until that close has finished.
+  const bool started = m_workerHost->Start([this] { CallAfter(&MyMainAppFrame::OnWorkerEnded); });
+  if (!started) {
     wxMessageBox("ERROR [C1]", "Error", wxOK | wxICON_ERROR, nullptr);
-    Destroy();
-    return;
-  }
-  if (GetThread()->Run() != wxTHREAD_NO_ERROR) {
-    wxMessageBox("ERROR [C2]", "Error", wxOK | wxICON_ERROR, nullptr);
+    m_closing = true;
     Destroy();
   }
+}
+
+void MyMainAppFrame::ShowStartupProblems() {
+  if (m_closing || m_startupProblems.empty()) return;
+  const wxString text = wxString::FromUTF8(
+      "Some installation settings were refused, so the features that need them will refuse to work "
+      "until they are mended:\n\n" + m_startupProblems);
+  m_startupProblems.clear();
+  wxMessageBox(text, AppName, wxOK | wxICON_WARNING, this);
 }
 
 MyMainAppFrame::~MyMainAppFrame() {
+  // The host's destructor joins a worker that is still running (a frame
+  // destroyed without its close).
+  m_workerHost.reset();
   UnregisterPrivateFonts();
-  m_messageQueue.Clear();
 }
 
-void MyMainAppFrame::OnInstallerProgress(int percent) {
-  // The status page's progress bar applies it; until that page exists the
-  // percentage is carried as a progress notification.
-  m_notifier->QueueProgressPercent(UiTarget::VltProgressBar, percent);
-}
+void MyMainAppFrame::PostRequest(WorkerMessage message) { m_workerHost->Post(std::move(message)); }
 
-void MyMainAppFrame::PostRequest(WorkerMessage message) { m_messageQueue.Post(std::move(message)); }
-
-void MyMainAppFrame::RunConnectionProcedure() {
-  // The connection procedure has no states yet: nothing to step.
-}
+void MyMainAppFrame::RunConnectionProcedure() { m_workerHost->RunConnectionProcedure(); }
 
 wxThread::ExitCode MyMainAppFrame::Entry() {
-  const int code = m_workerLoop->Run([this] { return GetThread()->TestDestroy(); });
+  const int code = m_workerHost->Entry();
   return reinterpret_cast<wxThread::ExitCode>(static_cast<std::intptr_t>(code));
 }
 
 void MyMainAppFrame::OnExitButton(wxCommandEvent&) {
-  TraceLine() << "\n\nExit button pressed...\n\n";
+  Trace("\n\nExit button pressed...\n\n");
   Close(false);
 }
 
 void MyMainAppFrame::OnClose(wxCloseEvent&) {
-  TraceLine() << "\nstart MyMainAppFrame::OnClose" << std::endl;
+  if (m_closing) return;  // a second close (another signal): the first finishes
+  m_closing = true;
+  Trace("\nstart MyMainAppFrame::OnClose");
   m_reportsTimer.Stop();
   m_runTimeTimer.Stop();
-  m_exitFlag.Raise();
-  if (m_configStore->FileExists()) m_configStore->WriteConfigFile();
-  TraceLine() << "\nwaiting for closing worker thread...";
-  if (wxThread* thread = GetThread(); thread && thread->IsRunning()) thread->Wait();
+  m_workerHost->RequestExit();
+  SaveConfiguration();
+  Trace("\nwaiting for closing worker thread...");
   if (m_mainScreen) m_mainScreen->Hide();
-  TraceLine() << "worker thread closed, Destroy()\n";
+  Hide();
+  if (m_workerHost->HasEnded()) FinishClose();
+}
+
+void MyMainAppFrame::OnWorkerEnded() {
+  if (m_closing) FinishClose();
+}
+
+void MyMainAppFrame::FinishClose() {
+  if (m_closed) return;
+  m_closed = true;
+  m_workerHost->Join();
+  Trace("worker thread closed, Destroy()\n");
   Destroy();
+}
+
+void MyMainAppFrame::SaveConfiguration() {
+  if (!m_configStore->FileExists()) return;
+  if (m_configStore->WriteConfigFile()) return;
+  // The store has traced the reason; the user hears of it too, since the
+  // window is going away and the options of this run would be lost unseen.
+  std::cerr << "Voltrane: your options could not be saved to " << m_configStore->FilePath()
+            << ". Check that the folder exists and that you may write to it." << std::endl;
 }
 
 void MyMainAppFrame::OnRunTimeTimer(wxTimerEvent&) {

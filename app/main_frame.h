@@ -1,39 +1,32 @@
-// The program's only top-level window and the owner of everything that lives
-// as long as the program: the configuration store, the language resources,
-// the device models, the message queue to the worker, the two timers and the
-// worker thread itself (through wxThreadHelper).
+// The program's only top-level window. It keeps the windows (the main
+// screen, the scrolled window of the resizable kind, the two timers), the
+// configuration store and the language resources that the windows read,
+// and forwards everything of the device and the network to the worker
+// side's owner (WorkerHost), whose worker thread alone touches them.
 //
-// Interface thread, except Entry(), which is the worker thread's body.
+// Interface thread. Closing never blocks it: the close stops the timers,
+// asks the worker to end, writes config.ini and hides the window; the frame
+// is destroyed when the worker has ended.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <wx/frame.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
 
 #include "app/run_time_counter.h"
-#include "online/file_installer_save.h"
-#include "worker/message_queue.h"
 #include "worker/notification.h"
-#include "worker/worker_context.h"
-#include "worker/worker_loop.h"
+#include "worker/worker_message.h"
 
 class BaseMainScreen;
 class wxScrolledWindow;
 
 namespace voltrane {
 class ConfigStore;
-class Device;
-class DeviceSide;
-class FtdiPort;
 class LanguageResources;
-class FileInstallerSave;
-class ImageDownloader;
-class Padrix;
-class SerialBus;
-class StatsQueue;
-class WorkerNotifier;
+class WorkerHost;
 }  // namespace voltrane
 class FrameNotificationSink;
 class NotificationDispatcher;
@@ -47,7 +40,7 @@ wxWindowID ID_TIMER_RUNTIME();
 bool UseBorderlessFrame(int screenWidth, int screenHeight);
 long FrameStyleFor(bool borderless);
 
-class MyMainAppFrame : public wxFrame, public wxThreadHelper, public voltrane::InstallerProgressSink {
+class MyMainAppFrame : public wxFrame {
  public:
   MyMainAppFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style);
   ~MyMainAppFrame() override;
@@ -55,17 +48,17 @@ class MyMainAppFrame : public wxFrame, public wxThreadHelper, public voltrane::I
   // Posts one request to the worker (any thread).
   void PostRequest(voltrane::WorkerMessage message);
 
-  // The installer download's progress (worker thread): queued to the frame.
-  void OnInstallerProgress(int percent) override;
-
-  // One step of the connection procedure (worker thread).
+  // The worker thread's body and one step of the connection procedure
+  // (worker thread); both belong to the worker side's owner.
+  wxThread::ExitCode Entry();
   void RunConnectionProcedure();
 
   voltrane::ConfigStore& ConfigStore() { return *m_configStore; }
   const voltrane::LanguageResources& LanguageResources() const { return *m_languageResources; }
-
- protected:
-  wxThread::ExitCode Entry() override;
+  BaseMainScreen* MainScreen() const { return m_mainScreen; }
+  // True once the close has begun (the window hides; it is destroyed when
+  // the worker has ended).
+  bool IsClosing() const { return m_closing; }
 
  private:
   void OnClose(wxCloseEvent& event);
@@ -74,43 +67,31 @@ class MyMainAppFrame : public wxFrame, public wxThreadHelper, public voltrane::I
   void OnSendSavedReportsTimer(wxTimerEvent& event);
   void OnConfigValue(const voltrane::Notification& notification);
   void OnLastCheckDate(const voltrane::Notification& notification);
-  void StartWorker();
 
- public:
-  // Members named after their roles; the worker's body reads the queue and
-  // the exit flag, everything else stays on the interface thread.
+  // Worker -> interface: the sink, the dispatcher and the handlers.
+  void ConnectNotifications();
+  void StartWorker();
+  // Called on the interface thread once the worker thread has ended.
+  void OnWorkerEnded();
+  void FinishClose();
+  // Writes config.ini when it exists; a failure is reported, never dropped.
+  void SaveConfiguration();
+  // What the installation settings and the start-up refused, shown once.
+  void ShowStartupProblems();
+
   wxTimer m_reportsTimer;
   wxTimer m_runTimeTimer;
   std::unique_ptr<voltrane::ConfigStore> m_configStore;
   std::unique_ptr<voltrane::LanguageResources> m_languageResources;
   BaseMainScreen* m_mainScreen = nullptr;
   wxScrolledWindow* m_scrolledWindow = nullptr;
-  std::unique_ptr<voltrane::SerialBus> m_serialBus;
-  std::unique_ptr<voltrane::FtdiPort> m_ftdiPort;
-  std::unique_ptr<voltrane::Padrix> m_padrix;
-  std::unique_ptr<voltrane::Device> m_deviceModel;
-  std::unique_ptr<voltrane::StatsQueue> m_statsQueue;
-  std::unique_ptr<voltrane::FileInstallerSave> m_fileInstallerSave;
-  std::unique_ptr<voltrane::ImageDownloader> m_imageDownloader;
-  voltrane::MessageQueue m_messageQueue;
-  voltrane::ExitFlag m_exitFlag;
-
-  // Worker -> interface: the worker's builders queue through the sink to
-  // this frame, where the dispatcher applies each notification.
   std::unique_ptr<FrameNotificationSink> m_notificationSink;
-  std::unique_ptr<voltrane::WorkerNotifier> m_notifier;
   std::unique_ptr<NotificationDispatcher> m_notificationDispatcher;
-
- private:
-  // The serial bus, the device models, the report queue and the downloaders.
-  void CreateDeviceLayer();
-  // Worker -> interface: the sink, the builders and the handlers.
-  void ConnectNotifications();
-
-  bool m_borderless = true;
-  std::unique_ptr<voltrane::DeviceSide> m_deviceSide;
-  // What the worker's request handlers work on; lives as long as the loop.
-  std::unique_ptr<voltrane::WorkerContext> m_workerContext;
-  std::unique_ptr<voltrane::WorkerLoop> m_workerLoop;
+  // Declared after the sink: the worker ends before the sink goes.
+  std::unique_ptr<voltrane::WorkerHost> m_workerHost;
   voltrane::RunTimeCounter m_runTimeCounter;
+  std::string m_startupProblems;
+  bool m_borderless = true;
+  bool m_closing = false;
+  bool m_closed = false;
 };

@@ -17,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 #include "platform/trace.h"
 
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
@@ -80,10 +81,22 @@ bool MyApp::OnInit() {
   m_mainFrame->Centre(wxBOTH);
   m_mainFrame->Show(true);
   SetTopWindow(m_mainFrame);
+
+  // The watcher thread only queues the close to this thread.
+  m_terminationSignals = std::make_unique<voltrane::TerminationSignals>(
+      [this](int signal) { CallAfter([this, signal] { CloseOnSignal(signal); }); });
   return true;
 }
 
+void MyApp::CloseOnSignal(int signal) {
+  voltrane::TraceLine() << "\nsignal " << signal << ": closing";
+  // The frame is the top window until it is destroyed; after that nothing
+  // is left to close.
+  if (wxWindow* top = GetTopWindow()) top->Close(true);
+}
+
 int MyApp::OnExit() {
+  m_terminationSignals.reset();
   m_instanceChecker.reset();
   return wxApp::OnExit();
 }

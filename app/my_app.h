@@ -1,5 +1,7 @@
 // The application object: one running instance per user login, the frame
-// kind chosen by the screen size, and the main frame. Interface thread.
+// kind chosen by the screen size, and the main frame. A termination signal
+// (SIGTERM, SIGINT, SIGHUP) closes the frame as its close button does.
+// Interface thread.
 #pragma once
 
 #include <memory>
@@ -8,6 +10,7 @@
 
 namespace voltrane {
 class SingleInstance;
+class TerminationSignals;
 }
 class MyMainAppFrame;
 
@@ -19,8 +22,12 @@ class MyApp : public wxApp {
   int OnExit() override;
 
  private:
+  // Interface thread: a termination signal arrived.
+  void CloseOnSignal(int signal);
+
   MyMainAppFrame* m_mainFrame = nullptr;  // owned by the toolkit
   std::unique_ptr<voltrane::SingleInstance> m_instanceChecker;
+  std::unique_ptr<voltrane::TerminationSignals> m_terminationSignals;
 };
 
 wxDECLARE_APP(MyApp);

@@ -75,6 +75,8 @@ bool InstallationSettings::Load(const std::vector<std::string>& files) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_values.clear();
   m_errors.clear();
+  m_refusals.clear();
+  m_acceptedSecrets.clear();
   for (const SettingRow& row : kSettings) m_values[row.key] = row.defaultValue;
   for (const std::string& path : files) LoadFile(path);
   for (const std::string& error : m_errors) TraceLine() << "\nINSTALLATION: " << error;
@@ -113,9 +115,18 @@ void InstallationSettings::LoadFile(const std::string& path) {
       continue;
     }
     if (row->secret && !privateToUser) {
+      const std::string refusal = key + " in " + path +
+                              " was refused: a file holding a secret must belong to you and be "
+                              "readable by you alone (chmod 600 " + path + ")";
       m_errors.push_back(where + key +
                          " ignored: a file holding a secret must belong to you and be readable "
                          "by you alone (chmod 600 " + path + ")");
+      // A secret accepted from an earlier file stays in force; otherwise the
+      // refusal stands, and the built-in value does not step in.
+      if (!m_acceptedSecrets.count(row->key)) {
+        m_refusals[row->key] = refusal;
+        m_values[row->key].clear();
+      }
       continue;
     }
     if (row->httpsOnly && value.rfind("https://", 0) != 0) {
@@ -123,6 +134,11 @@ void InstallationSettings::LoadFile(const std::string& path) {
       continue;
     }
     m_values[row->key] = value;
+    // A later file that holds the secret properly mends an earlier refusal.
+    if (row->secret) {
+      m_refusals.erase(row->key);
+      m_acceptedSecrets.insert(row->key);
+    }
   }
 }
 
@@ -130,6 +146,12 @@ std::string InstallationSettings::Value(const std::string& key) const {
   std::lock_guard<std::mutex> lock(m_mutex);
   const auto it = m_values.find(key);
   return it == m_values.end() ? std::string() : it->second;
+}
+
+std::string InstallationSettings::Refusal(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const auto it = m_refusals.find(key);
+  return it == m_refusals.end() ? std::string() : it->second;
 }
 
 std::vector<std::string> InstallationSettings::Errors() const {

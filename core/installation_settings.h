@@ -10,6 +10,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,19 @@ class InstallationSettings {
   // What the last Load refused, one text each, for the trace or a dialog.
   std::vector<std::string> Errors() const;
 
+  // Why a secret that a file set was refused ("" when it was not). A
+  // refused secret never falls back to its default: Value gives "" and the
+  // operations that need it refuse with this text.
+  std::string Refusal(const std::string& key) const;
+
  private:
   void LoadFile(const std::string& path);
 
   mutable std::mutex m_mutex;
   std::map<std::string, std::string> m_values;
   std::vector<std::string> m_errors;
+  std::map<std::string, std::string> m_refusals;
+  std::set<std::string> m_acceptedSecrets;
 };
 
 }  // namespace voltrane

@@ -245,6 +245,11 @@ int Device::BuildResendList() {
 }
 
 bool Device::DecodeFirmwareFile(std::string& error) {
+  if (!m_firmwareKeyRefusal.empty()) {
+    m_rawFirmwareFile.clear();
+    error = m_firmwareKeyRefusal;
+    return false;
+  }
   const UnitFirmwareTarget target{m_device, m_deviceType, m_firmwareType};
   UnitFirmwareInfo info{m_newVersion, m_newBetaNumber, m_newFirmwareChar};
   const bool ok = DecodeUnitFirmwareFile(m_rawFirmwareFile, m_firmwareKeySecret, target, info,

@@ -155,6 +155,10 @@ class Device {
   // "FirmwareKeySecret"; the program sets it after loading the settings).
   // Never traced.
   std::string m_firmwareKeySecret = DefaultFirmwareKeySecret;
+  // Why the installation's secret was refused ("" when it was not): every
+  // firmware file is then refused with this text instead of being decoded
+  // with another key.
+  std::string m_firmwareKeyRefusal;
   std::vector<std::uint8_t> m_rawFirmwareFile;
   std::array<std::uint8_t, kReplyBufferSize> m_replyBuffer{};
   std::uint8_t m_blockCount = 0;

@@ -151,6 +151,11 @@ int Padrix::BuildResendList() {
 }
 
 bool Padrix::DecodeAdapterFirmwareFile(std::string& error) {
+  if (!m_firmwareKeyRefusal.empty()) {
+    m_rawFirmwareFile.clear();
+    error = m_firmwareKeyRefusal;
+    return false;
+  }
   return voltrane::DecodeAdapterFirmwareFile(m_rawFirmwareFile, m_firmwareKeySecret, m_blocks,
                                              m_blockCount, error);
 }

@@ -235,6 +235,11 @@ int ReportMail::Send(const std::string& url, const std::string& account, const s
 }
 
 int ReportMail::Send(const InstallationSettings& settings, bool addCopy, std::string& error) const {
+  const std::string refusal = settings.Refusal("SmtpPassword");
+  if (!refusal.empty()) {
+    error = refusal;
+    return CURLE_LOGIN_DENIED;
+  }
   return Send(settings.Value("SmtpServer"), settings.Value("SmtpUser"), settings.Value("SmtpPassword"), addCopy,
               error);
 }

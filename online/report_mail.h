@@ -79,7 +79,9 @@ class ReportMail {
   // CURLE_SEND_ERROR, the code a server gives for a refused recipient.
   int Send(const std::string& url, const std::string& account, const std::string& password,
            bool addCopy, std::string& error) const;
-  // Send with "SmtpServer", "SmtpUser" and "SmtpPassword" of the settings.
+  // Send with "SmtpServer", "SmtpUser" and "SmtpPassword" of the settings;
+  // refused at once, with the reason in `error`, when the settings refused
+  // the password's file.
   int Send(const InstallationSettings& settings, bool addCopy, std::string& error) const;
 
   void SetLimits(const MailTransportLimits& limits) { m_limits = limits; }

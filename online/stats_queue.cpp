@@ -19,16 +19,14 @@ namespace voltrane {
 
 namespace fs = std::filesystem;
 
-StatsQueue::StatsQueue() : m_filePath(DefaultFilePath()) {}
-
 StatsQueue::StatsQueue(std::string filePath, StatsUploadSettings upload)
     : m_filePath(std::move(filePath)), m_upload(std::move(upload)) {}
 
-std::string StatsQueue::DefaultFilePath() { return JoinPath(ProcessEnvironment().CacheFolder(), "_vlt"); }
-
-StatsUploadSettings StatsQueue::UploadSettings() const {
-  return m_upload ? *m_upload : StatsUploadSettings::FromInstallation();
+std::string StatsQueue::DefaultFilePath(const Environment& environment) {
+  return JoinPath(environment.CacheFolder(), "_vlt");
 }
+
+StatsUploadSettings StatsQueue::UploadSettings() const { return m_upload; }
 
 bool StatsQueue::Load() {
   std::error_code ec;

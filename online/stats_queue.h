@@ -17,6 +17,8 @@
 
 namespace voltrane {
 
+class Environment;
+
 // What one event report came to.
 enum class EventReportOutcome {
   Sent,      // uploaded
@@ -37,14 +39,12 @@ class StatsQueue {
   // Scheduled sending stops once more failures than this came in a row.
   static constexpr std::uint32_t MaxFailuresInRow = 5;
 
-  // The production queue: DefaultFilePath(), and the upload settings read
-  // from the installation settings at every upload.
-  StatsQueue();
-  // A queue on another file with fixed upload settings (tests).
+  // A queue kept in `filePath` (the program's: DefaultFilePath()), uploaded
+  // with `upload`.
   StatsQueue(std::string filePath, StatsUploadSettings upload);
 
-  // The cache folder of ProcessEnvironment() + "/_vlt".
-  static std::string DefaultFilePath();
+  // The environment's cache folder + "/_vlt".
+  static std::string DefaultFilePath(const Environment& environment);
 
   const std::string& FilePath() const { return m_filePath; }
   void SetUploadSettings(const StatsUploadSettings& upload) { m_upload = upload; }
@@ -85,7 +85,7 @@ class StatsQueue {
   StatsUploadSettings UploadSettings() const;
 
   std::string m_filePath;
-  std::optional<StatsUploadSettings> m_upload;
+  StatsUploadSettings m_upload;
   std::deque<std::string> m_entries;
   std::uint32_t m_errCounter = 0;
 };

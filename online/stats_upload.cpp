@@ -5,8 +5,8 @@
 
 namespace voltrane {
 
-StatsUploadSettings StatsUploadSettings::FromInstallation() {
-  std::string base = InstallationSettings::Get().Value("StatsServerUrl");
+StatsUploadSettings StatsUploadSettings::FromInstallation(const InstallationSettings& installation) {
+  std::string base = installation.Value("StatsServerUrl");
   while (!base.empty() && base.back() == '/') base.pop_back();
   StatsUploadSettings settings;
   settings.url = base + StatsUploadPath;

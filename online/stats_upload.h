@@ -8,6 +8,8 @@
 
 namespace voltrane {
 
+class InstallationSettings;
+
 // The server's path below the "StatsServerUrl" installation setting.
 inline constexpr char StatsUploadPath[] = "/vlt_stats/sc_communication.php";
 
@@ -16,9 +18,9 @@ struct StatsUploadSettings {
   std::chrono::milliseconds connectTimeout{2000};
   std::chrono::milliseconds totalTimeout{30000};
 
-  // "StatsServerUrl" (without a trailing "/") + StatsUploadPath, with the
-  // default time-outs.
-  static StatsUploadSettings FromInstallation();
+  // "StatsServerUrl" of `installation` (without a trailing "/") +
+  // StatsUploadPath, with the default time-outs.
+  static StatsUploadSettings FromInstallation(const InstallationSettings& installation);
 };
 
 struct StatsUploadResult {

@@ -23,9 +23,30 @@ class SystemClock final : public Clock {
   void SleepMs(std::uint32_t ms) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
+
+  void WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint32_t ms,
+               const std::function<bool()>& woken) override {
+    if (ms == kForever) {
+      cv.wait(lock, woken);
+    } else {
+      cv.wait_for(lock, std::chrono::milliseconds(ms), woken);
+    }
+  }
 };
 
 }  // namespace
+
+void Clock::WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint32_t ms,
+                    const std::function<bool()>& woken) {
+  if (woken()) return;
+  if (ms == kForever) {
+    cv.wait(lock, woken);  // only another thread can end this wait
+    return;
+  }
+  lock.unlock();
+  SleepMs(ms);
+  lock.lock();
+}
 
 Clock& SteadyClock() {
   // Function-local static: built on first use, thread-safe, never destroyed

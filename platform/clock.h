@@ -4,7 +4,10 @@
 // and take no real time.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 namespace voltrane {
 
@@ -17,6 +20,16 @@ class Clock {
   virtual std::int64_t WallSeconds() const = 0;
   // Lets `ms` milliseconds pass on this clock.
   virtual void SleepMs(std::uint32_t ms) = 0;
+
+  // Waits with `lock` held on entry and on return until `woken()` answers
+  // true (checked under the lock, after each notification of `cv`) or `ms`
+  // have passed on this clock; kForever waits for `woken()` alone.
+  // This default lets the time pass by SleepMs unless already woken, so a
+  // clock that only advances (a virtual one) never really waits for a
+  // deadline; the steady clock waits on `cv`.
+  static constexpr std::uint32_t kForever = 0xffffffffu;
+  virtual void WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint32_t ms,
+                       const std::function<bool()>& woken);
 };
 
 // The process-wide production clock (std::chrono::steady_clock / system_clock).

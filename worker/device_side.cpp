@@ -22,12 +22,10 @@ void SendAdapterClosingCommands(Padrix& padrix) {
   }
 }
 
-DeviceSide::DeviceSide(Padrix& padrix, Device& device, std::function<void()> step)
+DeviceSide::DeviceSide(Padrix& padrix, Device& device, std::function<std::uint32_t()> step)
     : m_padrix(padrix), m_device(device), m_step(std::move(step)) {}
 
-void DeviceSide::RunConnectionStep() {
-  if (m_step) m_step();
-}
+std::uint32_t DeviceSide::RunConnectionStep() { return m_step ? m_step() : kNothingDue; }
 
 void DeviceSide::SetTurboDisabled(bool disabled) { m_device.m_turboDisabled = disabled; }
 

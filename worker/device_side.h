@@ -19,17 +19,18 @@ void SendAdapterClosingCommands(Padrix& padrix);
 
 class DeviceSide : public WorkerDeviceSide {
  public:
-  // `step` runs one connection-procedure step (empty: nothing to run).
-  DeviceSide(Padrix& padrix, Device& device, std::function<void()> step);
+  // `step` runs one connection-procedure step and answers its wait (see
+  // WorkerDeviceSide::RunConnectionStep); empty: nothing is ever due.
+  DeviceSide(Padrix& padrix, Device& device, std::function<std::uint32_t()> step);
 
-  void RunConnectionStep() override;
+  std::uint32_t RunConnectionStep() override;
   void SetTurboDisabled(bool disabled) override;
   void SendClosingCommands() override;
 
  private:
   Padrix& m_padrix;
   Device& m_device;
-  std::function<void()> m_step;
+  std::function<std::uint32_t()> m_step;
 };
 
 }  // namespace voltrane

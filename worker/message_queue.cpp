@@ -1,10 +1,29 @@
 #include "worker/message_queue.h"
 
+#include "platform/clock.h"
+
 namespace voltrane {
 
 void MessageQueue::Post(WorkerMessage message) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_requests.push_back(std::move(message));
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.push_back(std::move(message));
+  }
+  m_changed.notify_one();
+}
+
+void MessageQueue::Wake() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_woken = true;
+  }
+  m_changed.notify_one();
+}
+
+void MessageQueue::WaitForRequest(Clock& clock, std::uint32_t ms) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  clock.WaitFor(lock, m_changed, ms, [this] { return m_woken || !m_requests.empty(); });
+  m_woken = false;
 }
 
 bool MessageQueue::TryTake(WorkerMessage& message) {

@@ -56,13 +56,9 @@ class ReportHandlers {
   void SendSavedReports();
 
  private:
-  const Environment& Env() const {
-    return m_context.environment != nullptr ? *m_context.environment : ProcessEnvironment();
-  }
-  Clock& WallClock() const { return m_context.clock != nullptr ? *m_context.clock : SteadyClock(); }
-  const InstallationSettings& Installation() const {
-    return m_context.installation != nullptr ? *m_context.installation : InstallationSettings::Get();
-  }
+  const Environment& Env() const { return *m_context.environment; }
+  Clock& WallClock() const { return *m_context.clock; }
+  const InstallationSettings& Installation() const { return *m_context.installation; }
   void Mail(const ReportRequest& request, const DiagnosticReportText& report);
   void Save(const ReportRequest& request, const DiagnosticReportText& report);
 

@@ -1,7 +1,7 @@
 // What the worker's request handlers work on. Everything here belongs to the
-// worker thread once it runs (the frame creates it before the worker starts
-// and keeps it for the program's lifetime); the handlers reach the
-// interface only through the notifier.
+// worker thread once it runs (its owner creates it before the worker starts
+// and keeps it as long as the worker); the handlers reach the interface only
+// through the notifier.
 #pragma once
 
 #include <vector>
@@ -10,40 +10,47 @@
 
 namespace voltrane {
 
+class Clock;
 class Device;
+class Environment;
 class FileInstallerSave;
 class ImageDownloader;
+class InstallationSettings;
 class LanguageResources;
 class Padrix;
-class WorkerNotifier;
-// Report requests (report_requests.h).
-class Clock;
-class Environment;
-class InstallationSettings;
 class StatsQueue;
+class WorkerNotifier;
 
 struct WorkerContext {
+  WorkerContext(Device& deviceModel, Padrix& adapter, WorkerNotifier& notifications, Clock& time,
+                const Environment& computer, const InstallationSettings& settings)
+      : device(deviceModel),
+        padrix(adapter),
+        notifier(notifications),
+        clock(&time),
+        environment(&computer),
+        installation(&settings) {}
+
   Device& device;
   Padrix& padrix;
   WorkerNotifier& notifier;
+  // The worker's clock (the one-minute wait between mails); the computer's
+  // description (reports); the installation's addresses and accounts. Never
+  // null; tests may point them elsewhere between requests.
+  Clock* clock;
+  const Environment* environment;
+  const InstallationSettings* installation;
   // Read-only after start-up (texts of the interface language); may be null in tests.
   const LanguageResources* languageResources = nullptr;
   // The last downloaded update list, shared with the connection procedure.
   std::vector<UpdateEntry> updateList;
-  // The frame's downloaders (installer download request, start-up work);
-  // not owned; null in tests that need none (the request then fails as a
-  // transfer would).
+  // The downloaders (installer download request, start-up work) and the
+  // queue of unsent statistics reports; not owned. Null in tests that need
+  // none: a download then fails as a transfer would, and event reports and
+  // scheduled sends are dropped.
   FileInstallerSave* fileInstallerSave = nullptr;
   ImageDownloader* imageDownloader = nullptr;
-  // Report requests (report_requests.h), none owned. The queue of unsent
-  // statistics reports; null: event reports and scheduled sends are
-  // dropped. The computer's description; null: ProcessEnvironment(). Wall
-  // time of the one-minute wait between mails; null: SteadyClock(). Mail
-  // settings; null: InstallationSettings::Get().
   StatsQueue* statsQueue = nullptr;
-  const Environment* environment = nullptr;
-  Clock* clock = nullptr;
-  const InstallationSettings* installation = nullptr;
 };
 
 }  // namespace voltrane

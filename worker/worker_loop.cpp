@@ -14,14 +14,21 @@ void WorkerLoop::SetHandler(std::int32_t kind, Handler handler) {
   m_handlers[static_cast<std::size_t>(kind)] = std::move(handler);
 }
 
-int WorkerLoop::Run(const std::function<bool()>& cancelled) {
+int WorkerLoop::Run() {
   for (;;) {
-    if (cancelled && cancelled()) {
-      TraceLine() << "\n\nExit worker thread: ERR\n\n";
-      return 0;
-    }
     if (!RunPass()) return 0;
+    // A busy procedure steps again at once: its exchanges wait on the
+    // serial line, and a request still gets in between two steps. Any
+    // other wait ends early when a request is posted or the exit raised.
+    const std::uint32_t wait = NextWaitMs();
+    if (wait == 0) continue;
+    m_queue.WaitForRequest(m_clock, wait == WorkerDeviceSide::kNothingDue ? Clock::kForever : wait);
   }
+}
+
+std::uint32_t WorkerLoop::NextWaitMs() const {
+  if (m_queue.Size() > 0) return 0;
+  return m_connectionProcedureEnabled ? m_stepWaitMs : WorkerDeviceSide::kNothingDue;
 }
 
 bool WorkerLoop::RunPass() {
@@ -31,9 +38,7 @@ bool WorkerLoop::RunPass() {
     // The request's data block goes with `message` at the end of the pass.
   }
 
-  if (m_connectionProcedureEnabled) m_device.RunConnectionStep();
-
-  m_clock.SleepMs(1);
+  if (m_connectionProcedureEnabled) m_stepWaitMs = m_device.RunConnectionStep();
 
   std::lock_guard<std::mutex> lock(m_exitFlag.Lock());
   if (!m_exitFlag.RaisedLocked()) return true;

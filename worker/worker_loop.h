@@ -1,13 +1,17 @@
 // The worker thread's body: one request per pass, one connection-procedure
-// step per pass once enabled, a 1 ms pause, and the closing commands to the
-// adapter when the exit flag is raised.
+// step per pass once enabled, and the closing commands to the adapter when
+// the exit flag is raised. Between passes the loop waits on the message
+// queue: not at all while the procedure is busy, until the procedure's next
+// deadline while it waits, and until a request (or the exit) while nothing
+// is due, so that an idle program sleeps.
 //
-// Runs on the worker thread only, except RequestExit(), which the interface
-// thread calls. Handlers registered for request kinds run on the worker.
+// Runs on the worker thread only. Handlers registered for request kinds run
+// on the worker.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <mutex>
 
@@ -22,8 +26,12 @@ class Clock;
 class WorkerDeviceSide {
  public:
   virtual ~WorkerDeviceSide() = default;
-  // One step of the connection procedure; never sleeps.
-  virtual void RunConnectionStep() = 0;
+  // What a step answers when nothing is due until the next request.
+  static constexpr std::uint32_t kNothingDue = std::numeric_limits<std::uint32_t>::max();
+  // One step of the connection procedure; never sleeps. Returns how many
+  // milliseconds may pass before the next step is due (0: at once;
+  // kNothingDue: only a request can make one due).
+  virtual std::uint32_t RunConnectionStep() = 0;
   // The unit's turbo (fast) mode is forbidden while `disabled` is true.
   virtual void SetTurboDisabled(bool disabled) = 0;
   // Up to three closing commands to the adapter (power off, mode 2, turbo
@@ -33,12 +41,20 @@ class WorkerDeviceSide {
 };
 
 // The exit flag and its lock, shared by the interface thread (sets it) and
-// the worker (reads it once per pass).
+// the worker (reads it once per pass). Raising it wakes a waiting worker
+// through the queue given to Raise.
 class ExitFlag {
  public:
-  void Raise() {
+  void Raise(MessageQueue& wake) {
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_raised = true;
+    }
+    wake.Wake();
+  }
+  bool Raised() {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_raised = true;
+    return m_raised;
   }
   std::mutex& Lock() { return m_lock; }
   bool RaisedLocked() const { return m_raised; }  // caller holds Lock()
@@ -58,13 +74,17 @@ class WorkerLoop {
   // are dropped with their data. Kinds 40 and 54 are the loop's own.
   void SetHandler(std::int32_t kind, Handler handler);
 
-  // Runs passes until the exit flag (closing commands, returns 0) or until
-  // `cancelled` answers true at the start of a pass (no closing commands,
-  // returns 0).
-  int Run(const std::function<bool()>& cancelled = {});
+  // Runs passes, waiting between them, until the exit flag (closing
+  // commands, returns 0).
+  int Run();
 
-  // One pass; false when the loop ended (exit flag seen and handled).
+  // One pass, without the wait; false when the loop ended (exit flag seen
+  // and handled).
   bool RunPass();
+  // How long the loop may wait after the last pass before the next one:
+  // 0 when a request waits or the procedure is busy, the procedure's
+  // deadline while it waits, kNothingDue otherwise.
+  std::uint32_t NextWaitMs() const;
 
   bool ConnectionProcedureEnabled() const { return m_connectionProcedureEnabled; }
 
@@ -77,6 +97,7 @@ class WorkerLoop {
   Clock& m_clock;
   std::array<Handler, 55> m_handlers;
   bool m_connectionProcedureEnabled = false;
+  std::uint32_t m_stepWaitMs = WorkerDeviceSide::kNothingDue;
 };
 
 }  // namespace voltrane

@@ -90,8 +90,12 @@ TEST(InstallationSettings, SecretsOnlyFromPrivateFiles) {
   bool ok = true;
   trace = CaptureOut([&] { ok = s.Load({open, group}); });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(s.Value("SmtpPassword"), "") << "refused: stays at its default";
-  EXPECT_EQ(s.Value("FirmwareKeySecret"), voltrane::DefaultFirmwareKeySecret);
+  EXPECT_EQ(s.Value("SmtpPassword"), "") << "refused: no password";
+  EXPECT_EQ(s.Value("FirmwareKeySecret"), "") << "refused: never the built-in key instead";
+  EXPECT_NE(s.Refusal("FirmwareKeySecret").find("chmod 600 " + group), std::string::npos)
+      << s.Refusal("FirmwareKeySecret");
+  EXPECT_NE(s.Refusal("SmtpPassword").find(open), std::string::npos);
+  EXPECT_EQ(s.Refusal("WebHome"), "");
   EXPECT_EQ(s.Value("WebHome"), "https://ok.example/") << "the file's other lines still count";
   const std::string errors = AllErrors(s);
   ASSERT_EQ(s.Errors().size(), 2u) << errors;
@@ -108,6 +112,7 @@ TEST(InstallationSettings, SecretsOnlyFromPrivateFiles) {
   EXPECT_TRUE(ok) << AllErrors(s);
   EXPECT_EQ(s.Value("SmtpPassword"), "hunter2");
   EXPECT_EQ(s.Value("FirmwareKeySecret"), "s3cret=x");
+  EXPECT_EQ(s.Refusal("FirmwareKeySecret"), "") << "a fresh load forgets the old refusal";
   EXPECT_EQ(trace.find("hunter2"), std::string::npos);
 
   // An accepted secret is not undone by a later, open file.

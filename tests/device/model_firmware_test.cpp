@@ -79,3 +79,34 @@ TEST(ModelFirmware, UnitFileMatchesTheConnectedUnit) {
 
 }  // namespace
 }  // namespace voltrane
+
+namespace voltrane {
+namespace {
+
+// A configured secret that the installation refused never lets a file be
+// decoded with another key: both models refuse with the reason.
+TEST(ModelFirmware, RefusedKeySecretRefusesEveryFileWithItsReason) {
+  VirtualClock clock;
+  Padrix padrix(clock);
+  Device device(clock);
+  const std::string why = "FirmwareKeySecret in /x/installation.ini was refused: chmod 600";
+  for (std::string* refusal : {&padrix.m_firmwareKeyRefusal, &device.m_firmwareKeyRefusal}) *refusal = why;
+  FirmwarePackOptions options;
+  options.kind = FirmwareKind::Adapter;
+  options.secret = DefaultFirmwareKeySecret;
+  padrix.m_rawFirmwareFile = PackFirmwareFile(options, Image(300));
+  ASSERT_FALSE(padrix.m_rawFirmwareFile.empty());
+  device.m_rawFirmwareFile = padrix.m_rawFirmwareFile;
+
+  std::string error;
+  EXPECT_FALSE(padrix.DecodeAdapterFirmwareFile(error));
+  EXPECT_EQ(error, why);
+  EXPECT_TRUE(padrix.m_rawFirmwareFile.empty());
+  error.clear();
+  EXPECT_FALSE(device.DecodeFirmwareFile(error));
+  EXPECT_EQ(error, why);
+  EXPECT_EQ(device.m_blockCount, 0);
+}
+
+}  // namespace
+}  // namespace voltrane

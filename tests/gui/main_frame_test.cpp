@@ -17,6 +17,7 @@
 #include "app/main_frame.h"
 #include "app/notification_event.h"
 #include "platform/gui/private_fonts.h"
+#include "tests/support/loopback_installation.h"
 #include "screens/main/base_main_screen.h"
 #include "worker/worker_notifier.h"
 
@@ -57,7 +58,7 @@ TEST(PrivateFonts, TheShippedFontsServeTheInterfaceFace) {
 class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::remove_all(g_home + "/config");
+    std::filesystem::remove(ConfigPath());
     frame = new MyMainAppFrame("Voltrane", wxPoint(0, 0), wxSize(1200, 728), FrameStyleFor(true));
     frame->Show();
   }
@@ -103,10 +104,10 @@ TEST_F(MainFrameTest, LastCheckIsToday) {
 }
 
 TEST_F(MainFrameTest, MainScreenPaintsTheBackgroundAndNamesItsClass) {
-  ASSERT_NE(frame->m_mainScreen, nullptr);
-  EXPECT_TRUE(frame->m_mainScreen->BackgroundLoaded());
-  EXPECT_EQ(frame->m_mainScreen->GetClassInfo()->GetClassName(), wxString("BaseMainScreen"));
-  EXPECT_EQ(frame->m_mainScreen->GetSize(), wxSize(1200, 728));
+  ASSERT_NE(frame->MainScreen(), nullptr);
+  EXPECT_TRUE(frame->MainScreen()->BackgroundLoaded());
+  EXPECT_EQ(frame->MainScreen()->GetClassInfo()->GetClassName(), wxString("BaseMainScreen"));
+  EXPECT_EQ(frame->MainScreen()->GetSize(), wxSize(1200, 728));
 }
 
 TEST(BaseMainScreenAlone, MissingPictureIsSilentAndTheScreenStillOpens) {
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_CACHE_HOME", (g_home + "/cache").c_str(), 1);
   ::setenv("VOLTRANE_DATA_DIR", VOLTRANE_BINARY_DIR, 1);
   ::setenv("VOLTRANE_PORT", "emulator", 1);
+  if (!voltrane::testing::WriteLoopbackInstallation(g_home + "/config/voltrane")) return 2;
 
   wxApp::SetInstance(new TestApp);
   int wxArgc = 1;

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/loopback_installation.h"
 #include <vector>
 
 extern char** environ;
@@ -21,6 +23,7 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& ho
   env.emplace("XDG_CONFIG_HOME", home + "/config");
   env.emplace("XDG_CACHE_HOME", home + "/cache");
   env.emplace("XDG_RUNTIME_DIR", home + "/runtime");
+  voltrane::testing::WriteLoopbackInstallation(home + "/config/voltrane");
   std::filesystem::create_directories(home + "/runtime");
   ::chmod((home + "/runtime").c_str(), 0700);
 

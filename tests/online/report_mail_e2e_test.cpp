@@ -149,5 +149,26 @@ TEST(ReportMailE2eTest, WrongPasswordIsRefusedAndNotEchoed) {
   EXPECT_TRUE(server.Mails().empty());
 }
 
+// A password in a file that others may read is refused at loading, and the
+// mail then refuses at once with the reason instead of logging in without it.
+TEST(ReportMailE2eTest, RefusedPasswordFileStopsTheMailBeforeTheServerIsReached) {
+  SmtpTestServer::Options options;
+  SmtpTestServer server(options);
+  ASSERT_TRUE(server.Started());
+  TempFolder folder;
+  const std::string ini = folder / "installation.ini";
+  ASSERT_TRUE(testing::WriteTestFile(ini, "SmtpServer=" + server.Url() + "\nSmtpUser=" + options.user +
+                                              "\nSmtpPassword=" + options.password + "\nCaBundle=" +
+                                              TestCertificates::Get().TrustedCa() + "\n"));
+  ASSERT_EQ(::chmod(ini.c_str(), 0644), 0);
+  InstallationSettings settings;
+  settings.Load({ini});
+  std::string error;
+  EXPECT_EQ(Mail("user@example.test").Send(settings, false, error), kLoginDenied);
+  EXPECT_NE(error.find("chmod 600 " + ini), std::string::npos) << error;
+  EXPECT_EQ(error.find(options.password), std::string::npos);
+  EXPECT_TRUE(server.Mails().empty());
+}
+
 }  // namespace
 }  // namespace voltrane

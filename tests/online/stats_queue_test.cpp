@@ -165,10 +165,7 @@ TEST(StatsQueueTest, FailedSaveKeepsTheQueueAndTheOldFile) {
 TEST(StatsQueueTest, DefaultFileIsInTheEnvironmentsCacheFolder) {
   FakeEnvironment fake;
   fake.SetCacheFolder("/home/someone/.cache/voltrane");
-  SetProcessEnvironment(&fake);
-  EXPECT_EQ(StatsQueue::DefaultFilePath(), "/home/someone/.cache/voltrane/_vlt");
-  EXPECT_EQ(StatsQueue().FilePath(), "/home/someone/.cache/voltrane/_vlt");
-  SetProcessEnvironment(nullptr);
+  EXPECT_EQ(StatsQueue::DefaultFilePath(fake), "/home/someone/.cache/voltrane/_vlt");
 }
 
 }  // namespace

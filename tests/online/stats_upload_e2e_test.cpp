@@ -54,9 +54,7 @@ TEST_F(StatsUploadE2eTest, SuccessfulEventReportIsPostedEncodedAndNotQueued) {
 TEST_F(StatsUploadE2eTest, DefaultEndpointComesFromTheInstallationSettings) {
   FakeEnvironment fake;
   fake.SetCacheFolder(m_folder / "cache");
-  SetProcessEnvironment(&fake);
-  StatsQueue queue;
-  SetProcessEnvironment(nullptr);
+  StatsQueue queue(StatsQueue::DefaultFilePath(fake), StatsUploadSettings::FromInstallation(InstallationSettings::Get()));
   EXPECT_EQ(queue.FilePath(), m_folder / "cache/_vlt");
   EXPECT_TRUE(queue.UploadReport(StatsReport().PostBody()));
   ASSERT_EQ(m_server.PostedBodies().size(), 1u);

@@ -184,11 +184,12 @@ TEST(DeviceSide, ForwardsToTheModelsAndTheStep) {
   link.Set(1, 2, 0);
   Device device(link.m_clock);
   int steps = 0;
-  DeviceSide side(link.m_padrix, device, [&steps] { ++steps; });
+  DeviceSide side(link.m_padrix, device, [&steps] { return static_cast<std::uint32_t>(++steps * 10); });
 
-  side.RunConnectionStep();
-  side.RunConnectionStep();
+  EXPECT_EQ(side.RunConnectionStep(), 10u) << "the step's wait is handed on";
+  EXPECT_EQ(side.RunConnectionStep(), 20u);
   EXPECT_EQ(steps, 2);
+  EXPECT_EQ(DeviceSide(link.m_padrix, device, {}).RunConnectionStep(), WorkerDeviceSide::kNothingDue);
 
   // A V2 unit whose main program takes turbo.
   device.m_device = D_Device_ZIREL;

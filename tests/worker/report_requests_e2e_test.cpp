@@ -149,7 +149,7 @@ TEST_F(ReportMailE2eTest, UnreachableServerFailsWithoutStartingTheWait) {
   EXPECT_EQ(SendOnce(),
             (Texts{"status:Send -> In progress...", "status:Failed to send report. Check Internet connection."}));
 
-  m_worker.context.installation = nullptr;
+  m_worker.context.installation = &InstallationSettings::Get();
   EXPECT_EQ(SendOnce(), kSent) << "tried again at once";
 }
 

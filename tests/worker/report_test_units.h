@@ -140,8 +140,6 @@ inline void DescribeTestComputer(FakeEnvironment& env) {
 struct ReportWorker : WorkerHarness {
   ReportWorker() {
     DescribeTestComputer(environment);
-    context.environment = &environment;
-    context.clock = &clock;
     RegisterReportRequests(loop, context);
   }
 
@@ -158,7 +156,6 @@ struct ReportWorker : WorkerHarness {
     return kinds;
   }
 
-  FakeEnvironment environment;
 };
 
 }  // namespace voltrane::testing

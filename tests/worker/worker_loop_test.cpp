@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -20,13 +23,19 @@ class CountingClock : public Clock {
   std::uint64_t m_now = 0;
 };
 
-// Records, in order, what the loop asks of the device side.
+// Records, in order, what the loop asks of the device side; each step
+// answers `stepWait` or what `onStep` says.
 class RecordingDeviceSide : public WorkerDeviceSide {
  public:
-  void RunConnectionStep() override { events.push_back("step"); }
+  std::uint32_t RunConnectionStep() override {
+    events.push_back("step");
+    return onStep ? onStep() : stepWait;
+  }
   void SetTurboDisabled(bool disabled) override { events.push_back(disabled ? "turbo-off" : "turbo-on"); }
   void SendClosingCommands() override { events.push_back("close"); }
   std::vector<std::string> events;
+  std::uint32_t stepWait = 0;
+  std::function<std::uint32_t()> onStep;
 };
 
 struct Counted {
@@ -62,7 +71,7 @@ TEST_F(WorkerLoopTest, OneRequestPerPassWithOneStepBetween) {
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(loop.RunPass());
 
   EXPECT_EQ(events, (std::vector<std::string>{"step", "req0", "step", "req10", "step", "step"}));
-  EXPECT_EQ(clock.NowMs(), 4u) << "each pass pauses 1 ms";
+  EXPECT_EQ(clock.NowMs(), 0u) << "a pass itself never waits";
 }
 
 TEST_F(WorkerLoopTest, NoStepBeforeTheProcedureIsEnabledAndSecondEnableChangesNothing) {
@@ -123,19 +132,56 @@ TEST_F(WorkerLoopTest, FastReadAllowsTurboOnlyForByteOne) {
 
 TEST_F(WorkerLoopTest, ExitFlagEndsTheLoopAfterClosingCommands) {
   testing::internal::CaptureStdout();
-  exitFlag.Raise();
+  exitFlag.Raise(queue);
   EXPECT_EQ(loop.Run(), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n\nExit worker thread: OK\n\n");
   EXPECT_EQ(events, (std::vector<std::string>{"close"}));
 }
 
-TEST_F(WorkerLoopTest, CancellationEndsWithoutClosingCommands) {
+TEST_F(WorkerLoopTest, WaitAfterAPassFollowsTheRequestsAndTheProcedure) {
+  EXPECT_EQ(loop.NextWaitMs(), WorkerDeviceSide::kNothingDue) << "idle before the procedure starts";
+  queue.Post(MakeWorkerMessage(E_WorkerMessage_StartConnectionProcedure));
+  EXPECT_EQ(loop.NextWaitMs(), 0u) << "a waiting request is due at once";
+
+  device.stepWait = 250;
+  ASSERT_TRUE(loop.RunPass());
+  EXPECT_EQ(loop.NextWaitMs(), 250u) << "the procedure's deadline";
+  device.stepWait = 0;
+  ASSERT_TRUE(loop.RunPass());
+  EXPECT_EQ(loop.NextWaitMs(), 0u) << "a busy procedure steps again at once";
+  device.stepWait = WorkerDeviceSide::kNothingDue;
+  ASSERT_TRUE(loop.RunPass());
+  EXPECT_EQ(loop.NextWaitMs(), WorkerDeviceSide::kNothingDue);
+}
+
+TEST_F(WorkerLoopTest, RunSleepsUntilTheProceduresDeadlines) {
+  // Three steps, each due 500 ms after the last; the third raises the exit.
+  queue.Post(MakeWorkerMessage(E_WorkerMessage_StartConnectionProcedure));
+  int steps = 0;
+  device.onStep = [&] {
+    if (++steps == 3) exitFlag.Raise(queue);
+    return 500u;
+  };
   testing::internal::CaptureStdout();
-  int passes = 0;
-  EXPECT_EQ(loop.Run([&] { return ++passes > 2; }), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n\nExit worker thread: ERR\n\n");
-  EXPECT_TRUE(events.empty());
-  EXPECT_EQ(clock.NowMs(), 2u);
+  EXPECT_EQ(loop.Run(), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(clock.NowMs(), 1000u) << "two waits of 500 ms, none after the exit";
+}
+
+TEST_F(WorkerLoopTest, AnIdleLoopWakesForARequestAndForTheExit) {
+  std::promise<void> handled;
+  loop.SetHandler(E_WorkerMessage_ReadConfig, [&](const WorkerMessage&) { handled.set_value(); });
+  testing::internal::CaptureStdout();
+  std::thread worker([this] { loop.Run(); });
+  // The loop has nothing due: only the request can wake it.
+  queue.Post(MakeWorkerMessage(E_WorkerMessage_ReadConfig));
+  handled.get_future().wait();
+  exitFlag.Raise(queue);
+  worker.join();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(clock.NowMs(), 0u) << "no deadline was ever waited for";
+  EXPECT_EQ(events, (std::vector<std::string>{"close"}));
 }
 
 }  // namespace

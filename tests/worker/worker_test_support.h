@@ -14,6 +14,8 @@
 #include "device/d_task.h"
 #include "device/device.h"
 #include "device/padrix.h"
+#include "core/installation_settings.h"
+#include "platform/environment.h"
 #include "platform/virtual_clock.h"
 #include "tests/worker/recording_sink.h"
 #include "worker/message_queue.h"
@@ -27,7 +29,7 @@ namespace voltrane::testing {
 // The request handlers never step the connection procedure.
 class IdleDeviceSide : public WorkerDeviceSide {
  public:
-  void RunConnectionStep() override {}
+  std::uint32_t RunConnectionStep() override { return kNothingDue; }
   void SetTurboDisabled(bool) override {}
   void SendClosingCommands() override {}
 };
@@ -82,7 +84,10 @@ struct WorkerHarness {
   Padrix padrix{clock};
   RecordingSink sink;
   WorkerNotifier notifier{sink};
-  WorkerContext context{device, padrix, notifier, nullptr, {}};
+  FakeEnvironment environment;
+  // The online services still read the process-wide settings, which the
+  // e2e tests point at their loopback servers.
+  WorkerContext context{device, padrix, notifier, clock, environment, InstallationSettings::Get()};
   WorkerLoop loop{queue, exitFlag, side, clock};
 };
 
