@@ -61,6 +61,8 @@ std::string XdgFolder(const char* variable, const char* fallback) {
   return JoinPath(StripTrailingSlashes(base), kProgramFolderName);
 }
 
+}  // namespace
+
 std::string ExecutableFolder() {
   std::vector<char> buffer(4096);
   const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -70,8 +72,6 @@ std::string ExecutableFolder() {
   if (slash == std::string::npos) return {};
   return slash == 0 ? std::string("/") : exe.substr(0, slash);
 }
-
-}  // namespace
 
 std::string HomeFolder() {
   std::string home = Env("HOME");

@@ -13,6 +13,9 @@ namespace voltrane {
 // else <install prefix>/share/voltrane.
 std::string ProgramDataFolder();
 
+// The folder of the running executable ("" when it cannot be told).
+std::string ExecutableFolder();
+
 // $XDG_CONFIG_HOME/voltrane, or ~/.config/voltrane when that is unset,
 // empty or relative. Not created here.
 std::string ConfigFolder();

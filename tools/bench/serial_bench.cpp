@@ -3,6 +3,7 @@
 // how close the program comes to what the serial line allows.
 //
 //   voltrane-bench [--blocks N] [--reads N] [--latency MS]
+//   voltrane-bench --idle [SECONDS]
 //
 // For each workload it prints the bytes on the wire (both directions, from
 // the emulator's frame log), the time the line needs for them, the time the
@@ -23,6 +24,7 @@
 #include "device/padrix.h"
 #include "emulator/emulator_serial_bus.h"
 #include "platform/clock.h"
+#include "tools/bench/idle_bench.h"
 
 using namespace voltrane;
 
@@ -82,6 +84,7 @@ double Timed(F work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && !std::strcmp(argv[1], "--idle")) return RunIdleBenchmark(argc > 2 ? std::atoi(argv[2]) : 10);
   int blocks = 216;
   int reads = 10;
   std::string latency = "1";

@@ -1,0 +1,84 @@
+// Closing the real program from every side a user or the session can close
+// it from: its window, SIGTERM, SIGINT and SIGHUP (a logout). Each runs the
+// same close: the worker ends after its closing commands, config.ini is
+// written whole, and the program ends by itself with status 0.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "program_process.h"
+#include "x11_probe.h"
+
+namespace {
+
+const std::string kProgram = std::string(VOLTRANE_BINARY_DIR) + "/voltrane";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct CloseCase {
+  const char* name;
+  int signal;  // 0: the window's close request
+};
+
+class ProgramCloseTest : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
+  X11Probe x;
+  ASSERT_TRUE(x.Ok()) << "no X display: run under tests/support/xvfb-run.sh";
+  TempHome home;
+  std::filesystem::create_directories(home.Path() + "/config/voltrane");
+  {
+    std::ofstream ini(home.ConfigIni(), std::ios::binary);
+    ini << "PrivatePolicyAgreement=1\r\nRunTime=7\r\nAutoCheckUpdate=0\r\n";
+  }
+  ProgramProcess program(kProgram, home.Path(), {{"VOLTRANE_TRACE", "1"}});
+  std::vector<TopWindow> windows;
+  ASSERT_TRUE(WaitUntil([&] {
+    windows = x.ViewableWindowsOf(program.Pid());
+    return !windows.empty();
+  })) << program.Stdout();
+
+  // The trace is on its way out while the program runs, line by line.
+  EXPECT_NE(program.Stdout().find("\nconfig analize start...\nconfig exists"), std::string::npos)
+      << program.Stdout();
+
+  const CloseCase c = GetParam();
+  if (c.signal == 0) {
+    x.RequestClose(windows.front().id);
+  } else {
+    ASSERT_EQ(::kill(program.Pid(), c.signal), 0);
+  }
+  int status = -1;
+  ASSERT_TRUE(program.WaitExit(20000, status)) << "the program did not end by itself:\n" << program.Stdout();
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal, not by its own close";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const std::string trace = program.Stdout();
+  const std::size_t close = trace.find("\nstart MyMainAppFrame::OnClose");
+  const std::size_t workerEnd = trace.find("Exit worker thread: OK");
+  const std::size_t destroy = trace.find("worker thread closed, Destroy()");
+  ASSERT_NE(close, std::string::npos) << trace;
+  ASSERT_NE(workerEnd, std::string::npos) << trace;
+  ASSERT_NE(destroy, std::string::npos) << trace;
+  EXPECT_LT(close, workerEnd);
+  EXPECT_LT(workerEnd, destroy) << "the frame goes only after the worker has ended";
+
+  const std::string ini = ReadFile(home.ConfigIni());
+  EXPECT_NE(ini.find("PrivatePolicyAgreement=1\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Version=240\r\n"), std::string::npos) << "written whole at the close";
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySide, ProgramCloseTest,
+                         ::testing::Values(CloseCase{"Window", 0}, CloseCase{"Sigterm", SIGTERM},
+                                           CloseCase{"Sigint", SIGINT}, CloseCase{"Sighup", SIGHUP}),
+                         [](const ::testing::TestParamInfo<CloseCase>& param) { return param.param.name; });
+
+}  // namespace
