@@ -86,8 +86,8 @@ class DeviceEmulator {
   DeviceEmulator(const DeviceEmulator&) = delete;
   DeviceEmulator& operator=(const DeviceEmulator&) = delete;
 
-  Clock& GetClock() const { return clock_; }
-  const Scenario& GetScenario() const { return scenario_; }
+  Clock& GetClock() const { return m_clock; }
+  const Scenario& GetScenario() const { return m_scenario; }
 
   // --- The PC side (serial buses, the pty server) ---
   struct ListedDevice {
@@ -155,26 +155,26 @@ class DeviceEmulator {
   std::uint64_t ByteUs() const;
   std::uint64_t LatencyUs() const;
 
-  Scenario scenario_;
-  Clock& clock_;
-  VirtualClock* virtual_clock_;
-  std::unique_ptr<UnitEmulator> unit_;
-  AdapterEmulator adapter_;
+  Scenario m_scenario;
+  Clock& m_clock;
+  VirtualClock* m_virtualClock;
+  std::unique_ptr<UnitEmulator> m_unit;
+  AdapterEmulator m_adapter;
 
-  std::mutex mutex_;
-  std::condition_variable output_changed_;
-  RequestParser parser_;
-  FaultPlan faults_;
-  FrameLog log_;
-  std::deque<OutByte> output_;
-  std::uint64_t in_free_us_ = 0;
-  std::uint64_t out_free_us_ = 0;
-  bool line_ok_ = true;
+  std::mutex m_mutex;
+  std::condition_variable m_outputChanged;
+  RequestParser m_parser;
+  FaultPlan m_faults;
+  FrameLog m_log;
+  std::deque<OutByte> m_output;
+  std::uint64_t m_inFreeUs = 0;
+  std::uint64_t m_outFreeUs = 0;
+  bool m_lineOk = true;
 
-  bool plugged_ = true;
-  std::optional<std::uint64_t> replug_at_ms_;
-  std::uint64_t generation_ = 1;
-  bool open_ = false;
+  bool m_plugged = true;
+  std::optional<std::uint64_t> m_replugAtMs;
+  std::uint64_t m_generation = 1;
+  bool m_open = false;
 };
 
 }  // namespace voltrane

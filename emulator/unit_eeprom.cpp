@@ -50,27 +50,27 @@ void Apply(std::array<std::uint8_t, kUnitEepromSize>& bytes, const ByteValue (&v
 
 }  // namespace
 
-UnitEeprom::UnitEeprom(UnitKind kind, bool bad_statistics, bool trouble_codes) : kind_(kind) {
+UnitEeprom::UnitEeprom(UnitKind kind, bool bad_statistics, bool trouble_codes) : m_kind(kind) {
   RestoreFactorySettings();
-  Apply(bytes_, kStatistics);
-  if (bad_statistics) Apply(bytes_, kBadStatistics);
+  Apply(m_bytes, kStatistics);
+  if (bad_statistics) Apply(m_bytes, kBadStatistics);
   if (trouble_codes) {
-    Apply(bytes_, kTroubleCodes);
+    Apply(m_bytes, kTroubleCodes);
   } else {
     ClearTroubleCodes();
   }
-  if (kind_ == UnitKind::kV3) {
+  if (m_kind == UnitKind::kV3) {
     // Selector: mode 1, switching points 0x0123 and 0x0280; limits 800 / 100
     // in the packed form of bytes 112-114.
-    bytes_[65] = 0x41;
-    bytes_[66] = 0x23;
-    bytes_[67] = 0x02;
-    bytes_[68] = 0x80;
+    m_bytes[65] = 0x41;
+    m_bytes[66] = 0x23;
+    m_bytes[67] = 0x02;
+    m_bytes[68] = 0x80;
     const unsigned max = 800;
     const unsigned min = 100;
-    bytes_[112] = static_cast<std::uint8_t>((max >> 6) & 0x0F);
-    bytes_[113] = static_cast<std::uint8_t>(((max & 0x3F) << 2) | ((min >> 8) & 0x03));
-    bytes_[114] = static_cast<std::uint8_t>(min & 0xFF);
+    m_bytes[112] = static_cast<std::uint8_t>((max >> 6) & 0x0F);
+    m_bytes[113] = static_cast<std::uint8_t>(((max & 0x3F) << 2) | ((min >> 8) & 0x03));
+    m_bytes[114] = static_cast<std::uint8_t>(min & 0xFF);
   }
 }
 
@@ -85,16 +85,16 @@ bool UnitEeprom::MayWrite(std::size_t address, bool config_mode, const std::set<
 }
 
 void UnitEeprom::RestoreFactorySettings() {
-  Apply(bytes_, kFactoryCommon);
-  if (kind_ == UnitKind::kV3) {
-    Apply(bytes_, kFactoryV3);
+  Apply(m_bytes, kFactoryCommon);
+  if (m_kind == UnitKind::kV3) {
+    Apply(m_bytes, kFactoryV3);
   } else {
-    Apply(bytes_, kFactoryV2);
+    Apply(m_bytes, kFactoryV2);
   }
 }
 
 void UnitEeprom::ClearTroubleCodes() {
-  for (std::size_t a = 70; a <= 74; ++a) bytes_[a] = 0x40;
+  for (std::size_t a = 70; a <= 74; ++a) m_bytes[a] = 0x40;
 }
 
 }  // namespace voltrane

@@ -26,9 +26,9 @@ class UnitEeprom {
  public:
   UnitEeprom(UnitKind kind, bool bad_statistics, bool trouble_codes);
 
-  std::uint8_t At(std::size_t address) const { return bytes_.at(address); }
-  void Set(std::size_t address, std::uint8_t value) { bytes_.at(address) = value; }
-  const std::array<std::uint8_t, kUnitEepromSize>& Bytes() const { return bytes_; }
+  std::uint8_t At(std::size_t address) const { return m_bytes.at(address); }
+  void Set(std::size_t address, std::uint8_t value) { m_bytes.at(address) = value; }
+  const std::array<std::uint8_t, kUnitEepromSize>& Bytes() const { return m_bytes; }
 
   bool MayWrite(std::size_t address, bool config_mode, const std::set<int>& refused) const;
   // Settings back to their factory values; statistics, trouble codes,
@@ -40,8 +40,8 @@ class UnitEeprom {
   static bool IsStatisticsAddress(std::size_t address);
 
  private:
-  UnitKind kind_;
-  std::array<std::uint8_t, kUnitEepromSize> bytes_{};
+  UnitKind m_kind;
+  std::array<std::uint8_t, kUnitEepromSize> m_bytes{};
 };
 
 }  // namespace voltrane
