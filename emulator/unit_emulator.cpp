@@ -45,22 +45,6 @@ constexpr std::array<UnitCommand, 18> kUnitCommands{{
     {'Q', 5, kInBoot, kKorvaline, UnitOp::kBlockCount},
 }};
 
-struct SensorRow {
-  SelectorPosition position;
-  std::uint16_t v2_auto_line;
-  std::uint16_t v2_safe_line;
-  std::uint16_t v3_selector;
-  std::uint8_t v3_bits;
-};
-
-constexpr std::array<SensorRow, 5> kSelectorReadings{{
-    {SelectorPosition::kSafe, 120, 900, 500, 0x01},
-    {SelectorPosition::kSafeSemi, 300, 520, 1150, 0x00},
-    {SelectorPosition::kSemi, 120, 120, 1800, 0x02},
-    {SelectorPosition::kSemiAuto, 520, 300, 2500, 0x00},
-    {SelectorPosition::kAuto, 900, 120, 3200, 0x04},
-}};
-
 std::string VersionOrDefault(const Scenario& s) {
   if (!s.version.empty()) return s.version;
   if (s.unit == UnitKind::kV2) return "2.2";
@@ -103,11 +87,6 @@ char TypeLetter(UnitFirmware f) {
   }
 }
 
-void PushWord(std::vector<std::uint8_t>& out, unsigned word) {
-  out.push_back(static_cast<std::uint8_t>((word >> 8) & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(word & 0xFF));
-}
-
 }  // namespace
 
 UnitEmulator::UnitEmulator(const Scenario& scenario)
@@ -117,7 +96,8 @@ UnitEmulator::UnitEmulator(const Scenario& scenario)
       m_version(VersionOrDefault(scenario)),
       m_beta(scenario.beta),
       m_eeprom(scenario.unit, scenario.bad_statistics, scenario.trouble_codes),
-      m_blocks(static_cast<std::uint32_t>(static_cast<int>(scenario.unit) * 7919 + 17), 100) {
+      m_blocks(static_cast<std::uint32_t>(static_cast<int>(scenario.unit) * 7919 + 17), 100),
+      m_sensors(scenario.moving_sensors) {
   m_damaged = scenario.state == UnitState::kDamaged;
   m_programFlag = scenario.state != UnitState::kBootloader;
 }
@@ -199,34 +179,6 @@ bool UnitEmulator::SupportsTurbo(bool in_bootloader) const {
   return AtLeast(m_version, m_kind == UnitKind::kV2 ? 2.2 : 0.3);
 }
 
-std::vector<std::uint8_t> UnitEmulator::AdcPayload(std::uint64_t now_ms) const {
-  // A small, time-driven wobble so that the live view moves; deterministic
-  // on the virtual clock.
-  const unsigned wobble = static_cast<unsigned>((now_ms / 10) % 3);
-  const SensorRow* row = &kSelectorReadings[0];
-  for (const SensorRow& r : kSelectorReadings) {
-    if (r.position == m_selector) row = &r;
-  }
-  std::vector<std::uint8_t> p;
-  PushWord(p, 700 + wobble);
-  if (m_kind == UnitKind::kV3) {
-    const unsigned light = m_externalLight ? 0x8000u : 0u;
-    const unsigned trigger = 250u + static_cast<unsigned>(m_triggerPull) * (4000u - 250u) / 100u;
-    PushWord(p, light | (row->v3_selector + wobble * 5u));
-    PushWord(p, light | (trigger + wobble));
-    p.push_back(0);  // indicator state
-    p.push_back(row->v3_bits);
-    p.push_back(0);
-    p.push_back(m_triggerPull >= 30 ? 1 : 0);
-    p.push_back(m_triggerPull >= 70 ? 1 : 0);
-  } else {
-    PushWord(p, row->v2_auto_line + wobble);
-    PushWord(p, row->v2_safe_line + wobble);
-    for (std::size_t a = 75; a <= 79; ++a) p.push_back(m_eeprom.At(a));
-  }
-  return p;
-}
-
 std::optional<EmulatedReply> UnitEmulator::Handle(const RequestFrame& frame, std::uint64_t now_ms) {
   const Running running = RunningAt(now_ms);
   if (running != Running::kMain && running != Running::kBootloader) return std::nullopt;
@@ -241,6 +193,11 @@ std::optional<EmulatedReply> UnitEmulator::Handle(const RequestFrame& frame, std
     }
   }
   if (command == nullptr) return std::nullopt;
+
+  if (m_kind == UnitKind::kV2 && !boot) {
+    const std::array<std::uint8_t, 5> status = m_sensors.V2Status(m_eeprom, now_ms - m_poweredAtMs);
+    for (std::size_t i = 0; i < status.size(); ++i) m_eeprom.Set(75 + i, status[i]);
+  }
 
   EmulatedReply reply;
   reply.responder = m_kind == UnitKind::kKorvaline ? "korvaline" : "unit";
@@ -277,7 +234,7 @@ std::optional<EmulatedReply> UnitEmulator::Handle(const RequestFrame& frame, std
     }
     case UnitOp::kWrite: {
       const std::size_t address = frame.Payload(0);
-      if (m_eeprom.MayWrite(address, m_configMode, m_scenario.refused_writes)) {
+      if (m_eeprom.MayWrite(address, VersionNumber(m_version), m_configMode, m_scenario.refused_writes)) {
         m_eeprom.Set(address, frame.Payload(1));
         payload = Ok();
       } else {
@@ -304,7 +261,7 @@ std::optional<EmulatedReply> UnitEmulator::Handle(const RequestFrame& frame, std
       payload = Ok();
       break;
     case UnitOp::kAdc:
-      payload = AdcPayload(now_ms);
+      payload = m_sensors.AdcPayload(m_kind, m_eeprom, now_ms - m_poweredAtMs);
       break;
     case UnitOp::kClearProgramFlag:
       m_programFlag = false;

@@ -25,6 +25,8 @@
 //    'U' for the others, with the payload 'S' on V2 and 's' on V3; any other
 //    combination (or refuse-config) is answered 0 (refused).
 //  - EEPROM write permission: see unit_eeprom.h.
+//  - Live readings ('A') and the V2 status bytes 75-79, which a V2 unit in
+//    its main program keeps up to date in its EEPROM: see live_sensors.h.
 //  - Turbo: the unit echoes 0 or 1 when it supports turbo (by default the
 //    version rule: bootloader from 0.8; Basic, Normal, Advanced main program
 //    from 2.2 on V2 and 0.3 on V3), else answers 0.
@@ -37,13 +39,12 @@
 
 #include "emulator/block_store.h"
 #include "emulator/emulated_reply.h"
+#include "emulator/live_sensors.h"
 #include "emulator/request_parser.h"
 #include "emulator/scenario.h"
 #include "emulator/unit_eeprom.h"
 
 namespace voltrane {
-
-enum class SelectorPosition { kSafe, kSafeSemi, kSemi, kSemiAuto, kAuto };
 
 class UnitEmulator {
  public:
@@ -72,14 +73,13 @@ class UnitEmulator {
   const UnitEeprom& Eeprom() const { return m_eeprom; }
   const BlockStore& Blocks() const { return m_blocks; }
 
-  // Live sensors.
-  void SetSelector(SelectorPosition position) { m_selector = position; }
-  void SetTriggerPull(int percent) { m_triggerPull = percent < 0 ? 0 : (percent > 100 ? 100 : percent); }
-  void SetExternalLight(bool on) { m_externalLight = on; }
+  // Live sensors: the controls hold the selector and the trigger for good.
+  void SetSelector(SelectorPosition position) { m_sensors.HoldSelector(position); }
+  void SetTriggerPull(int percent) { m_sensors.HoldTriggerPull(percent); }
+  void SetExternalLight(bool on) { m_sensors.SetExternalLight(on); }
 
  private:
   bool SupportsTurbo(bool in_bootloader) const;
-  std::vector<std::uint8_t> AdcPayload(std::uint64_t now_ms) const;
 
   Scenario m_scenario;
   UnitKind m_kind;
@@ -99,9 +99,7 @@ class UnitEmulator {
   std::uint64_t m_poweredAtMs = 0;
   std::uint64_t m_answersFromMs = 0;
 
-  SelectorPosition m_selector = SelectorPosition::kSafe;
-  int m_triggerPull = 0;
-  bool m_externalLight = false;
+  LiveSensors m_sensors;
 };
 
 }  // namespace voltrane
