@@ -57,45 +57,45 @@ std::vector<std::uint8_t> Fixed(const std::string& text, std::size_t size) {
 }  // namespace
 
 AdapterEmulator::AdapterEmulator(const Scenario& scenario, UnitEmulator* unit)
-    : scenario_(scenario), unit_(unit), blocks_(0xADA9u, 60), version_(scenario.adapter_version) {
-  program_flag_ = scenario.adapter_state == AdapterState::kMain;
+    : m_scenario(scenario), m_unit(unit), m_blocks(0xADA9u, 60), m_version(scenario.adapter_version) {
+  m_programFlag = scenario.adapter_state == AdapterState::kMain;
 }
 
 void AdapterEmulator::PlugIn(std::uint64_t now_ms, bool booted) {
-  plugged_ = true;
-  Restart(now_ms, !program_flag_);
-  if (booted) answers_from_ms_ = now_ms;
+  m_plugged = true;
+  Restart(now_ms, !m_programFlag);
+  if (booted) m_answersFromMs = now_ms;
 }
 
 void AdapterEmulator::Unplug() {
-  plugged_ = false;
-  unit_power_ = false;
-  if (unit_ != nullptr) unit_->PowerOff();
+  m_plugged = false;
+  m_unitPower = false;
+  if (m_unit != nullptr) m_unit->PowerOff();
 }
 
 void AdapterEmulator::Restart(std::uint64_t now_ms, bool into_bootloader) {
-  in_bootloader_ = into_bootloader;
-  answers_from_ms_ = now_ms + scenario_.processing_ms + scenario_.boot_ms;
-  mode_ = 2;
-  turbo_ = 0;
-  unit_power_ = false;
-  if (unit_ != nullptr) unit_->PowerOff();
+  m_inBootloader = into_bootloader;
+  m_answersFromMs = now_ms + m_scenario.processing_ms + m_scenario.boot_ms;
+  m_mode = 2;
+  m_turbo = 0;
+  m_unitPower = false;
+  if (m_unit != nullptr) m_unit->PowerOff();
 }
 
 void AdapterEmulator::UnitPowerLoss(std::uint64_t now_ms) {
-  if (unit_ == nullptr || !unit_power_) return;
-  unit_->PowerOff();
-  unit_->PowerOn(now_ms, mode_ == 4);
+  if (m_unit == nullptr || !m_unitPower) return;
+  m_unit->PowerOff();
+  m_unit->PowerOn(now_ms, m_mode == 4);
 }
 
 AdapterEmulator::Running AdapterEmulator::RunningAt(std::uint64_t now_ms) const {
-  if (!plugged_) return Running::kOff;
-  if (now_ms < answers_from_ms_) return Running::kBooting;
-  return in_bootloader_ ? Running::kBootloader : Running::kMain;
+  if (!m_plugged) return Running::kOff;
+  if (now_ms < m_answersFromMs) return Running::kBooting;
+  return m_inBootloader ? Running::kBootloader : Running::kMain;
 }
 
 bool AdapterEmulator::SupportsTurbo() const {
-  return !in_bootloader_ && std::strtod(version_.c_str(), nullptr) >= 0.4 - 1e-9;
+  return !m_inBootloader && std::strtod(m_version.c_str(), nullptr) >= 0.4 - 1e-9;
 }
 
 std::optional<EmulatedReply> AdapterEmulator::Handle(const RequestFrame& frame, std::uint64_t now_ms) {
@@ -104,8 +104,8 @@ std::optional<EmulatedReply> AdapterEmulator::Handle(const RequestFrame& frame, 
   const bool boot = running == Running::kBootloader;
 
   if (!boot && !IsMainProgramLetter(frame.Letter())) {
-    if (unit_ == nullptr || !unit_power_) return std::nullopt;
-    return unit_->Handle(frame, now_ms);
+    if (m_unit == nullptr || !m_unitPower) return std::nullopt;
+    return m_unit->Handle(frame, now_ms);
   }
 
   const AdapterCommandRow* command = nullptr;
@@ -126,7 +126,7 @@ std::optional<EmulatedReply> AdapterEmulator::Handle(const RequestFrame& frame, 
       if (frame.Payload(0) > 4) {
         payload = Text("ER");
       } else {
-        mode_ = frame.Payload(0);
+        m_mode = frame.Payload(0);
         payload = Text("OK");
       }
       break;
@@ -134,12 +134,12 @@ std::optional<EmulatedReply> AdapterEmulator::Handle(const RequestFrame& frame, 
       payload = Text("HI");
       break;
     case AdapterOp::kSetPower:
-      unit_power_ = frame.Payload(0) != 0;
-      if (unit_ != nullptr) {
-        if (unit_power_) {
-          unit_->PowerOn(now_ms, mode_ == 4);
+      m_unitPower = frame.Payload(0) != 0;
+      if (m_unit != nullptr) {
+        if (m_unitPower) {
+          m_unit->PowerOn(now_ms, m_mode == 4);
         } else {
-          unit_->PowerOff();
+          m_unit->PowerOff();
         }
       }
       payload = Text("OK");
@@ -147,54 +147,54 @@ std::optional<EmulatedReply> AdapterEmulator::Handle(const RequestFrame& frame, 
     case AdapterOp::kVersion:
       payload.push_back(boot ? 'P' : 'p');
       {
-        const std::vector<std::uint8_t> v = Fixed(boot ? scenario_.adapter_boot_version : version_, 3);
+        const std::vector<std::uint8_t> v = Fixed(boot ? m_scenario.adapter_boot_version : m_version, 3);
         payload.insert(payload.end(), v.begin(), v.end());
       }
-      if (!boot && scenario_.adapter_regional_lock) payload.push_back('a');
+      if (!boot && m_scenario.adapter_regional_lock) payload.push_back('a');
       break;
     case AdapterOp::kReset:
       payload = Text("OK");
-      Restart(now_ms, boot ? !program_flag_ : true);
+      Restart(now_ms, boot ? !m_programFlag : true);
       break;
     case AdapterOp::kSerial:
-      payload = Fixed(scenario_.adapter_serial, 10);
+      payload = Fixed(m_scenario.adapter_serial, 10);
       break;
     case AdapterOp::kPcb:
-      payload = Fixed(scenario_.adapter_pcb, 16);
+      payload = Fixed(m_scenario.adapter_pcb, 16);
       break;
     case AdapterOp::kRegionalLock:
-      if (!scenario_.adapter_regional_lock) return std::nullopt;
-      regional_lock_ = frame.Payload(0);
+      if (!m_scenario.adapter_regional_lock) return std::nullopt;
+      m_regionalLock = frame.Payload(0);
       letter = 'w';
       payload = Text("OK");
       break;
     case AdapterOp::kTurbo: {
       const std::uint8_t asked = frame.Payload(0);
-      turbo_ = SupportsTurbo() && asked <= 1 ? asked : 0;
-      payload = {turbo_};
+      m_turbo = SupportsTurbo() && asked <= 1 ? asked : 0;
+      payload = {m_turbo};
       break;
     }
     case AdapterOp::kClearProgramFlag:
-      program_flag_ = false;
+      m_programFlag = false;
       payload = Text("OK");
       break;
     case AdapterOp::kWriteBlock: {
       const std::size_t index = frame.Payload(0);
-      if (!blocks_.Write(index, frame.bytes.data() + 4)) return std::nullopt;
-      payload = {blocks_.CheckOf(index)};
+      if (!m_blocks.Write(index, frame.bytes.data() + 4)) return std::nullopt;
+      payload = {m_blocks.CheckOf(index)};
       break;
     }
     case AdapterOp::kTable:
-      payload = blocks_.Table();
+      payload = m_blocks.Table();
       break;
     case AdapterOp::kRecalculate:
-      blocks_.Recalculate();
-      reply.extra_delay_ms = scenario_.recalc_ms;
+      m_blocks.Recalculate();
+      reply.extra_delay_ms = m_scenario.recalc_ms;
       payload = Text("OK");
       break;
     case AdapterOp::kRun:
-      program_flag_ = true;
-      if (!scenario_.adapter_after_update.empty()) version_ = scenario_.adapter_after_update;
+      m_programFlag = true;
+      if (!m_scenario.adapter_after_update.empty()) m_version = m_scenario.adapter_after_update;
       payload = Text("OK");
       Restart(now_ms, false);
       break;

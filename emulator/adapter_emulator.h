@@ -50,13 +50,13 @@ class AdapterEmulator {
   std::optional<EmulatedReply> Handle(const RequestFrame& frame, std::uint64_t now_ms);
 
   Running RunningAt(std::uint64_t now_ms) const;
-  std::uint8_t Mode() const { return mode_; }
-  bool UnitPower() const { return unit_power_; }
-  std::uint8_t Turbo() const { return turbo_; }
-  std::uint8_t RegionalLock() const { return regional_lock_; }
-  bool ProgramFlag() const { return program_flag_; }
-  std::string Version() const { return version_; }
-  const BlockStore& Blocks() const { return blocks_; }
+  std::uint8_t Mode() const { return m_mode; }
+  bool UnitPower() const { return m_unitPower; }
+  std::uint8_t Turbo() const { return m_turbo; }
+  std::uint8_t RegionalLock() const { return m_regionalLock; }
+  bool ProgramFlag() const { return m_programFlag; }
+  std::string Version() const { return m_version; }
+  const BlockStore& Blocks() const { return m_blocks; }
   // Cuts and restores the unit's power at once (a brown-out of the unit).
   void UnitPowerLoss(std::uint64_t now_ms);
 
@@ -64,19 +64,19 @@ class AdapterEmulator {
   void Restart(std::uint64_t now_ms, bool into_bootloader);
   bool SupportsTurbo() const;
 
-  Scenario scenario_;
-  UnitEmulator* unit_;
-  BlockStore blocks_;
-  std::string version_;
+  Scenario m_scenario;
+  UnitEmulator* m_unit;
+  BlockStore m_blocks;
+  std::string m_version;
 
-  bool plugged_ = false;
-  bool in_bootloader_ = false;
-  bool program_flag_ = true;
-  bool unit_power_ = false;
-  std::uint8_t mode_ = 2;
-  std::uint8_t turbo_ = 0;
-  std::uint8_t regional_lock_ = 0;
-  std::uint64_t answers_from_ms_ = 0;
+  bool m_plugged = false;
+  bool m_inBootloader = false;
+  bool m_programFlag = true;
+  bool m_unitPower = false;
+  std::uint8_t m_mode = 2;
+  std::uint8_t m_turbo = 0;
+  std::uint8_t m_regionalLock = 0;
+  std::uint64_t m_answersFromMs = 0;
 };
 
 }  // namespace voltrane

@@ -28,19 +28,19 @@ class BlockStore {
   void Recalculate();
   // The check table as the last recalculation left it, `TableLength()` entries.
   std::vector<std::uint8_t> Table() const;
-  std::size_t TableLength() const { return table_length_; }
+  std::size_t TableLength() const { return m_tableLength; }
   // The Korvaline announces how many blocks follow; its table has that length.
   void SetTableLength(std::size_t n);
 
-  const std::array<std::uint8_t, kStoreBlockSize>& Block(std::size_t index) const { return blocks_.at(index); }
+  const std::array<std::uint8_t, kStoreBlockSize>& Block(std::size_t index) const { return m_blocks.at(index); }
   std::uint8_t CheckOf(std::size_t index) const;
-  std::size_t Writes() const { return writes_; }
+  std::size_t Writes() const { return m_writes; }
 
  private:
-  std::vector<std::array<std::uint8_t, kStoreBlockSize>> blocks_;
-  std::vector<std::uint8_t> table_;
-  std::size_t table_length_ = kBlockCapacity;
-  std::size_t writes_ = 0;
+  std::vector<std::array<std::uint8_t, kStoreBlockSize>> m_blocks;
+  std::vector<std::uint8_t> m_table;
+  std::size_t m_tableLength = kBlockCapacity;
+  std::size_t m_writes = 0;
 };
 
 }  // namespace voltrane

@@ -23,126 +23,126 @@ std::unique_ptr<UnitEmulator> MakeUnit(const Scenario& s) {
 }  // namespace
 
 DeviceEmulator::DeviceEmulator(const Scenario& scenario, Clock& clock)
-    : scenario_(scenario),
-      clock_(clock),
-      virtual_clock_(dynamic_cast<VirtualClock*>(&clock)),
-      unit_(MakeUnit(scenario)),
-      adapter_(scenario, unit_.get()) {
-  for (const FaultSpec& f : scenario_.faults) faults_.Arm(f);
-  adapter_.PlugIn(clock_.NowMs(), true);
+    : m_scenario(scenario),
+      m_clock(clock),
+      m_virtualClock(dynamic_cast<VirtualClock*>(&clock)),
+      m_unit(MakeUnit(scenario)),
+      m_adapter(scenario, m_unit.get()) {
+  for (const FaultSpec& f : m_scenario.faults) m_faults.Arm(f);
+  m_adapter.PlugIn(m_clock.NowMs(), true);
 }
 
-std::uint64_t DeviceEmulator::NowUs() const { return clock_.NowMs() * 1000; }
+std::uint64_t DeviceEmulator::NowUs() const { return m_clock.NowMs() * 1000; }
 
 // 10 bits a byte at 57600 baud: 173.6 us, rounded.
-std::uint64_t DeviceEmulator::ByteUs() const { return scenario_.wire_timing ? 174 : 0; }
+std::uint64_t DeviceEmulator::ByteUs() const { return m_scenario.wire_timing ? 174 : 0; }
 
 std::uint64_t DeviceEmulator::LatencyUs() const {
-  return scenario_.wire_timing ? std::uint64_t{scenario_.usb_latency_ms} * 1000 : 0;
+  return m_scenario.wire_timing ? std::uint64_t{m_scenario.usb_latency_ms} * 1000 : 0;
 }
 
 void DeviceEmulator::UpdateLocked(std::uint64_t now_ms) {
-  if (!plugged_ && replug_at_ms_ && now_ms >= *replug_at_ms_) ReplugLocked(*replug_at_ms_);
+  if (!m_plugged && m_replugAtMs && now_ms >= *m_replugAtMs) ReplugLocked(*m_replugAtMs);
 }
 
 void DeviceEmulator::UnplugLocked(std::uint64_t now_ms, std::uint32_t replug_after_ms) {
-  plugged_ = false;
-  open_ = false;
-  ++generation_;
-  output_.clear();
-  parser_.Reset();
-  in_free_us_ = 0;
-  out_free_us_ = 0;
-  adapter_.Unplug();
-  replug_at_ms_.reset();
-  if (replug_after_ms != 0) replug_at_ms_ = now_ms + replug_after_ms;
-  output_changed_.notify_all();
+  m_plugged = false;
+  m_open = false;
+  ++m_generation;
+  m_output.clear();
+  m_parser.Reset();
+  m_inFreeUs = 0;
+  m_outFreeUs = 0;
+  m_adapter.Unplug();
+  m_replugAtMs.reset();
+  if (replug_after_ms != 0) m_replugAtMs = now_ms + replug_after_ms;
+  m_outputChanged.notify_all();
 }
 
 void DeviceEmulator::ReplugLocked(std::uint64_t now_ms) {
-  plugged_ = true;
-  replug_at_ms_.reset();
-  adapter_.PlugIn(now_ms);
+  m_plugged = true;
+  m_replugAtMs.reset();
+  m_adapter.PlugIn(now_ms);
 }
 
 std::vector<DeviceEmulator::ListedDevice> DeviceEmulator::ListDevices() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  UpdateLocked(clock_.NowMs());
+  std::lock_guard<std::mutex> lock(m_mutex);
+  UpdateLocked(m_clock.NowMs());
   std::vector<ListedDevice> list;
-  if (plugged_) list.push_back({kEmulatedAdapterDescription, open_});
-  if (scenario_.other_device != OtherDevice::kNone) {
-    list.push_back({kOtherDeviceDescription, scenario_.other_device == OtherDevice::kOpen});
+  if (m_plugged) list.push_back({kEmulatedAdapterDescription, m_open});
+  if (m_scenario.other_device != OtherDevice::kNone) {
+    list.push_back({kOtherDeviceDescription, m_scenario.other_device == OtherDevice::kOpen});
   }
   return list;
 }
 
 std::optional<std::uint64_t> DeviceEmulator::Open() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  UpdateLocked(clock_.NowMs());
-  if (!plugged_ || open_) return std::nullopt;
-  open_ = true;
-  line_ok_ = true;
-  return generation_;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  UpdateLocked(m_clock.NowMs());
+  if (!m_plugged || m_open) return std::nullopt;
+  m_open = true;
+  m_lineOk = true;
+  return m_generation;
 }
 
 void DeviceEmulator::Close(std::uint64_t generation) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (generation == generation_) open_ = false;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (generation == m_generation) m_open = false;
 }
 
 bool DeviceEmulator::HandleValid(std::uint64_t generation) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  UpdateLocked(clock_.NowMs());
-  return plugged_ && generation == generation_;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  UpdateLocked(m_clock.NowMs());
+  return m_plugged && generation == m_generation;
 }
 
 void DeviceEmulator::SetLine(std::uint32_t baud, int data_bits, int stop_bits, int parity) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  line_ok_ = baud == kLineBaud && data_bits == 8 && stop_bits == 1 && parity == 0;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_lineOk = baud == kLineBaud && data_bits == 8 && stop_bits == 1 && parity == 0;
 }
 
 void DeviceEmulator::HostWrite(const std::uint8_t* data, std::size_t size) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  UpdateLocked(clock_.NowMs());
-  if (!plugged_) return;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  UpdateLocked(m_clock.NowMs());
+  if (!m_plugged) return;
   const std::uint64_t byte_us = ByteUs();
   std::uint64_t t = NowUs();
-  if (scenario_.wire_timing) t = std::max(t + LatencyUs(), in_free_us_);
-  for (std::size_t i = 0; i < size && plugged_; ++i) {
+  if (m_scenario.wire_timing) t = std::max(t + LatencyUs(), m_inFreeUs);
+  for (std::size_t i = 0; i < size && m_plugged; ++i) {
     t += byte_us;
-    if (!line_ok_) continue;
-    if (std::optional<RequestFrame> frame = parser_.Feed(data[i])) HandleFrameLocked(*frame, t);
+    if (!m_lineOk) continue;
+    if (std::optional<RequestFrame> frame = m_parser.Feed(data[i])) HandleFrameLocked(*frame, t);
   }
-  if (scenario_.wire_timing) in_free_us_ = t;
-  output_changed_.notify_all();
+  if (m_scenario.wire_timing) m_inFreeUs = t;
+  m_outputChanged.notify_all();
 }
 
 void DeviceEmulator::HandleFrameLocked(const RequestFrame& frame, std::uint64_t at_us) {
   const std::uint64_t at_ms = at_us / 1000;
   LoggedFrame request{at_ms, FrameDirection::kToDevice, frame.bytes, ""};
-  const std::vector<FaultSpec> hits = faults_.OnRequest(frame.Letter());
+  const std::vector<FaultSpec> hits = m_faults.OnRequest(frame.Letter());
   std::string fault_note;
   for (const FaultSpec& f : hits) fault_note += ", fault " + FaultKindName(f.kind);
 
   for (const FaultSpec& f : hits) {
     if (f.kind == FaultKind::kUnplug) {
       request.note = "lost: adapter unplugged" + fault_note;
-      log_.Add(std::move(request));
+      m_log.Add(std::move(request));
       UnplugLocked(at_ms, f.delay_ms);
       return;
     }
-    if (f.kind == FaultKind::kPowerLoss) adapter_.UnitPowerLoss(at_ms);
+    if (f.kind == FaultKind::kPowerLoss) m_adapter.UnitPowerLoss(at_ms);
   }
 
-  std::optional<EmulatedReply> reply = adapter_.Handle(frame, at_ms);
+  std::optional<EmulatedReply> reply = m_adapter.Handle(frame, at_ms);
   if (!reply) {
     request.note = "no answer" + fault_note;
-    log_.Add(std::move(request));
+    m_log.Add(std::move(request));
     return;
   }
 
   std::vector<std::uint8_t> bytes = reply->frame;
-  std::uint64_t delay_us = (std::uint64_t{scenario_.processing_ms} + reply->extra_delay_ms) * 1000;
+  std::uint64_t delay_us = (std::uint64_t{m_scenario.processing_ms} + reply->extra_delay_ms) * 1000;
   bool missing = false;
   std::size_t chunk = 0;
   std::uint32_t gap_ms = 0;
@@ -191,7 +191,7 @@ void DeviceEmulator::HandleFrameLocked(const RequestFrame& frame, std::uint64_t 
     }
   }
   request.note = reply->responder + fault_note;
-  log_.Add(std::move(request));
+  m_log.Add(std::move(request));
   if (missing) return;
 
   const std::uint64_t ready_us = at_us + delay_us;
@@ -208,142 +208,142 @@ void DeviceEmulator::HandleFrameLocked(const RequestFrame& frame, std::uint64_t 
       if (piece == 0) first_due = due;
     }
   }
-  log_.Add(LoggedFrame{CeilMs(first_due), FrameDirection::kToHost, std::move(bytes), reply->responder + fault_note});
+  m_log.Add(LoggedFrame{CeilMs(first_due), FrameDirection::kToHost, std::move(bytes), reply->responder + fault_note});
 }
 
 std::uint64_t DeviceEmulator::ScheduleLocked(const std::vector<std::uint8_t>& bytes, std::uint64_t ready_us) {
   const std::uint64_t byte_us = ByteUs();
   std::uint64_t start = ready_us;
-  if (scenario_.wire_timing) start = std::max(ready_us, out_free_us_);
+  if (m_scenario.wire_timing) start = std::max(ready_us, m_outFreeUs);
   std::uint64_t first_due = start;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::uint64_t due = scenario_.wire_timing ? start + (i + 1) * byte_us + LatencyUs() : start;
+    const std::uint64_t due = m_scenario.wire_timing ? start + (i + 1) * byte_us + LatencyUs() : start;
     if (i == 0) first_due = due;
     // Keep the queue ordered by due time; a late reply may be overtaken.
-    auto pos = output_.end();
-    while (pos != output_.begin() && std::prev(pos)->due_us > due) --pos;
-    output_.insert(pos, OutByte{bytes[i], due});
+    auto pos = m_output.end();
+    while (pos != m_output.begin() && std::prev(pos)->due_us > due) --pos;
+    m_output.insert(pos, OutByte{bytes[i], due});
   }
-  if (scenario_.wire_timing) out_free_us_ = start + bytes.size() * byte_us;
+  if (m_scenario.wire_timing) m_outFreeUs = start + bytes.size() * byte_us;
   return first_due;
 }
 
 std::size_t DeviceEmulator::TakeDueLocked(std::uint8_t* out, std::size_t max, std::uint64_t now_us) {
   std::size_t n = 0;
-  while (n < max && !output_.empty() && output_.front().due_us <= now_us) {
-    out[n++] = output_.front().byte;
-    output_.pop_front();
+  while (n < max && !m_output.empty() && m_output.front().due_us <= now_us) {
+    out[n++] = m_output.front().byte;
+    m_output.pop_front();
   }
   return n;
 }
 
 std::optional<std::uint64_t> DeviceEmulator::NextDueUsLocked() const {
-  if (output_.empty()) return std::nullopt;
-  return output_.front().due_us;
+  if (m_output.empty()) return std::nullopt;
+  return m_output.front().due_us;
 }
 
 std::size_t DeviceEmulator::TakeDue(std::uint8_t* out, std::size_t max) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return TakeDueLocked(out, max, NowUs());
 }
 
 std::size_t DeviceEmulator::WaitAndTake(std::uint8_t* out, std::size_t max, std::uint32_t timeout_ms,
                                         std::uint64_t generation) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(m_mutex);
   const std::uint64_t deadline_us = NowUs() + std::uint64_t{timeout_ms} * 1000;
   for (;;) {
-    UpdateLocked(clock_.NowMs());
-    if (!plugged_ || generation != generation_) return 0;
+    UpdateLocked(m_clock.NowMs());
+    if (!m_plugged || generation != m_generation) return 0;
     const std::uint64_t now_us = NowUs();
     if (const std::size_t n = TakeDueLocked(out, max, now_us); n != 0) return n;
     if (now_us >= deadline_us) return 0;
     const std::optional<std::uint64_t> next = NextDueUsLocked();
     const std::uint64_t wake_us = next ? std::min(*next, deadline_us) : deadline_us;
-    if (virtual_clock_ != nullptr) {
-      virtual_clock_->AdvanceTo(CeilMs(wake_us));
+    if (m_virtualClock != nullptr) {
+      m_virtualClock->AdvanceTo(CeilMs(wake_us));
     } else {
-      output_changed_.wait_for(lock, std::chrono::microseconds(wake_us - now_us));
+      m_outputChanged.wait_for(lock, std::chrono::microseconds(wake_us - now_us));
     }
   }
 }
 
 void DeviceEmulator::DiscardDue() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   const std::uint64_t now_us = NowUs();
-  while (!output_.empty() && output_.front().due_us <= now_us) output_.pop_front();
+  while (!m_output.empty() && m_output.front().due_us <= now_us) m_output.pop_front();
 }
 
 std::optional<std::uint64_t> DeviceEmulator::NextDueMs() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   const std::optional<std::uint64_t> next = NextDueUsLocked();
   if (!next) return std::nullopt;
   return CeilMs(*next);
 }
 
 void DeviceEmulator::InjectFault(const FaultSpec& fault) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  faults_.Arm(fault);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_faults.Arm(fault);
 }
 
 void DeviceEmulator::ClearFaults() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  faults_.Clear();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_faults.Clear();
 }
 
 void DeviceEmulator::Unplug(std::uint32_t replug_after_ms) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (plugged_) UnplugLocked(clock_.NowMs(), replug_after_ms);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_plugged) UnplugLocked(m_clock.NowMs(), replug_after_ms);
 }
 
 void DeviceEmulator::Replug() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!plugged_) ReplugLocked(clock_.NowMs());
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_plugged) ReplugLocked(m_clock.NowMs());
 }
 
 bool DeviceEmulator::Plugged() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  UpdateLocked(clock_.NowMs());
-  return plugged_;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  UpdateLocked(m_clock.NowMs());
+  return m_plugged;
 }
 
 void DeviceEmulator::UnitPowerLoss() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  adapter_.UnitPowerLoss(clock_.NowMs());
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_adapter.UnitPowerLoss(m_clock.NowMs());
 }
 
 void DeviceEmulator::SetSelector(SelectorPosition position) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (unit_) unit_->SetSelector(position);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_unit) m_unit->SetSelector(position);
 }
 
 void DeviceEmulator::SetTriggerPull(int percent) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (unit_) unit_->SetTriggerPull(percent);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_unit) m_unit->SetTriggerPull(percent);
 }
 
 void DeviceEmulator::SetExternalLight(bool on) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (unit_) unit_->SetExternalLight(on);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_unit) m_unit->SetExternalLight(on);
 }
 
 std::vector<LoggedFrame> DeviceEmulator::Log() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return log_.Frames();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_log.Frames();
 }
 
 void DeviceEmulator::ClearLog() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  log_.Clear();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_log.Clear();
 }
 
 std::string DeviceEmulator::FormatLog() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return FrameLog::Format(log_.Frames());
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return FrameLog::Format(m_log.Frames());
 }
 
 void DeviceEmulator::WithDevices(const std::function<void(AdapterEmulator&, UnitEmulator*)>& f) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  f(adapter_, unit_.get());
+  std::lock_guard<std::mutex> lock(m_mutex);
+  f(m_adapter, m_unit.get());
 }
 
 }  // namespace voltrane

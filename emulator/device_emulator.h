@@ -33,9 +33,26 @@
 //    trouble codes and 'D' (length 4) restores the factory settings; in its
 //    bootloader 'C' returns the check table and 'D' (length 133) writes a
 //    block. A frame that fits no command of the running program is ignored.
-//  - Writes. Statistics bytes take writes at any time, other settings only in
-//    configuration mode ('I' for Basic/Advanced, else 'U'; 'S' on V2, 's' on
-//    V3); factory data (0x50 and up) never; a refused write answers "ER".
+//  - Writes follow the unit's write map (unit_eeprom.cpp), one row per span
+//    that a generation's program writes. Statistics take writes at any time;
+//    settings, the Regional Lock byte and the generation's calibration
+//    bytes only in configuration mode ('I' for Basic/Advanced, else 'U'; 'S'
+//    on V2, 's' on V3); on V3 the selector limits 0x70-0x72 too, but only
+//    from firmware 0.3, which brought them (older firmware refuses them like
+//    factory data). Everything else is refused: the trouble codes (cleared
+//    by 'C' only), the temperature correction 0x45, the V2 status bytes
+//    0x4B-0x4F, the V3 addresses of V2 data (0x1D) and the V2 ones of V3
+//    data (0x3F, 0x41-0x42, 0x4B-0x4F), factory data and serial (0x50 and
+//    up). A refused write answers "ER" and changes nothing; the Korvaline
+//    has no write command and ignores 'w'.
+//  - Live sensors (live_sensors.h). The unit reports what its sensors read,
+//    whatever its calibration says, and derives from the readings and its
+//    stored settings the selector bits (V3: against its switching points;
+//    0xFF while they are 0), the trigger stages (133 reached, 63 not) and
+//    the gear sensor. Unless the scenario says sensors=still, a user works
+//    selector and trigger in a fixed cycle from two seconds after power-on;
+//    a test control holds its input from then on. A V2 unit keeps its
+//    status bytes at EEPROM 75-79 up to date, so reads show them too.
 //  - Check tables are recomputed only by 'F'; a block write changes the
 //    block, not the table.
 //  - A request frame that the device cannot parse (bad check byte, length
@@ -86,8 +103,8 @@ class DeviceEmulator {
   DeviceEmulator(const DeviceEmulator&) = delete;
   DeviceEmulator& operator=(const DeviceEmulator&) = delete;
 
-  Clock& GetClock() const { return clock_; }
-  const Scenario& GetScenario() const { return scenario_; }
+  Clock& GetClock() const { return m_clock; }
+  const Scenario& GetScenario() const { return m_scenario; }
 
   // --- The PC side (serial buses, the pty server) ---
   struct ListedDevice {
@@ -125,6 +142,8 @@ class DeviceEmulator {
   bool Plugged();
   // The unit loses power for a moment and reboots.
   void UnitPowerLoss();
+  // The selector lever and the trigger stay where these put them (the
+  // user's cycle no longer moves them); the light reaches the sensors or not.
   void SetSelector(SelectorPosition position);
   void SetTriggerPull(int percent);
   void SetExternalLight(bool on);
@@ -155,26 +174,26 @@ class DeviceEmulator {
   std::uint64_t ByteUs() const;
   std::uint64_t LatencyUs() const;
 
-  Scenario scenario_;
-  Clock& clock_;
-  VirtualClock* virtual_clock_;
-  std::unique_ptr<UnitEmulator> unit_;
-  AdapterEmulator adapter_;
+  Scenario m_scenario;
+  Clock& m_clock;
+  VirtualClock* m_virtualClock;
+  std::unique_ptr<UnitEmulator> m_unit;
+  AdapterEmulator m_adapter;
 
-  std::mutex mutex_;
-  std::condition_variable output_changed_;
-  RequestParser parser_;
-  FaultPlan faults_;
-  FrameLog log_;
-  std::deque<OutByte> output_;
-  std::uint64_t in_free_us_ = 0;
-  std::uint64_t out_free_us_ = 0;
-  bool line_ok_ = true;
+  std::mutex m_mutex;
+  std::condition_variable m_outputChanged;
+  RequestParser m_parser;
+  FaultPlan m_faults;
+  FrameLog m_log;
+  std::deque<OutByte> m_output;
+  std::uint64_t m_inFreeUs = 0;
+  std::uint64_t m_outFreeUs = 0;
+  bool m_lineOk = true;
 
-  bool plugged_ = true;
-  std::optional<std::uint64_t> replug_at_ms_;
-  std::uint64_t generation_ = 1;
-  bool open_ = false;
+  bool m_plugged = true;
+  std::optional<std::uint64_t> m_replugAtMs;
+  std::uint64_t m_generation = 1;
+  bool m_open = false;
 };
 
 }  // namespace voltrane

@@ -4,58 +4,58 @@
 
 namespace voltrane {
 
-EmulatorSerialBus::EmulatorSerialBus(std::shared_ptr<DeviceEmulator> emulator) : emulator_(std::move(emulator)) {}
+EmulatorSerialBus::EmulatorSerialBus(std::shared_ptr<DeviceEmulator> emulator) : m_emulator(std::move(emulator)) {}
 
 EmulatorSerialBus::~EmulatorSerialBus() {
-  if (open_) emulator_->Close(generation_);
+  if (m_open) m_emulator->Close(m_generation);
 }
 
 int EmulatorSerialBus::Fail(int status, const std::string& text) {
-  last_error_ = text;
+  m_lastError = text;
   return status;
 }
 
 int EmulatorSerialBus::CheckHandle() {
-  if (!open_) return Fail(kBusInvalidHandle, "the port is not open");
-  if (!emulator_->HandleValid(generation_)) return Fail(kBusIoError, "the device has been disconnected");
+  if (!m_open) return Fail(kBusInvalidHandle, "the port is not open");
+  if (!m_emulator->HandleValid(m_generation)) return Fail(kBusIoError, "the device has been disconnected");
   return kBusOk;
 }
 
-void EmulatorSerialBus::PushLine() { emulator_->SetLine(baud_, data_bits_, stop_bits_, parity_); }
+void EmulatorSerialBus::PushLine() { m_emulator->SetLine(m_baud, m_dataBits, m_stopBits, m_parity); }
 
 int EmulatorSerialBus::ListDevices(std::vector<SerialDeviceInfo>& devices) {
   devices.clear();
-  for (const DeviceEmulator::ListedDevice& d : emulator_->ListDevices()) {
+  for (const DeviceEmulator::ListedDevice& d : m_emulator->ListDevices()) {
     devices.push_back(SerialDeviceInfo{d.description, d.open});
   }
   return kBusOk;
 }
 
 int EmulatorSerialBus::OpenByDescription(const std::string& description) {
-  if (open_) Close();
+  if (m_open) Close();
   if (description != kEmulatedAdapterDescription) {
-    for (const DeviceEmulator::ListedDevice& d : emulator_->ListDevices()) {
+    for (const DeviceEmulator::ListedDevice& d : m_emulator->ListDevices()) {
       if (d.description == description) return Fail(kBusDeviceNotOpened, "the emulator plays only the adapter");
     }
     return Fail(kBusDeviceNotFound, "no device \"" + description + "\"");
   }
-  const std::optional<std::uint64_t> generation = emulator_->Open();
+  const std::optional<std::uint64_t> generation = m_emulator->Open();
   if (!generation) {
-    if (emulator_->Plugged()) return Fail(kBusDeviceNotOpened, "the device is already open");
+    if (m_emulator->Plugged()) return Fail(kBusDeviceNotOpened, "the device is already open");
     return Fail(kBusDeviceNotFound, "no device \"" + description + "\"");
   }
-  open_ = true;
-  generation_ = *generation;
-  baud_ = 9600;
+  m_open = true;
+  m_generation = *generation;
+  m_baud = 9600;
   PushLine();
-  last_error_.clear();
+  m_lastError.clear();
   return kBusOk;
 }
 
 int EmulatorSerialBus::SetBaudRate(std::uint32_t baud) {
   if (const int s = CheckHandle(); s != kBusOk) return s;
   if (baud == 0) return Fail(kBusInvalidParameter, "invalid baud rate");
-  baud_ = baud;
+  m_baud = baud;
   PushLine();
   return kBusOk;
 }
@@ -65,29 +65,29 @@ int EmulatorSerialBus::SetDataCharacteristics(int dataBits, int stopBits, int pa
   if ((dataBits != 7 && dataBits != 8) || (stopBits != 1 && stopBits != 2) || parity < 0 || parity > 2) {
     return Fail(kBusInvalidParameter, "invalid data characteristics");
   }
-  data_bits_ = dataBits;
-  stop_bits_ = stopBits;
-  parity_ = parity;
+  m_dataBits = dataBits;
+  m_stopBits = stopBits;
+  m_parity = parity;
   PushLine();
   return kBusOk;
 }
 
 int EmulatorSerialBus::SetTimeouts(std::uint32_t readMs, std::uint32_t /*writeMs*/) {
   if (const int s = CheckHandle(); s != kBusOk) return s;
-  read_timeout_ms_ = readMs;
+  m_readTimeoutMs = readMs;
   return kBusOk;
 }
 
 int EmulatorSerialBus::Purge() {
   if (const int s = CheckHandle(); s != kBusOk) return s;
-  emulator_->DiscardDue();
+  m_emulator->DiscardDue();
   return kBusOk;
 }
 
 int EmulatorSerialBus::Write(const std::uint8_t* data, std::size_t size, std::size_t& written) {
   written = 0;
   if (const int s = CheckHandle(); s != kBusOk) return s;
-  emulator_->HostWrite(data, size);
+  m_emulator->HostWrite(data, size);
   written = size;
   return kBusOk;
 }
@@ -95,14 +95,14 @@ int EmulatorSerialBus::Write(const std::uint8_t* data, std::size_t size, std::si
 int EmulatorSerialBus::Read(std::uint8_t* data, std::size_t size, std::size_t& got) {
   got = 0;
   if (const int s = CheckHandle(); s != kBusOk) return s;
-  got = emulator_->WaitAndTake(data, size, read_timeout_ms_, generation_);
-  if (got == 0 && !emulator_->HandleValid(generation_)) return Fail(kBusIoError, "the device has been disconnected");
+  got = m_emulator->WaitAndTake(data, size, m_readTimeoutMs, m_generation);
+  if (got == 0 && !m_emulator->HandleValid(m_generation)) return Fail(kBusIoError, "the device has been disconnected");
   return kBusOk;
 }
 
 int EmulatorSerialBus::Close() {
-  if (open_) emulator_->Close(generation_);
-  open_ = false;
+  if (m_open) m_emulator->Close(m_generation);
+  m_open = false;
   return kBusOk;
 }
 

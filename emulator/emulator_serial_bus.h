@@ -30,8 +30,8 @@ class EmulatorSerialBus : public SerialBus {
   explicit EmulatorSerialBus(std::shared_ptr<DeviceEmulator> emulator);
   ~EmulatorSerialBus() override;
 
-  DeviceEmulator& Emulator() { return *emulator_; }
-  std::shared_ptr<DeviceEmulator> SharedEmulator() const { return emulator_; }
+  DeviceEmulator& Emulator() { return *m_emulator; }
+  std::shared_ptr<DeviceEmulator> SharedEmulator() const { return m_emulator; }
 
   int ListDevices(std::vector<SerialDeviceInfo>& devices) override;
   int OpenByDescription(const std::string& description) override;
@@ -42,23 +42,23 @@ class EmulatorSerialBus : public SerialBus {
   int Write(const std::uint8_t* data, std::size_t size, std::size_t& written) override;
   int Read(std::uint8_t* data, std::size_t size, std::size_t& got) override;
   int Close() override;
-  bool IsOpen() const override { return open_; }
-  std::string LastError() const override { return last_error_; }
+  bool IsOpen() const override { return m_open; }
+  std::string LastError() const override { return m_lastError; }
 
  private:
   int CheckHandle();
   int Fail(int status, const std::string& text);
   void PushLine();
 
-  std::shared_ptr<DeviceEmulator> emulator_;
-  bool open_ = false;
-  std::uint64_t generation_ = 0;
-  std::uint32_t baud_ = 9600;
-  int data_bits_ = 8;
-  int stop_bits_ = 1;
-  int parity_ = 0;
-  std::uint32_t read_timeout_ms_ = 0;
-  std::string last_error_;
+  std::shared_ptr<DeviceEmulator> m_emulator;
+  bool m_open = false;
+  std::uint64_t m_generation = 0;
+  std::uint32_t m_baud = 9600;
+  int m_dataBits = 8;
+  int m_stopBits = 1;
+  int m_parity = 0;
+  std::uint32_t m_readTimeoutMs = 0;
+  std::string m_lastError;
 };
 
 // A bus with an emulator of its own, built from a scenario text (see

@@ -104,13 +104,13 @@ bool ParseFaultSpec(const std::string& text, FaultSpec& out, std::string& error)
   return true;
 }
 
-void FaultPlan::Arm(const FaultSpec& fault) { armed_.push_back(Armed{fault, 0, 0}); }
+void FaultPlan::Arm(const FaultSpec& fault) { m_armed.push_back(Armed{fault, 0, 0}); }
 
-void FaultPlan::Clear() { armed_.clear(); }
+void FaultPlan::Clear() { m_armed.clear(); }
 
 std::vector<FaultSpec> FaultPlan::OnRequest(char letter) {
   std::vector<FaultSpec> hit;
-  for (Armed& a : armed_) {
+  for (Armed& a : m_armed) {
     if (a.fault.letter != 0 && a.fault.letter != letter) continue;
     ++a.seen;
     if (a.seen >= a.fault.nth && a.hits < a.fault.times) {
@@ -118,9 +118,9 @@ std::vector<FaultSpec> FaultPlan::OnRequest(char letter) {
       hit.push_back(a.fault);
     }
   }
-  armed_.erase(std::remove_if(armed_.begin(), armed_.end(),
+  m_armed.erase(std::remove_if(m_armed.begin(), m_armed.end(),
                               [](const Armed& a) { return a.hits >= a.fault.times; }),
-               armed_.end());
+               m_armed.end());
   return hit;
 }
 

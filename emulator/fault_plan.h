@@ -55,7 +55,7 @@ class FaultPlan {
  public:
   void Arm(const FaultSpec& fault);
   void Clear();
-  bool Empty() const { return armed_.empty(); }
+  bool Empty() const { return m_armed.empty(); }
 
   // Counts a received request frame and returns the faults that hit it,
   // in the order they were armed. Spent faults are dropped.
@@ -67,7 +67,7 @@ class FaultPlan {
     int seen = 0;  // matching frames counted since arming
     int hits = 0;  // frames hit so far
   };
-  std::vector<Armed> armed_;
+  std::vector<Armed> m_armed;
 };
 
 }  // namespace voltrane

@@ -25,14 +25,14 @@ struct LoggedFrame {
 
 class FrameLog {
  public:
-  void Add(LoggedFrame frame) { frames_.push_back(std::move(frame)); }
-  const std::vector<LoggedFrame>& Frames() const { return frames_; }
-  void Clear() { frames_.clear(); }
+  void Add(LoggedFrame frame) { m_frames.push_back(std::move(frame)); }
+  const std::vector<LoggedFrame>& Frames() const { return m_frames; }
+  void Clear() { m_frames.clear(); }
   // One line per frame: "   12 ms  PC>DEV  ab 04 76 d9   (adapter)".
   static std::string Format(const std::vector<LoggedFrame>& frames);
 
  private:
-  std::vector<LoggedFrame> frames_;
+  std::vector<LoggedFrame> m_frames;
 };
 
 }  // namespace voltrane

@@ -37,71 +37,71 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-PtyServer::PtyServer(DeviceEmulator& emulator) : emulator_(emulator) {}
+PtyServer::PtyServer(DeviceEmulator& emulator) : m_emulator(emulator) {}
 
 PtyServer::~PtyServer() {
-  if (slave_ >= 0) ::close(slave_);
-  if (master_ >= 0) ::close(master_);
+  if (m_slave >= 0) ::close(m_slave);
+  if (m_master >= 0) ::close(m_master);
 }
 
 bool PtyServer::Open(std::string& error) {
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+  m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
     error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
     return false;
   }
-  const char* name = ::ptsname(master_);
+  const char* name = ::ptsname(m_master);
   if (name == nullptr) {
     error = std::string("cannot name the pseudo-terminal: ") + std::strerror(errno);
     return false;
   }
-  slave_path_ = name;
-  slave_ = ::open(name, O_RDWR | O_NOCTTY);
-  if (slave_ < 0) {
-    error = std::string("cannot open ") + slave_path_ + ": " + std::strerror(errno);
+  m_slavePath = name;
+  m_slave = ::open(name, O_RDWR | O_NOCTTY);
+  if (m_slave < 0) {
+    error = std::string("cannot open ") + m_slavePath + ": " + std::strerror(errno);
     return false;
   }
   termios tio{};
-  if (::tcgetattr(slave_, &tio) == 0) {
+  if (::tcgetattr(m_slave, &tio) == 0) {
     ::cfmakeraw(&tio);
     ::cfsetispeed(&tio, B57600);
     ::cfsetospeed(&tio, B57600);
-    ::tcsetattr(slave_, TCSANOW, &tio);
+    ::tcsetattr(m_slave, TCSANOW, &tio);
   }
-  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
   return true;
 }
 
 int PtyServer::Serve(const volatile std::sig_atomic_t& stop, bool until_stdin_eof) {
-  const std::optional<std::uint64_t> generation = emulator_.Open();
-  emulator_.SetLine(kLineBaud, 8, 1, 0);
+  const std::optional<std::uint64_t> generation = m_emulator.Open();
+  m_emulator.SetLine(kLineBaud, 8, 1, 0);
   std::uint8_t buffer[512];
   while (stop == 0) {
     // Send what is due, then sleep until the next byte is due or input comes.
-    for (std::size_t n; (n = emulator_.TakeDue(buffer, sizeof buffer)) != 0;) {
-      if (!WriteAll(master_, buffer, n)) return 1;
+    for (std::size_t n; (n = m_emulator.TakeDue(buffer, sizeof buffer)) != 0;) {
+      if (!WriteAll(m_master, buffer, n)) return 1;
     }
     int timeout = kMaxPollMs;
-    if (const std::optional<std::uint64_t> next = emulator_.NextDueMs()) {
-      const std::uint64_t now = emulator_.GetClock().NowMs();
+    if (const std::optional<std::uint64_t> next = m_emulator.NextDueMs()) {
+      const std::uint64_t now = m_emulator.GetClock().NowMs();
       timeout = *next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*next - now, kMaxPollMs));
     }
-    pollfd fds[2] = {{master_, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    pollfd fds[2] = {{m_master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const int ready = ::poll(fds, until_stdin_eof ? 2 : 1, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return 1;
     }
     if ((fds[0].revents & POLLIN) != 0) {
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n > 0) emulator_.HostWrite(buffer, static_cast<std::size_t>(n));
+      const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+      if (n > 0) m_emulator.HostWrite(buffer, static_cast<std::size_t>(n));
     }
     if (until_stdin_eof && (fds[1].revents & (POLLIN | POLLHUP)) != 0) {
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (n == 0) break;
     }
   }
-  if (generation) emulator_.Close(*generation);
+  if (generation) m_emulator.Close(*generation);
   return 0;
 }
 

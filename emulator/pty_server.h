@@ -25,7 +25,7 @@ class PtyServer {
 
   // Opens the pty; false with a message in `error` on failure.
   bool Open(std::string& error);
-  const std::string& SlavePath() const { return slave_path_; }
+  const std::string& SlavePath() const { return m_slavePath; }
 
   // Relays bytes between the pty and the emulator until `stop` becomes
   // non-zero, or standard input reaches its end when `until_stdin_eof`.
@@ -33,10 +33,10 @@ class PtyServer {
   int Serve(const volatile std::sig_atomic_t& stop, bool until_stdin_eof);
 
  private:
-  DeviceEmulator& emulator_;
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slave_path_;
+  DeviceEmulator& m_emulator;
+  int m_master = -1;
+  int m_slave = -1;
+  std::string m_slavePath;
 };
 
 }  // namespace voltrane

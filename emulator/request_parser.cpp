@@ -22,37 +22,37 @@ std::vector<std::uint8_t> BuildReplyFrame(char letter, const std::vector<std::ui
 }
 
 void RequestParser::Reset() {
-  state_ = State::kHunt;
-  frame_.clear();
-  expected_ = 0;
+  m_state = State::kHunt;
+  m_frame.clear();
+  m_expected = 0;
 }
 
 std::optional<RequestFrame> RequestParser::Feed(std::uint8_t byte) {
-  switch (state_) {
+  switch (m_state) {
     case State::kHunt:
       if (byte == kRequestStart) {
-        frame_.assign(1, byte);
-        state_ = State::kLength;
+        m_frame.assign(1, byte);
+        m_state = State::kLength;
       }
       return std::nullopt;
     case State::kLength:
       if (byte < 4) {
-        ++rejected_;
+        ++m_rejected;
         Reset();
         return std::nullopt;
       }
-      expected_ = byte;
-      frame_.push_back(byte);
-      state_ = State::kBody;
+      m_expected = byte;
+      m_frame.push_back(byte);
+      m_state = State::kBody;
       return std::nullopt;
     case State::kBody:
-      frame_.push_back(byte);
-      if (frame_.size() < expected_) return std::nullopt;
+      m_frame.push_back(byte);
+      if (m_frame.size() < m_expected) return std::nullopt;
       {
-        RequestFrame f{std::move(frame_)};
+        RequestFrame f{std::move(m_frame)};
         Reset();
         if (XorCheck(f.bytes.data(), f.bytes.size() - 1) != f.bytes.back()) {
-          ++rejected_;
+          ++m_rejected;
           return std::nullopt;
         }
         return f;

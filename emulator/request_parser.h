@@ -41,16 +41,16 @@ class RequestParser {
   // with a correct check byte. A frame with a bad check byte or a length
   // below 4 is dropped and the hunt resumes with the next byte.
   std::optional<RequestFrame> Feed(std::uint8_t byte);
-  State CurrentState() const { return state_; }
+  State CurrentState() const { return m_state; }
   void Reset();
   // Frames dropped for a bad length or check byte since construction.
-  std::size_t Rejected() const { return rejected_; }
+  std::size_t Rejected() const { return m_rejected; }
 
  private:
-  State state_ = State::kHunt;
-  std::vector<std::uint8_t> frame_;
-  std::size_t expected_ = 0;
-  std::size_t rejected_ = 0;
+  State m_state = State::kHunt;
+  std::vector<std::uint8_t> m_frame;
+  std::size_t m_expected = 0;
+  std::size_t m_rejected = 0;
 };
 
 }  // namespace voltrane

@@ -177,6 +177,11 @@ bool ApplyKeyValue(const std::string& key, const std::string& value, Scenario& s
     s.trouble_codes = value == "some";
     return true;
   }
+  if (key == "sensors") {
+    if (value != "moving" && value != "still") return false;
+    s.moving_sensors = value == "moving";
+    return true;
+  }
   if (key == "adapter") {
     if (!IsVersion(value)) return false;
     s.adapter_version = value;
@@ -269,6 +274,7 @@ std::string ScenarioHelp() {
          "                                      V2, 0.4 on V3, 1.0 otherwise)\n"
          "  boot-version=0.8 version-text=T2.2 after-update=2.3 serial=ZR02123456 pcb=TEXT\n"
          "  turbo=yes|no refuse-config refuse-write=ADDR stats=good|bad dtc=some|none\n"
+         "  sensors=moving|still\n"
          "  adapter=0.4 adapter-state=main|boot adapter-boot=0.2 adapter-rl=yes|no\n"
          "  adapter-serial=TEXT adapter-pcb=TEXT adapter-after-update=0.5\n"
          "  other-device=none|closed|open\n"

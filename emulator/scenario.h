@@ -23,6 +23,10 @@
 //     refuse-write=N     EEPROM address N (decimal) refuses writes; repeatable
 //     stats=good|bad     statistics inside / outside their valid ranges
 //     dtc=some|none      trouble codes stored or cleared
+//     sensors=moving     a user works selector and trigger in a cycle from
+//                        2 s after power-on (live_sensors.h)
+//     sensors=still      selector on SAFE, trigger released, unless a test
+//                        control moves them
 //     adapter=0.4        adapter main-program version (turbo from 0.4)
 //     adapter-state=main|boot, adapter-boot=0.2, adapter-rl=yes|no,
 //     adapter-serial=, adapter-pcb=, adapter-after-update=
@@ -70,6 +74,7 @@ struct Scenario {
   std::set<int> refused_writes;
   bool bad_statistics = false;
   bool trouble_codes = true;
+  bool moving_sensors = true;
 
   // The adapter.
   AdapterState adapter_state = AdapterState::kMain;

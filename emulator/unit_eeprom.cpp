@@ -23,6 +23,10 @@ constexpr ByteValue kFactoryCommon[] = {
 constexpr ByteValue kFactoryV2[] = {{2, 1}, {15, 0}, {16, 1}, {17, 2}};
 // V3 trigger: mode 1 with stage-1 point 100 (bytes 2/15), stage-2 point 200
 // (16:17), one-stage point 300 (78:79).
+// V2 status bytes with the unit at rest (gear still, selector on SAFE,
+// trigger released, both stages open); the unit keeps them up to date while
+// it runs (live_sensors.h).
+constexpr ByteValue kV2StatusAtRest[] = {{75, 0}, {76, 0x10}, {77, 0}, {78, 63}, {79, 63}};
 constexpr ByteValue kFactoryV3[] = {{2, 0x40}, {15, 100}, {16, 0x00}, {17, 200}, {78, 0x01}, {79, 0x2C}};
 
 // Statistics inside their valid ranges (16-bit values high byte first):
@@ -43,6 +47,35 @@ constexpr ByteValue kBadStatistics[] = {{0x34, 130}, {0x35, 0}, {0x37, 0x01}, {0
 // Trouble codes: bit 6 always set, a few codes stored.
 constexpr ByteValue kTroubleCodes[] = {{70, 0x40}, {71, 0x41}, {72, 0x40}, {73, 0x44}, {74, 0x40}};
 
+enum Generations : std::uint8_t { kV2Unit = 1, kV3Unit = 2, kBothUnits = 3 };
+
+struct WritableSpan {
+  std::uint8_t first;
+  std::uint8_t last;
+  std::uint8_t generations;  // Generations
+  WriteAccess access;
+  double from_version;       // lowest main-program version that has the span
+};
+
+// The write map: every address a unit's program takes a write to. The
+// Korvaline and unsupported devices have no write command at all.
+constexpr WritableSpan kWriteMap[] = {
+    {0x00, 0x12, kBothUnits, WriteAccess::kConfigMode, 0.0},  // settings (trigger settings at 2, 15-17)
+    {0x19, 0x1A, kBothUnits, WriteAccess::kAnyTime, 0.0},     // statistics: average semi-auto current
+    {0x1B, 0x1C, kBothUnits, WriteAccess::kConfigMode, 0.0},  // cleared with every new gear ratio
+    {0x1D, 0x1D, kV2Unit, WriteAccess::kConfigMode, 0.0},     // first program flag
+    {0x1E, 0x23, kBothUnits, WriteAccess::kAnyTime, 0.0},     // statistics: temperature, voltage
+    {0x25, 0x3C, kBothUnits, WriteAccess::kAnyTime, 0.0},     // statistics: counters, current, RoF, semi duration
+    {0x3D, 0x3D, kBothUnits, WriteAccess::kConfigMode, 0.0},  // active brake
+    {0x3F, 0x3F, kV3Unit, WriteAccess::kConfigMode, 0.0},     // trigger calibration: released maximum, high byte
+    {0x40, 0x40, kBothUnits, WriteAccess::kConfigMode, 0.0},  // Regional Lock
+    {0x41, 0x42, kV3Unit, WriteAccess::kConfigMode, 0.0},     // selector mode and first switching point
+    {0x43, 0x44, kBothUnits, WriteAccess::kConfigMode, 0.0},  // V2 selector coefficients, V3 second point
+    {0x4B, 0x4D, kV3Unit, WriteAccess::kConfigMode, 0.0},     // trigger calibration: released low, pulled reading
+    {0x4E, 0x4F, kV3Unit, WriteAccess::kConfigMode, 0.0},     // one-stage trigger point
+    {0x70, 0x72, kV3Unit, WriteAccess::kConfigMode, 0.3},     // selector limits
+};
+
 template <std::size_t N>
 void Apply(std::array<std::uint8_t, kUnitEepromSize>& bytes, const ByteValue (&values)[N]) {
   for (const ByteValue& v : values) bytes[v.address] = v.value;
@@ -50,51 +83,69 @@ void Apply(std::array<std::uint8_t, kUnitEepromSize>& bytes, const ByteValue (&v
 
 }  // namespace
 
-UnitEeprom::UnitEeprom(UnitKind kind, bool bad_statistics, bool trouble_codes) : kind_(kind) {
+UnitEeprom::UnitEeprom(UnitKind kind, bool bad_statistics, bool trouble_codes) : m_kind(kind) {
   RestoreFactorySettings();
-  Apply(bytes_, kStatistics);
-  if (bad_statistics) Apply(bytes_, kBadStatistics);
+  Apply(m_bytes, kStatistics);
+  if (bad_statistics) Apply(m_bytes, kBadStatistics);
   if (trouble_codes) {
-    Apply(bytes_, kTroubleCodes);
+    Apply(m_bytes, kTroubleCodes);
   } else {
     ClearTroubleCodes();
   }
-  if (kind_ == UnitKind::kV3) {
-    // Selector: mode 1, switching points 0x0123 and 0x0280; limits 800 / 100
-    // in the packed form of bytes 112-114.
-    bytes_[65] = 0x41;
-    bytes_[66] = 0x23;
-    bytes_[67] = 0x02;
-    bytes_[68] = 0x80;
+  if (m_kind == UnitKind::kV2) Apply(m_bytes, kV2StatusAtRest);
+  if (m_kind == UnitKind::kV3) {
+    // Trigger calibration fitting the trigger's readings (live_sensors.cpp):
+    // released maximum 60, pulled 790. Selector: mode 1, switching points
+    // 0x0123 and 0x0280; limits 800 / 100 in the packed form of bytes
+    // 112-114.
+    m_bytes[63] = 0;
+    m_bytes[75] = 60;
+    m_bytes[76] = 790 >> 8;
+    m_bytes[77] = 790 & 0xFF;
+    m_bytes[65] = 0x41;
+    m_bytes[66] = 0x23;
+    m_bytes[67] = 0x02;
+    m_bytes[68] = 0x80;
     const unsigned max = 800;
     const unsigned min = 100;
-    bytes_[112] = static_cast<std::uint8_t>((max >> 6) & 0x0F);
-    bytes_[113] = static_cast<std::uint8_t>(((max & 0x3F) << 2) | ((min >> 8) & 0x03));
-    bytes_[114] = static_cast<std::uint8_t>(min & 0xFF);
+    m_bytes[112] = static_cast<std::uint8_t>((max >> 6) & 0x0F);
+    m_bytes[113] = static_cast<std::uint8_t>(((max & 0x3F) << 2) | ((min >> 8) & 0x03));
+    m_bytes[114] = static_cast<std::uint8_t>(min & 0xFF);
   }
 }
 
-bool UnitEeprom::IsStatisticsAddress(std::size_t a) {
-  return (a >= 0x19 && a <= 0x1A) || (a >= 0x1E && a <= 0x23) || (a >= 0x25 && a <= 0x3C);
+WriteAccess UnitEeprom::AccessAt(std::size_t address, double version) const {
+  const std::uint8_t generation = m_kind == UnitKind::kV2 ? kV2Unit : (m_kind == UnitKind::kV3 ? kV3Unit : 0);
+  for (const WritableSpan& span : kWriteMap) {
+    if (address >= span.first && address <= span.last && (span.generations & generation) != 0 &&
+        version >= span.from_version - 1e-9) {
+      return span.access;
+    }
+  }
+  return WriteAccess::kNever;
 }
 
-bool UnitEeprom::MayWrite(std::size_t address, bool config_mode, const std::set<int>& refused) const {
-  if (address >= 0x50) return false;
+bool UnitEeprom::MayWrite(std::size_t address, double version, bool config_mode, const std::set<int>& refused) const {
   if (refused.count(static_cast<int>(address)) != 0) return false;
-  return config_mode || IsStatisticsAddress(address);
+  switch (AccessAt(address, version)) {
+    case WriteAccess::kAnyTime: return true;
+    case WriteAccess::kConfigMode: return config_mode;
+    case WriteAccess::kNever: break;
+  }
+  return false;
 }
 
 void UnitEeprom::RestoreFactorySettings() {
-  Apply(bytes_, kFactoryCommon);
-  if (kind_ == UnitKind::kV3) {
-    Apply(bytes_, kFactoryV3);
+  Apply(m_bytes, kFactoryCommon);
+  if (m_kind == UnitKind::kV3) {
+    Apply(m_bytes, kFactoryV3);
   } else {
-    Apply(bytes_, kFactoryV2);
+    Apply(m_bytes, kFactoryV2);
   }
 }
 
 void UnitEeprom::ClearTroubleCodes() {
-  for (std::size_t a = 70; a <= 74; ++a) bytes_[a] = 0x40;
+  for (std::size_t a = 70; a <= 74; ++a) m_bytes[a] = 0x40;
 }
 
 }  // namespace voltrane

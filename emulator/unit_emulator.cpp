@@ -45,22 +45,6 @@ constexpr std::array<UnitCommand, 18> kUnitCommands{{
     {'Q', 5, kInBoot, kKorvaline, UnitOp::kBlockCount},
 }};
 
-struct SensorRow {
-  SelectorPosition position;
-  std::uint16_t v2_auto_line;
-  std::uint16_t v2_safe_line;
-  std::uint16_t v3_selector;
-  std::uint8_t v3_bits;
-};
-
-constexpr std::array<SensorRow, 5> kSelectorReadings{{
-    {SelectorPosition::kSafe, 120, 900, 500, 0x01},
-    {SelectorPosition::kSafeSemi, 300, 520, 1150, 0x00},
-    {SelectorPosition::kSemi, 120, 120, 1800, 0x02},
-    {SelectorPosition::kSemiAuto, 520, 300, 2500, 0x00},
-    {SelectorPosition::kAuto, 900, 120, 3200, 0x04},
-}};
-
 std::string VersionOrDefault(const Scenario& s) {
   if (!s.version.empty()) return s.version;
   if (s.unit == UnitKind::kV2) return "2.2";
@@ -103,86 +87,82 @@ char TypeLetter(UnitFirmware f) {
   }
 }
 
-void PushWord(std::vector<std::uint8_t>& out, unsigned word) {
-  out.push_back(static_cast<std::uint8_t>((word >> 8) & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(word & 0xFF));
-}
-
 }  // namespace
 
 UnitEmulator::UnitEmulator(const Scenario& scenario)
-    : scenario_(scenario),
-      kind_(scenario.unit),
-      firmware_(scenario.firmware),
-      version_(VersionOrDefault(scenario)),
-      beta_(scenario.beta),
-      eeprom_(scenario.unit, scenario.bad_statistics, scenario.trouble_codes),
-      blocks_(static_cast<std::uint32_t>(static_cast<int>(scenario.unit) * 7919 + 17), 100) {
-  damaged_ = scenario.state == UnitState::kDamaged;
-  program_flag_ = scenario.state != UnitState::kBootloader;
+    : m_scenario(scenario),
+      m_kind(scenario.unit),
+      m_firmware(scenario.firmware),
+      m_version(VersionOrDefault(scenario)),
+      m_beta(scenario.beta),
+      m_eeprom(scenario.unit, scenario.bad_statistics, scenario.trouble_codes),
+      m_blocks(static_cast<std::uint32_t>(static_cast<int>(scenario.unit) * 7919 + 17), 100),
+      m_sensors(scenario.moving_sensors) {
+  m_damaged = scenario.state == UnitState::kDamaged;
+  m_programFlag = scenario.state != UnitState::kBootloader;
 }
 
 void UnitEmulator::PowerOn(std::uint64_t now_ms, bool hold_in_bootloader) {
-  if (powered_) return;
-  powered_ = true;
-  held_ = hold_in_bootloader;
-  powered_at_ms_ = now_ms;
-  answers_from_ms_ = now_ms + scenario_.boot_ms;
-  in_bootloader_ = !program_flag_ || damaged_ || held_;
+  if (m_powered) return;
+  m_powered = true;
+  m_held = hold_in_bootloader;
+  m_poweredAtMs = now_ms;
+  m_answersFromMs = now_ms + m_scenario.boot_ms;
+  m_inBootloader = !m_programFlag || m_damaged || m_held;
 }
 
 void UnitEmulator::PowerOff() {
-  powered_ = false;
-  config_mode_ = false;
-  turbo_ = 0;
-  held_ = false;
-  blocks_.SetTableLength(kBlockCapacity);
+  m_powered = false;
+  m_configMode = false;
+  m_turbo = 0;
+  m_held = false;
+  m_blocks.SetTableLength(kBlockCapacity);
 }
 
 UnitEmulator::Running UnitEmulator::RunningAt(std::uint64_t now_ms) const {
-  if (!powered_) return Running::kOff;
-  if (now_ms < answers_from_ms_) return Running::kBooting;
-  if (!in_bootloader_) return Running::kMain;
-  if (damaged_ && !held_ && now_ms >= powered_at_ms_ + scenario_.damaged_window_ms) return Running::kSilent;
+  if (!m_powered) return Running::kOff;
+  if (now_ms < m_answersFromMs) return Running::kBooting;
+  if (!m_inBootloader) return Running::kMain;
+  if (m_damaged && !m_held && now_ms >= m_poweredAtMs + m_scenario.damaged_window_ms) return Running::kSilent;
   return Running::kBootloader;
 }
 
 std::string UnitEmulator::MainVersionText() const {
-  if (!scenario_.version_text.empty() && version_ == VersionOrDefault(scenario_)) return scenario_.version_text;
+  if (!m_scenario.version_text.empty() && m_version == VersionOrDefault(m_scenario)) return m_scenario.version_text;
   char letter = 'x';
-  const bool normal = firmware_ == UnitFirmware::kNormal;
-  switch (kind_) {
+  const bool normal = m_firmware == UnitFirmware::kNormal;
+  switch (m_kind) {
     case UnitKind::kV2: letter = normal ? 'T' : 'u'; break;
     case UnitKind::kV3: letter = normal ? 'a' : 'q'; break;
     case UnitKind::kKorvaline: letter = 'k'; break;
     default: break;
   }
   std::string text(1, letter);
-  text += version_;
-  if (beta_ != 0) {
+  text += m_version;
+  if (m_beta != 0) {
     char beta[8];
-    std::snprintf(beta, sizeof beta, "-%02d", beta_ % 100);
+    std::snprintf(beta, sizeof beta, "-%02d", m_beta % 100);
     text += beta;
   }
-  if (const char t = TypeLetter(firmware_); t != 0) text += t;
+  if (const char t = TypeLetter(m_firmware); t != 0) text += t;
   return text;
 }
 
 std::string UnitEmulator::BootloaderVersionText() const {
-  const bool normal = firmware_ == UnitFirmware::kNormal;
+  const bool normal = m_firmware == UnitFirmware::kNormal;
   char letter = 'X';
-  switch (kind_) {
+  switch (m_kind) {
     case UnitKind::kV2: letter = normal ? 'B' : 'U'; break;
     case UnitKind::kV3: letter = normal ? 'A' : 'Q'; break;
     case UnitKind::kKorvaline: letter = 'K'; break;
     default: break;
   }
-  return std::string(1, letter) + scenario_.boot_version;
+  return std::string(1, letter) + m_scenario.boot_version;
 }
 
 std::string UnitEmulator::SerialPayload() const {
-  std::string serial = scenario_.serial.empty() ? DefaultSerial(kind_) : scenario_.serial;
-  if (kind_ == UnitKind::kV2 && firmware_ == UnitFirmware::kNormal) {
+  std::string serial = m_scenario.serial.empty() ? DefaultSerial(m_kind) : m_scenario.serial;
+  if (m_kind == UnitKind::kV2 && m_firmware == UnitFirmware::kNormal) {
     serial.resize(10, '\0');
   } else {
     serial = serial.size() > 6 ? serial.substr(serial.size() - 6) : serial;
@@ -192,46 +172,18 @@ std::string UnitEmulator::SerialPayload() const {
 }
 
 bool UnitEmulator::SupportsTurbo(bool in_bootloader) const {
-  if (scenario_.turbo != TurboSupport::kByVersion) return scenario_.turbo == TurboSupport::kYes;
-  if (kind_ != UnitKind::kV2 && kind_ != UnitKind::kV3) return false;
-  if (in_bootloader) return AtLeast(scenario_.boot_version, 0.8);
-  if (firmware_ == UnitFirmware::kExpert) return false;
-  return AtLeast(version_, kind_ == UnitKind::kV2 ? 2.2 : 0.3);
-}
-
-std::vector<std::uint8_t> UnitEmulator::AdcPayload(std::uint64_t now_ms) const {
-  // A small, time-driven wobble so that the live view moves; deterministic
-  // on the virtual clock.
-  const unsigned wobble = static_cast<unsigned>((now_ms / 10) % 3);
-  const SensorRow* row = &kSelectorReadings[0];
-  for (const SensorRow& r : kSelectorReadings) {
-    if (r.position == selector_) row = &r;
-  }
-  std::vector<std::uint8_t> p;
-  PushWord(p, 700 + wobble);
-  if (kind_ == UnitKind::kV3) {
-    const unsigned light = external_light_ ? 0x8000u : 0u;
-    const unsigned trigger = 250u + static_cast<unsigned>(trigger_pull_) * (4000u - 250u) / 100u;
-    PushWord(p, light | (row->v3_selector + wobble * 5u));
-    PushWord(p, light | (trigger + wobble));
-    p.push_back(0);  // indicator state
-    p.push_back(row->v3_bits);
-    p.push_back(0);
-    p.push_back(trigger_pull_ >= 30 ? 1 : 0);
-    p.push_back(trigger_pull_ >= 70 ? 1 : 0);
-  } else {
-    PushWord(p, row->v2_auto_line + wobble);
-    PushWord(p, row->v2_safe_line + wobble);
-    for (std::size_t a = 75; a <= 79; ++a) p.push_back(eeprom_.At(a));
-  }
-  return p;
+  if (m_scenario.turbo != TurboSupport::kByVersion) return m_scenario.turbo == TurboSupport::kYes;
+  if (m_kind != UnitKind::kV2 && m_kind != UnitKind::kV3) return false;
+  if (in_bootloader) return AtLeast(m_scenario.boot_version, 0.8);
+  if (m_firmware == UnitFirmware::kExpert) return false;
+  return AtLeast(m_version, m_kind == UnitKind::kV2 ? 2.2 : 0.3);
 }
 
 std::optional<EmulatedReply> UnitEmulator::Handle(const RequestFrame& frame, std::uint64_t now_ms) {
   const Running running = RunningAt(now_ms);
   if (running != Running::kMain && running != Running::kBootloader) return std::nullopt;
   const bool boot = running == Running::kBootloader;
-  const std::uint8_t who = kind_ == UnitKind::kKorvaline ? kKorvaline : kZirel;
+  const std::uint8_t who = m_kind == UnitKind::kKorvaline ? kKorvaline : kZirel;
   const UnitCommand* command = nullptr;
   for (const UnitCommand& c : kUnitCommands) {
     if (c.letter == frame.Letter() && c.length == frame.Length() && (c.where & (boot ? kInBoot : kInMain)) != 0 &&
@@ -242,8 +194,13 @@ std::optional<EmulatedReply> UnitEmulator::Handle(const RequestFrame& frame, std
   }
   if (command == nullptr) return std::nullopt;
 
+  if (m_kind == UnitKind::kV2 && !boot) {
+    const std::array<std::uint8_t, 5> status = m_sensors.V2Status(m_eeprom, now_ms - m_poweredAtMs);
+    for (std::size_t i = 0; i < status.size(); ++i) m_eeprom.Set(75 + i, status[i]);
+  }
+
   EmulatedReply reply;
-  reply.responder = kind_ == UnitKind::kKorvaline ? "korvaline" : "unit";
+  reply.responder = m_kind == UnitKind::kKorvaline ? "korvaline" : "unit";
   if (boot) reply.responder += " bootloader";
   std::vector<std::uint8_t> payload;
   switch (command->op) {
@@ -254,31 +211,31 @@ std::optional<EmulatedReply> UnitEmulator::Handle(const RequestFrame& frame, std
       payload = Text(SerialPayload());
       break;
     case UnitOp::kPcb: {
-      std::string pcb = scenario_.pcb.empty() ? DefaultPcb(kind_) : scenario_.pcb;
+      std::string pcb = m_scenario.pcb.empty() ? DefaultPcb(m_kind) : m_scenario.pcb;
       pcb.resize(16, '\0');
       payload = Text(pcb);
       break;
     }
     case UnitOp::kTurbo: {
       const std::uint8_t asked = frame.Payload(0);
-      turbo_ = SupportsTurbo(boot) && asked <= 1 ? asked : 0;
-      payload = {turbo_};
+      m_turbo = SupportsTurbo(boot) && asked <= 1 ? asked : 0;
+      payload = {m_turbo};
       break;
     }
     case UnitOp::kProgramFlag:
-      payload = {static_cast<std::uint8_t>(program_flag_ ? 1 : 0)};
+      payload = {static_cast<std::uint8_t>(m_programFlag ? 1 : 0)};
       break;
     case UnitOp::kRead: {
       const std::size_t address = frame.Payload(0);
       const std::size_t count = frame.Payload(1);
       if (count == 0 || address + count > kUnitEepromSize) return std::nullopt;
-      for (std::size_t i = 0; i < count; ++i) payload.push_back(eeprom_.At(address + i));
+      for (std::size_t i = 0; i < count; ++i) payload.push_back(m_eeprom.At(address + i));
       break;
     }
     case UnitOp::kWrite: {
       const std::size_t address = frame.Payload(0);
-      if (eeprom_.MayWrite(address, config_mode_, scenario_.refused_writes)) {
-        eeprom_.Set(address, frame.Payload(1));
+      if (m_eeprom.MayWrite(address, VersionNumber(m_version), m_configMode, m_scenario.refused_writes)) {
+        m_eeprom.Set(address, frame.Payload(1));
         payload = Ok();
       } else {
         payload = Text("ER");
@@ -286,59 +243,59 @@ std::optional<EmulatedReply> UnitEmulator::Handle(const RequestFrame& frame, std
       break;
     }
     case UnitOp::kEnterConfig: {
-      const bool type_i = firmware_ == UnitFirmware::kBasic || firmware_ == UnitFirmware::kAdvanced;
+      const bool type_i = m_firmware == UnitFirmware::kBasic || m_firmware == UnitFirmware::kAdvanced;
       const char expected_letter = type_i ? 'I' : 'U';
-      const std::uint8_t expected_payload = kind_ == UnitKind::kV3 ? 's' : 'S';
-      const bool ok = !scenario_.refuse_config && frame.Letter() == expected_letter &&
+      const std::uint8_t expected_payload = m_kind == UnitKind::kV3 ? 's' : 'S';
+      const bool ok = !m_scenario.refuse_config && frame.Letter() == expected_letter &&
                       frame.Payload(0) == expected_payload;
-      if (ok) config_mode_ = true;
+      if (ok) m_configMode = true;
       payload = {static_cast<std::uint8_t>(ok ? 1 : 0)};
       break;
     }
     case UnitOp::kRestoreFactory:
-      eeprom_.RestoreFactorySettings();
+      m_eeprom.RestoreFactorySettings();
       payload = Ok();
       break;
     case UnitOp::kClearDtc:
-      eeprom_.ClearTroubleCodes();
+      m_eeprom.ClearTroubleCodes();
       payload = Ok();
       break;
     case UnitOp::kAdc:
-      payload = AdcPayload(now_ms);
+      payload = m_sensors.AdcPayload(m_kind, m_eeprom, now_ms - m_poweredAtMs);
       break;
     case UnitOp::kClearProgramFlag:
-      program_flag_ = false;
+      m_programFlag = false;
       payload = Ok();
       break;
     case UnitOp::kWriteBlock: {
       const std::size_t index = frame.Payload(0);
-      if (!blocks_.Write(index, frame.bytes.data() + 4)) return std::nullopt;
-      payload = {blocks_.CheckOf(index)};
+      if (!m_blocks.Write(index, frame.bytes.data() + 4)) return std::nullopt;
+      payload = {m_blocks.CheckOf(index)};
       break;
     }
     case UnitOp::kRecalculate:
-      blocks_.Recalculate();
-      reply.extra_delay_ms = scenario_.recalc_ms;
+      m_blocks.Recalculate();
+      reply.extra_delay_ms = m_scenario.recalc_ms;
       payload = Ok();
       break;
     case UnitOp::kTable:
-      payload = blocks_.Table();
+      payload = m_blocks.Table();
       break;
     case UnitOp::kRun:
-      program_flag_ = true;
-      damaged_ = false;
-      if (!scenario_.after_update.empty()) {
-        version_ = scenario_.after_update;
-        beta_ = 0;
+      m_programFlag = true;
+      m_damaged = false;
+      if (!m_scenario.after_update.empty()) {
+        m_version = m_scenario.after_update;
+        m_beta = 0;
       }
-      in_bootloader_ = false;
-      answers_from_ms_ = now_ms + scenario_.processing_ms + scenario_.boot_ms;
-      config_mode_ = false;
-      turbo_ = 0;
+      m_inBootloader = false;
+      m_answersFromMs = now_ms + m_scenario.processing_ms + m_scenario.boot_ms;
+      m_configMode = false;
+      m_turbo = 0;
       payload = Ok();
       break;
     case UnitOp::kBlockCount:
-      blocks_.SetTableLength(frame.Payload(0));
+      m_blocks.SetTableLength(frame.Payload(0));
       payload = Ok();
       break;
   }

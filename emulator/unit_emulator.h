@@ -25,6 +25,8 @@
 //    'U' for the others, with the payload 'S' on V2 and 's' on V3; any other
 //    combination (or refuse-config) is answered 0 (refused).
 //  - EEPROM write permission: see unit_eeprom.h.
+//  - Live readings ('A') and the V2 status bytes 75-79, which a V2 unit in
+//    its main program keeps up to date in its EEPROM: see live_sensors.h.
 //  - Turbo: the unit echoes 0 or 1 when it supports turbo (by default the
 //    version rule: bootloader from 0.8; Basic, Normal, Advanced main program
 //    from 2.2 on V2 and 0.3 on V3), else answers 0.
@@ -37,13 +39,12 @@
 
 #include "emulator/block_store.h"
 #include "emulator/emulated_reply.h"
+#include "emulator/live_sensors.h"
 #include "emulator/request_parser.h"
 #include "emulator/scenario.h"
 #include "emulator/unit_eeprom.h"
 
 namespace voltrane {
-
-enum class SelectorPosition { kSafe, kSafeSemi, kSemi, kSemiAuto, kAuto };
 
 class UnitEmulator {
  public:
@@ -53,55 +54,52 @@ class UnitEmulator {
 
   void PowerOn(std::uint64_t now_ms, bool hold_in_bootloader);
   void PowerOff();
-  bool Powered() const { return powered_; }
+  bool Powered() const { return m_powered; }
 
   // The reply to one request frame, or nothing when the unit does not answer.
   std::optional<EmulatedReply> Handle(const RequestFrame& frame, std::uint64_t now_ms);
 
   Running RunningAt(std::uint64_t now_ms) const;
-  UnitKind Kind() const { return kind_; }
-  bool ProgramFlag() const { return program_flag_; }
-  bool ConfigMode() const { return config_mode_; }
-  std::uint8_t TurboMode() const { return turbo_; }
+  UnitKind Kind() const { return m_kind; }
+  bool ProgramFlag() const { return m_programFlag; }
+  bool ConfigMode() const { return m_configMode; }
+  std::uint8_t TurboMode() const { return m_turbo; }
   std::string MainVersionText() const;
   std::string BootloaderVersionText() const;
   // The serial payload as sent: 10 bytes for V2 Normal firmware, else 6.
   std::string SerialPayload() const;
 
-  UnitEeprom& Eeprom() { return eeprom_; }
-  const UnitEeprom& Eeprom() const { return eeprom_; }
-  const BlockStore& Blocks() const { return blocks_; }
+  UnitEeprom& Eeprom() { return m_eeprom; }
+  const UnitEeprom& Eeprom() const { return m_eeprom; }
+  const BlockStore& Blocks() const { return m_blocks; }
 
-  // Live sensors.
-  void SetSelector(SelectorPosition position) { selector_ = position; }
-  void SetTriggerPull(int percent) { trigger_pull_ = percent < 0 ? 0 : (percent > 100 ? 100 : percent); }
-  void SetExternalLight(bool on) { external_light_ = on; }
+  // Live sensors: the controls hold the selector and the trigger for good.
+  void SetSelector(SelectorPosition position) { m_sensors.HoldSelector(position); }
+  void SetTriggerPull(int percent) { m_sensors.HoldTriggerPull(percent); }
+  void SetExternalLight(bool on) { m_sensors.SetExternalLight(on); }
 
  private:
   bool SupportsTurbo(bool in_bootloader) const;
-  std::vector<std::uint8_t> AdcPayload(std::uint64_t now_ms) const;
 
-  Scenario scenario_;
-  UnitKind kind_;
-  UnitFirmware firmware_;
-  std::string version_;
-  int beta_;
-  UnitEeprom eeprom_;
-  BlockStore blocks_;
+  Scenario m_scenario;
+  UnitKind m_kind;
+  UnitFirmware m_firmware;
+  std::string m_version;
+  int m_beta;
+  UnitEeprom m_eeprom;
+  BlockStore m_blocks;
 
-  bool powered_ = false;
-  bool held_ = false;
-  bool damaged_ = false;
-  bool program_flag_ = true;
-  bool config_mode_ = false;
-  bool in_bootloader_ = false;
-  std::uint8_t turbo_ = 0;
-  std::uint64_t powered_at_ms_ = 0;
-  std::uint64_t answers_from_ms_ = 0;
+  bool m_powered = false;
+  bool m_held = false;
+  bool m_damaged = false;
+  bool m_programFlag = true;
+  bool m_configMode = false;
+  bool m_inBootloader = false;
+  std::uint8_t m_turbo = 0;
+  std::uint64_t m_poweredAtMs = 0;
+  std::uint64_t m_answersFromMs = 0;
 
-  SelectorPosition selector_ = SelectorPosition::kSafe;
-  int trigger_pull_ = 0;
-  bool external_light_ = false;
+  LiveSensors m_sensors;
 };
 
 }  // namespace voltrane

@@ -185,7 +185,7 @@ TEST(EmulatorScenario, ParsesCompactTextAndRejectsNonsense) {
   EXPECT_EQ(s.faults[0].delay_ms, 700u);
 
   for (const char* bad : {"v4", "version=2", "beta=100", "fault=late@VV", "fault=boom", "serial=ABCDEFGHIJK",
-                          "latency=x", "colour=red"}) {
+                          "latency=x", "colour=red", "sensors=fast"}) {
     Scenario unchanged;
     EXPECT_FALSE(ParseScenario(bad, unchanged, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;

@@ -37,17 +37,17 @@ class EmulatorProcess {
     argv.push_back(const_cast<char*>(kProgram.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, kProgram.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (posix_spawn(&m_pid, kProgram.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    out_ = fds[0];
+    m_out = fds[0];
   }
   ~EmulatorProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
     }
-    if (out_ >= 0) close(out_);
+    if (m_out >= 0) close(m_out);
   }
 
   // One line of its standard output, without the line end.
@@ -55,8 +55,8 @@ class EmulatorProcess {
     std::string line;
     char c = 0;
     while (true) {
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, kPatienceMs) <= 0 || read(out_, &c, 1) != 1) return line;
+      pollfd p{m_out, POLLIN, 0};
+      if (poll(&p, 1, kPatienceMs) <= 0 || read(m_out, &c, 1) != 1) return line;
       if (c == '\n') return line;
       line += c;
     }
@@ -64,16 +64,16 @@ class EmulatorProcess {
 
   // Sends a signal and returns the exit status (-1 unless it exited).
   int StopWith(int signal_number) {
-    kill(pid_, signal_number);
+    kill(m_pid, signal_number);
     int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
+  pid_t m_pid = -1;
+  int m_out = -1;
 };
 
 // Writes a frame and reads until a reply of `size` bytes has come, or the

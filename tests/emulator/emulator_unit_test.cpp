@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <string>
 
 #include "core/text_helpers.h"
 #include "tests/emulator/emulator_link.h"
@@ -39,24 +41,69 @@ TEST(EmulatorUnit, ReadsTheImageInTheProgramsParts) {
   EXPECT_TRUE(link.Exchange('r', {0x7F, 2}).empty());
 }
 
-TEST(EmulatorUnit, WritesNeedConfigurationModeExceptStatistics) {
-  EmulatorLink link("v2,normal,2.2,refuse-write=13");
-  link.PowerUnit(true);
-  EXPECT_EQ(link.Exchange('w', {5, 2}), Reply('w', "ER"));
-  EXPECT_EQ(ByteAt(link, 5), 0);
-  EXPECT_EQ(link.Exchange('w', {0x34, 0}), Reply('w', "OK"));  // statistics: always
-  EXPECT_EQ(ByteAt(link, 0x34), 0);
+// The unit's write map, one address per row: the answer to a write before
+// and in configuration mode; an "OK" stores the byte, an "ER" changes nothing.
+struct WriteCase {
+  const char* scenario;
+  std::uint8_t address;
+  const char* before;
+  const char* inConfig;
+};
 
-  // Normal firmware opens with 'U' and 'S' (V2); 'I' is refused.
+const WriteCase kWrites[] = {
+    {"v2,normal,2.2", 0x05, "ER", "OK"},  // a setting
+    {"v2,normal,2.2", 0x34, "OK", "OK"},  // statistics: without configuration mode
+    {"v2,normal,2.2", 0x1D, "ER", "OK"},  // first program flag
+    {"v2,normal,2.2", 0x3F, "ER", "ER"},  // V3 trigger calibration
+    {"v2,normal,2.2", 0x40, "ER", "OK"},  // Regional Lock
+    {"v2,normal,2.2", 0x43, "ER", "OK"},  // selector coefficient
+    {"v2,normal,2.2", 0x45, "ER", "ER"},  // temperature correction
+    {"v2,normal,2.2", 0x46, "ER", "ER"},  // trouble code
+    {"v2,normal,2.2", 0x4D, "ER", "ER"},  // status byte: trigger positions
+    {"v2,normal,2.2", 0x70, "ER", "ER"},  // V3 selector limits
+    {"v3,normal,0.4", 0x1D, "ER", "ER"},
+    {"v3,normal,0.4", 0x3F, "ER", "OK"},
+    {"v3,normal,0.4", 0x41, "ER", "OK"},  // selector mode and point
+    {"v3,normal,0.4", 0x4D, "ER", "OK"},  // trigger calibration
+    {"v3,normal,0.4", 0x4F, "ER", "OK"},  // one-stage point
+    {"v3,normal,0.4", 0x50, "ER", "ER"},  // factory data
+    {"v3,normal,0.4", 0x70, "ER", "OK"},  // selector limits
+    {"v3,normal,0.4", 0x72, "ER", "OK"},
+    {"v3,normal,0.4", 0x73, "ER", "ER"},
+    {"v3,normal,0.3", 0x71, "ER", "OK"},
+    {"v3,normal,0.2", 0x70, "ER", "ER"},  // no selector limits before 0.3
+    {"v2,normal,2.2,refuse-write=13", 13, "ER", "ER"},
+    {"v3,normal,0.4,refuse-write=112", 0x70, "ER", "ER"},
+};
+
+TEST(EmulatorUnit, WriteMapPerGeneration) {
+  for (const WriteCase& c : kWrites) {
+    SCOPED_TRACE(std::string(c.scenario) + " address " + std::to_string(c.address));
+    EmulatorLink link(c.scenario);
+    link.PowerUnit(true);
+    const std::uint8_t old = ByteAt(link, c.address);
+    const std::uint8_t value = old == 0x5A ? 0x5B : 0x5A;
+    EXPECT_EQ(link.Exchange('w', {c.address, value}), Reply('w', c.before));
+    const std::uint8_t config = c.scenario[1] == '3' ? 's' : 'S';
+    ASSERT_EQ(link.Exchange('U', {config}), Reply('U', Bytes{1}));
+    EXPECT_EQ(link.Exchange('w', {c.address, value}), Reply('w', c.inConfig));
+    EXPECT_EQ(ByteAt(link, c.address), std::string(c.inConfig) == "OK" ? value : old);
+  }
+  // The Korvaline has no write command.
+  EmulatorLink korvaline("korvaline");
+  korvaline.PowerUnit(true);
+  EXPECT_TRUE(korvaline.Exchange('w', {5, 1}).empty());
+}
+
+TEST(EmulatorUnit, ConfigurationModeLastsUntilPowerOff) {
+  EmulatorLink link("v2,normal,2.2");
+  link.PowerUnit(true);
+  // Normal firmware opens with 'U' and 'S' (V2); 'I' and 's' are refused.
   EXPECT_EQ(link.Exchange('I', {'S'}), Reply('I', Bytes{0}));
   EXPECT_EQ(link.Exchange('U', {'s'}), Reply('U', Bytes{0}));
+  EXPECT_EQ(link.Exchange('w', {5, 2}), Reply('w', "ER"));
   EXPECT_EQ(link.Exchange('U', {'S'}), Reply('U', Bytes{1}));
   EXPECT_EQ(link.Exchange('w', {5, 2}), Reply('w', "OK"));
-  EXPECT_EQ(ByteAt(link, 5), 2);
-  EXPECT_EQ(link.Exchange('w', {13, 1}), Reply('w', "ER"));   // refused by the scenario
-  EXPECT_EQ(link.Exchange('w', {100, 1}), Reply('w', "ER"));  // factory data
-
-  // Power off forgets the configuration mode, not the EEPROM.
   link.PowerUnit(false);
   link.PowerUnit(true);
   EXPECT_EQ(link.Exchange('w', {5, 3}), Reply('w', "ER"));
@@ -89,34 +136,37 @@ TEST(EmulatorUnit, FactoryRestoreAndTroubleCodeClear) {
   EXPECT_EQ(ReadEeprom(link, 70, 5), (Bytes{0x40, 0x40, 0x40, 0x40, 0x40}));
 }
 
-TEST(EmulatorUnit, LiveReadingsFollowSelectorAndTrigger) {
+TEST(EmulatorUnit, HeldSensorsAndLight) {
   EmulatorLink v3("v3,normal,0.4");
   v3.PowerUnit(true);
   v3.emulator->SetSelector(SelectorPosition::kAuto);
   v3.emulator->SetTriggerPull(100);
   Bytes adc = v3.Exchange('A');
   ASSERT_EQ(adc.size(), 15u);
-  const unsigned selector = adc[5] << 8 | adc[6];
-  const unsigned trigger = adc[7] << 8 | adc[8];
-  EXPECT_NEAR(selector, 3200, 10);
-  EXPECT_NEAR(trigger, 4000, 3);
-  EXPECT_EQ(adc[10], 0x04);                  // selector bits: AUTO
-  EXPECT_EQ(adc[12], 1);                     // stage 1
-  EXPECT_EQ(adc[13], 1);                     // stage 2
+  EXPECT_NEAR(adc[5] << 8 | adc[6], 796 * 5 + 2, 10);  // selector
+  EXPECT_NEAR(adc[7] << 8 | adc[8], 790 * 5 + 2, 5);   // trigger pulled through
+  EXPECT_EQ(adc[10], 0x04);                             // AUTO
+  EXPECT_EQ(adc[12], 133);                              // stage 1 reached
+  EXPECT_EQ(adc[13], 133);                              // stage 2 reached
   v3.emulator->SetTriggerPull(0);
   v3.emulator->SetExternalLight(true);
   adc = v3.Exchange('A');
-  EXPECT_EQ(adc[7] & 0x80, 0x80);            // too much light
-  EXPECT_EQ(adc[12], 0);
+  EXPECT_EQ(adc[5] & 0x80, 0x80);  // too much light on both sensors
+  EXPECT_EQ(adc[7] & 0x80, 0x80);
+  EXPECT_EQ(adc[12], 63);
+  EXPECT_EQ(adc[13], 63);
 
-  // V2: bytes 6-10 of the reply are the unit's stored sensor bytes 75-79.
-  EmulatorLink v2("v2,normal,2.2");
+  // V2: reply bytes 6-10 are the status bytes, which EEPROM 75-79 show too.
+  // Still sensors stay at rest after the moment a user would pick them up.
+  EmulatorLink v2("v2,normal,2.2,sensors=still");
   v2.PowerUnit(true);
-  ASSERT_EQ(v2.Exchange('U', {'S'}), Reply('U', Bytes{1}));
-  ASSERT_EQ(v2.Exchange('w', {77, 0x18}), Reply('w', "OK"));
+  v2.clock.Advance(3000);
   adc = v2.Exchange('A');
   ASSERT_EQ(adc.size(), 15u);
-  EXPECT_EQ(adc[3 + 8], 0x18);
+  EXPECT_EQ(Bytes(adc.begin() + 9, adc.end() - 1), (Bytes{0, 0x10, 0x00, 63, 63}));
+  v2.emulator->SetSelector(SelectorPosition::kSemi);
+  v2.emulator->SetTriggerPull(50);  // positions 1-3; stage 1 at position 2
+  EXPECT_EQ(ReadEeprom(v2, 76, 4), (Bytes{0x08, 0x1C, 133, 63}));
 }
 
 TEST(EmulatorUnit, UpdateChainThroughTheBootloader) {
