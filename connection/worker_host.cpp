@@ -2,10 +2,12 @@
 
 #include <system_error>
 
+#include "connection/connection_procedure.h"
 #include "core/installation_settings.h"
 #include "device/device.h"
 #include "device/ftdi_port.h"
 #include "device/padrix.h"
+#include "online/http_downloader.h"
 #include "online/image_downloader.h"
 #include "online/stats_queue.h"
 #include "platform/clock.h"
@@ -16,6 +18,7 @@
 #include "worker/device_side.h"
 #include "worker/report_requests.h"
 #include "worker/update_requests.h"
+#include "worker/update_selection_queue.h"
 #include "worker/worker_context.h"
 #include "worker/worker_notifier.h"
 
@@ -53,6 +56,17 @@ WorkerHost::WorkerHost(WorkerHostServices services)
   m_context->imageDownloader = m_imageDownloader.get();
   m_context->statsQueue = m_statsQueue.get();
 
+  m_selection = std::make_unique<UpdateSelectionQueue>(*m_notifier, *m_device, *m_padrix);
+  ProcedureLinks links{*m_ftdiPort, *m_padrix, *m_device, *m_notifier, *m_selection, m_clock, m_context->updateList,
+                       m_installation.Value("UpdateBaseUrl"),
+                       [](const std::string& url, std::vector<std::uint8_t>& bytes) {
+                         HttpDownloader downloader;
+                         const bool ok = downloader.Download(url);
+                         bytes = ok ? downloader.Data() : std::vector<std::uint8_t>();
+                         return ok;
+                       },
+                       services.languageResources};
+  m_procedure = std::make_unique<ConnectionProcedure>(std::move(links));
   m_deviceSide = std::make_unique<DeviceSide>(*m_padrix, *m_device, [this] { return RunConnectionProcedure(); });
   m_loop = std::make_unique<WorkerLoop>(m_queue, m_exitFlag, *m_deviceSide, m_clock);
   RegisterDeviceRequests(*m_loop, *m_context);
@@ -99,10 +113,7 @@ int WorkerHost::Entry() {
   return code;
 }
 
-std::uint32_t WorkerHost::RunConnectionProcedure() {
-  // The connection procedure has no states yet: nothing is due.
-  return WorkerDeviceSide::kNothingDue;
-}
+std::uint32_t WorkerHost::RunConnectionProcedure() { return m_procedure->Step(); }
 
 void WorkerHost::OnInstallerProgress(int percent) {
   m_notifier->QueueProgressPercent(UiTarget::VltProgressBar, percent);

@@ -36,6 +36,8 @@ class Padrix;
 class SerialBus;
 class StatsQueue;
 class WorkerNotifier;
+class ConnectionProcedure;
+class UpdateSelectionQueue;
 struct WorkerContext;
 
 struct WorkerHostServices {
@@ -83,6 +85,7 @@ class WorkerHost : public InstallerProgressSink {
   const std::string& StatsQueueLoadError() const { return m_statsQueueLoadError; }
 
   // For tests, before Start or after the worker ended.
+  ConnectionProcedure& Procedure() { return *m_procedure; }
   Device& DeviceModel() { return *m_device; }
   Padrix& Adapter() { return *m_padrix; }
   MessageQueue& Queue() { return m_queue; }
@@ -103,6 +106,8 @@ class WorkerHost : public InstallerProgressSink {
   std::unique_ptr<ImageDownloader> m_imageDownloader;
   std::unique_ptr<WorkerNotifier> m_notifier;
   std::unique_ptr<WorkerContext> m_context;
+  std::unique_ptr<UpdateSelectionQueue> m_selection;
+  std::unique_ptr<ConnectionProcedure> m_procedure;
   std::unique_ptr<DeviceSide> m_deviceSide;
   MessageQueue m_queue;
   ExitFlag m_exitFlag;

@@ -44,10 +44,51 @@ enum class UiTarget : std::uint16_t {
   TabSensors,
   TabStatistics,
   TabDtc,
+  // Picture panels of the bottom bar and the status page's scheme
+  UsbPicture,
+  PadrixPicture,
+  PadrixSectionPicture,
+  Link1Picture,
+  PadrixSchemePicture,
+  DevicePicture,
+  DeviceSectionPicture,
+  DeviceLinkPicture,
+  Link2Picture,
+  DeviceSchemePicture,
 };
 
+// The pictures that the main screen prepares once and the worker shows on
+// a picture panel by name.
 enum class UiPicture : std::uint16_t {
   None = 0,
+  UsbOff,
+  UsbSearch,
+  UsbOn,
+  PadrixOn,
+  PadrixOff,
+  PadrixSectionOn,
+  PadrixSectionOff,
+  Link1On,
+  Link1Off,
+  PadrixSchemeOn,
+  PadrixSchemeOff,
+  Link2On,
+  Link2Off,
+  DeviceSectionOn,
+  DeviceSectionOff,
+  DeviceLinkOn,
+  DeviceLinkOff,
+  DeviceUnitV2,
+  DeviceUnitV3,
+  DeviceKorvaline,
+  DeviceUnknown,
+  DeviceNone,
+  DeviceReconnecting,
+  SchemeDeviceV2,
+  SchemeDeviceV3,
+  SchemeKorvaline,
+  SchemeUnitOn,
+  SchemeUnitOff,
 };
 
 }  // namespace voltrane

@@ -1,0 +1,149 @@
+// The connection procedure as the worker runs it, against the in-process
+// emulator on one virtual clock: the emulator plays the adapter and the unit
+// of a scenario, the procedure's notifications are recorded, and each call
+// of Step() is followed by the wait it asks for (the virtual time jumps to
+// its deadline), so a whole connection or update runs in milliseconds.
+//
+// Use: ProcedureHarness h("v3,advanced,0.4");
+//      ASSERT_TRUE(h.RunUntilState(E_ConnectionProcedure_Device_Connected_With_Software));
+// The trace is kept (Trace()) instead of reaching the test's output.
+//
+// Test thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "connection/connection_procedure.h"
+#include "core/update_entry.h"
+#include "device/device.h"
+#include "device/ftdi_port.h"
+#include "device/padrix.h"
+#include "emulator/device_emulator.h"
+#include "emulator/emulator_serial_bus.h"
+#include "emulator/scenario.h"
+#include "platform/virtual_clock.h"
+#include "tests/worker/recording_sink.h"
+#include "worker/update_selection_queue.h"
+#include "worker/worker_notifier.h"
+
+namespace voltrane::testing {
+
+class ProcedureHarness {
+ public:
+  explicit ProcedureHarness(const std::string& scenarioText = "v3,advanced,0.4") : m_clock(1000) {
+    Scenario scenario;
+    std::string error;
+    EXPECT_TRUE(ParseScenario(scenarioText, scenario, error)) << error;
+    m_emulator = std::make_shared<DeviceEmulator>(scenario, m_clock);
+    m_bus = std::make_unique<EmulatorSerialBus>(m_emulator);
+    m_port = std::make_unique<FtdiPort>(*m_bus);
+    m_oldCout = std::cout.rdbuf(m_trace.rdbuf());
+    ProcedureLinks links{*m_port,
+                         m_padrix,
+                         m_device,
+                         m_notifier,
+                         m_selection,
+                         m_clock,
+                         m_updateList,
+                         "https://updates.test/VLT2/",
+                         [this](const std::string& url, std::vector<std::uint8_t>& bytes) {
+                           m_downloads.push_back(url);
+                           const auto it = m_files.find(url);
+                           if (it == m_files.end()) {
+                             bytes.clear();
+                             return false;
+                           }
+                           bytes = it->second;
+                           return true;
+                         },
+                         nullptr};
+    m_procedure = std::make_unique<ConnectionProcedure>(std::move(links));
+  }
+  ~ProcedureHarness() { std::cout.rdbuf(m_oldCout); }
+  ProcedureHarness(const ProcedureHarness&) = delete;
+  ProcedureHarness& operator=(const ProcedureHarness&) = delete;
+
+  // One step, then the virtual time moves on by the wait it asked for.
+  void Step() {
+    const std::uint32_t due = m_procedure->Step();
+    ++m_steps;
+    if (due > 0 && due != 0xffffffffu) m_clock.Advance(due);
+  }
+
+  // Steps until `done` answers true, at most `maxSteps` steps.
+  bool RunUntil(const std::function<bool()>& done, int maxSteps = 5000) {
+    for (int i = 0; i < maxSteps; ++i) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
+  }
+  bool RunUntilState(int state, int maxSteps = 5000) {
+    return RunUntil([&] { return m_procedure->State() == state; }, maxSteps);
+  }
+  // Steps for `ms` of virtual time (at least one step).
+  void RunFor(std::uint64_t ms) {
+    const std::uint64_t end = m_clock.NowMs() + ms;
+    do Step();
+    while (m_clock.NowMs() < end);
+  }
+
+  // The states entered so far, in order, read from the trace (one entry
+  // per state step; the wait state 1 writes none).
+  std::vector<std::string> TracedStates() const {
+    std::vector<std::string> out;
+    std::istringstream lines(m_trace.str());
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.rfind("E_ConnectionProcedure_", 0) == 0) out.push_back(line);
+    }
+    return out;
+  }
+  std::string Trace() const { return m_trace.str(); }
+  void ClearTrace() { m_trace.str(""); }
+
+  // A file the download seam serves at `url`.
+  void Serve(const std::string& url, std::vector<std::uint8_t> bytes) { m_files[url] = std::move(bytes); }
+  const std::vector<std::string>& Downloads() const { return m_downloads; }
+
+  VirtualClock& Clock() { return m_clock; }
+  DeviceEmulator& Emulator() { return *m_emulator; }
+  FtdiPort& Port() { return *m_port; }
+  Padrix& Adapter() { return m_padrix; }
+  Device& Unit() { return m_device; }
+  RecordingSink& Sink() { return m_sink; }
+  WorkerNotifier& Notifier() { return m_notifier; }
+  std::vector<UpdateEntry>& UpdateList() { return m_updateList; }
+  ConnectionProcedure& Procedure() { return *m_procedure; }
+  ProcedureContext& Context() { return m_procedure->Context(); }
+  int Steps() const { return m_steps; }
+
+ private:
+  VirtualClock m_clock;
+  std::shared_ptr<DeviceEmulator> m_emulator;
+  std::unique_ptr<EmulatorSerialBus> m_bus;
+  std::unique_ptr<FtdiPort> m_port;
+  Padrix m_padrix{m_clock};
+  Device m_device{m_clock};
+  RecordingSink m_sink;
+  WorkerNotifier m_notifier{m_sink};
+  UpdateSelectionQueue m_selection{m_notifier, m_device, m_padrix};
+  std::vector<UpdateEntry> m_updateList;
+  std::map<std::string, std::vector<std::uint8_t>> m_files;
+  std::vector<std::string> m_downloads;
+  std::ostringstream m_trace;
+  std::streambuf* m_oldCout = nullptr;
+  std::unique_ptr<ConnectionProcedure> m_procedure;
+  int m_steps = 0;
+};
+
+}  // namespace voltrane::testing
