@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "connection/procedure_state.h"
+#include "device/d_device.h"
+#include "device/d_firmware_state.h"
 #include "tests/connection/procedure_harness.h"
 
 namespace voltrane {
@@ -53,6 +55,16 @@ TEST(ProcedureCore, AStateOutOfRangeChangesNothingAndNothingIsDue) {
   h.Procedure().Step();
   EXPECT_EQ(h.Context().state, E_ConnectionProcedure_Init_Wait);
   EXPECT_EQ(h.Context().stateAfterWait, 40);
+}
+
+TEST(ProcedureHarness, AttachesAV3AndAV2UnitAsTheStatesWouldLeaveThem) {
+  for (const char* scenario : {"v3,advanced,0.4", "v2,normal,2.2"}) {
+    ProcedureHarness h(scenario);
+    ASSERT_TRUE(h.AttachUnit()) << scenario;
+    EXPECT_EQ(h.Unit().m_device, D_Device_ZIREL) << scenario;
+    EXPECT_EQ(h.Unit().m_firmwareState, D_FirmwareState_MainProgram) << scenario;
+    EXPECT_EQ(h.Context().state, E_ConnectionProcedure_Device_Connected);
+  }
 }
 
 TEST(ProcedureCore, EveryStateHasItsTraceName) {

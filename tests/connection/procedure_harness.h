@@ -24,7 +24,9 @@
 
 #include "connection/connection_procedure.h"
 #include "core/update_entry.h"
+#include "device/adapter_command.h"
 #include "device/device.h"
+#include "device/device_command.h"
 #include "device/ftdi_port.h"
 #include "device/padrix.h"
 #include "emulator/device_emulator.h"
@@ -71,6 +73,39 @@ class ProcedureHarness {
   ~ProcedureHarness() { std::cout.rdbuf(m_oldCout); }
   ProcedureHarness(const ProcedureHarness&) = delete;
   ProcedureHarness& operator=(const ProcedureHarness&) = delete;
+
+  // Shortcuts for tests of one group while the states before it are taken
+  // as given: the adapter opened and identified as states 3 to 5 leave it
+  // (next state 12, which powers the unit), or additionally the unit
+  // powered, identified and read as states 10 to 30 leave it (next state
+  // 18). Each returns false when the emulator did not answer.
+  bool AttachAdapter() {
+    if (!m_port->ListAdapters() || !m_port->OpenAdapter()) return false;
+    m_padrix.m_handle = m_port->m_handle;
+    m_device.m_handle = m_port->m_handle;
+    if (m_padrix.ExecuteAdapterCommand(ADP_GET_VERSION) != 0) return false;
+    if (m_padrix.ExecuteAdapterCommand(ADP_GET_PCB_DATA) != 0) return false;
+    if (m_padrix.ExecuteAdapterCommand(ADP_GET_SERIAL) != 0) return false;
+    m_padrix.m_connectionState = m_padrix.m_firmwareState == 1 ? 0 : 1;
+    Context().Next(E_ConnectionProcedure_Device_Reset);
+    return true;
+  }
+  bool AttachUnit() {
+    if (!AttachAdapter()) return false;
+    m_padrix.m_powerOn = 1;
+    if (m_padrix.ExecuteAdapterCommand(ADP_SET_POWER) != 0) return false;
+    m_clock.Advance(100);
+    for (int command : {DEV_GET_VERSION, DEV_GET_SERIAL, DEV_GET_PCB_DATA, DEV_READ_EEPROM_PART1,
+                        DEV_READ_EEPROM_PART2, DEV_READ_EEPROM_PART3, DEV_READ_EEPROM_PART4}) {
+      if (m_device.ExecuteDeviceCommand(command) != 0) return false;
+    }
+    if (m_device.IsV3FromVersion03() && m_device.ExecuteDeviceCommand(DEV_READ_EEPROM_PART5) != 0) return false;
+    if (m_device.ExecuteDeviceCommand(DEV_GET_ADC) != 0) return false;
+    m_device.m_connectionState = 0;
+    Context().Next(E_ConnectionProcedure_Device_Connected);
+    m_emulator->ClearLog();
+    return true;
+  }
 
   // One step, then the virtual time moves on by the wait it asked for.
   void Step() {
