@@ -43,7 +43,7 @@ class Device {
  public:
   // `clock` measures the reply time-outs and the 16 ms pauses
   // (production: SteadyClock()).
-  explicit Device(Clock& clock = SteadyClock());
+  explicit Device(Clock& clock);
   virtual ~Device() = default;
 
   // --- Command set (device_commands.cpp) ---

@@ -28,7 +28,7 @@ class SerialBus;
 class Padrix {
  public:
   // `clock` measures the reply time-outs (production: SteadyClock()).
-  explicit Padrix(Clock& clock = SteadyClock());
+  explicit Padrix(Clock& clock);
   virtual ~Padrix() = default;
 
   // Builds, sends and retries one command and stores what its reply carries.

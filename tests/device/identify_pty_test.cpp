@@ -24,6 +24,7 @@
 #include "device/padrix.h"
 #include "emulator/scenario.h"
 #include "emulator/unit_eeprom.h"
+#include "platform/clock.h"
 #include "platform/serial/device_path_serial_bus.h"
 #include "tests/device/e2e_emulator_process.h"
 #include "tests/support/test_frames.h"
@@ -153,8 +154,8 @@ class Connection {
 
   DevicePathSerialBus m_bus;
   FtdiPort m_port;
-  Padrix m_padrix;
-  Device m_device;
+  Padrix m_padrix{SteadyClock()};
+  Device m_device{SteadyClock()};
   std::vector<Bytes> m_sent;
 };
 

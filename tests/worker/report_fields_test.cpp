@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/virtual_clock.h"
+
 #include <map>
 #include <tuple>
 #include <string>
@@ -77,8 +79,9 @@ class ReportFieldsTest : public ::testing::Test {
   }
 
   ReportRequest request;
-  Device device;
-  Padrix padrix;
+  VirtualClock clock;
+  Device device{clock};
+  Padrix padrix{clock};
   FakeEnvironment env;
 };
 
@@ -201,7 +204,7 @@ TEST_F(ReportFieldsTest, IdentityByWhatIsConnected) {
        {{7, "123"}, {126, "1"}, {21, "1"}}},
   };
   for (const Case& c : cases) {
-    Device fresh;
+    Device fresh(clock);
     c.setUp(fresh);
     StatsReport report;
     FillStatsReport(report, request, fresh, padrix, env, kMoment);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/virtual_clock.h"
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -48,8 +50,9 @@ class ReportTextTest : public ::testing::Test {
   std::string Body() const { return DiagnosticReportBody(request, padrix, device, env, kTime); }
 
   ReportRequest request = DiagnosticRequest();
-  Device device;
-  Padrix padrix;
+  VirtualClock clock;
+  Device device{clock};
+  Padrix padrix{clock};
   FakeEnvironment env;
 };
 
