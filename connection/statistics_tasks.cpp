@@ -1,6 +1,7 @@
 #include "connection/statistics_tasks.h"
 
 #include <cstddef>
+#include <string>
 
 #include "core/text_helpers.h"
 #include "device/d_task.h"
@@ -45,28 +46,33 @@ constexpr ResetGroup kGroups[] = {Group(kRateOfFire),  Group(kSemiDuration), Gro
                                   Group(kBb2Counter),  Group(kTotalCounter)};
 
 // A reset task writes the groups first..last; resetting everything leaves
-// the three shot counters alone.
+// the three shot counters alone. Its texts name what it resets (nothing for
+// everything), as in "Reset statistics (Rate of fire) has been finished
+// successfully.".
 struct ResetTask {
   int task;
   int firstGroup;
   int lastGroup;
-  const char* doneText;
-  const char* failedText;
+  const char* name;
 };
 
-// clang-format off
 constexpr ResetTask kResetTasks[] = {
-    {D_Task_StatsResetROF,   0, 0, "Reset statistics (Rate of fire) has been finished successfully.",  "Reset statistics (Rate of fire) has failed."},
-    {D_Task_StatsResetSD,    1, 1, "Reset statistics (Semi duration) has been finished successfully.", "Reset statistics (Semi duration) has failed."},
-    {D_Task_StatsResetTemp,  2, 2, "Reset statistics (Temperature) has been finished successfully.",   "Reset statistics (Temperature) has failed."},
-    {D_Task_StatsResetCurr,  3, 3, "Reset statistics (Current) has been finished successfully.",       "Reset statistics (Current) has failed."},
-    {D_Task_StatsResetVolt,  4, 4, "Reset statistics (Voltage) has been finished successfully.",       "Reset statistics (Voltage) has failed."},
-    {D_Task_StatsResetBB1,   5, 5, "Reset statistics (BB1 Counter) has been finished successfully.",   "Reset statistics (BB1 Counter) has failed."},
-    {D_Task_StatsResetBB2,   6, 6, "Reset statistics (BB2 Counter) has been finished successfully.",   "Reset statistics (BB2 Counter) has failed."},
-    {D_Task_StatsResetTotal, 7, 7, "Reset statistics (TOTAL Counter) has been finished successfully.", "Reset statistics (TOTAL Counter) has failed."},
-    {D_Task_StatsResetAll,   0, 4, "Reset statistics has been finished successfully.",                 "Reset statistics has failed."},
+    {D_Task_StatsResetROF, 0, 0, "Rate of fire"},
+    {D_Task_StatsResetSD, 1, 1, "Semi duration"},
+    {D_Task_StatsResetTemp, 2, 2, "Temperature"},
+    {D_Task_StatsResetCurr, 3, 3, "Current"},
+    {D_Task_StatsResetVolt, 4, 4, "Voltage"},
+    {D_Task_StatsResetBB1, 5, 5, "BB1 Counter"},
+    {D_Task_StatsResetBB2, 6, 6, "BB2 Counter"},
+    {D_Task_StatsResetTotal, 7, 7, "TOTAL Counter"},
+    {D_Task_StatsResetAll, 0, 4, nullptr},
 };
-// clang-format on
+
+std::string ResetText(const ResetTask& row, const char* outcome) {
+  std::string text = "Reset statistics";
+  if (row.name != nullptr) text += std::string(" (") + row.name + ")";
+  return text + outcome;
+}
 
 // --- Validation ---
 
@@ -134,8 +140,8 @@ std::string Report(const StatisticCheck& check, unsigned value) {
   return IntToString(static_cast<std::int32_t>(value));
 }
 
-// The work key of the validation among the reset tasks' keys.
-constexpr int kValidationWork = -1;
+// The validation's rounds count one kind of work.
+constexpr int kValidationWork = 0;
 
 }  // namespace
 
@@ -179,7 +185,7 @@ void StatisticsTasks::RunReset(int task) {
     if (m_resetRounds.Count(UnitKey(), task)) {
       device.SetTask(task, false);
       notifier.QueueErrorDialog(false);
-      m_context.Status(row.failedText);
+      m_context.Status(ResetText(row, " has failed."));
       TraceLine() << "\nStatistics reset given up after " << static_cast<int>(kFailedRoundLimit) << " failed rounds";
     }
     m_context.UnitLost();
@@ -193,7 +199,7 @@ void StatisticsTasks::RunReset(int task) {
   device.SetTask(task, false);
   if (device.SupportsStatistics()) notifier.QueueStatisticsView(kStatisticsViewFill);
   notifier.QueueErrorDialog(false);
-  m_context.Status(row.doneText);
+  m_context.Status(ResetText(row, " has been finished successfully."));
 }
 
 void StatisticsTasks::RunState(int state) {
@@ -215,8 +221,8 @@ void StatisticsTasks::RunState(int state) {
       // mode. Every check and write runs whatever an earlier one answered.
       for (unsigned b = 0; b < check.width; ++b) {
         const unsigned shift = 8 * (check.width - 1 - b);
-        if (!WriteByte(static_cast<std::uint8_t>(check.address + b), static_cast<std::uint8_t>(check.reset >> shift)))
-          failed = true;
+        const auto address = static_cast<std::uint8_t>(check.address + b);
+        if (!WriteByte(address, static_cast<std::uint8_t>(check.reset >> shift))) failed = true;
       }
     }
   }

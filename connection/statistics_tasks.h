@@ -38,7 +38,7 @@ class StatisticsTasks : public UnitTaskRunner {
   void RunState(int state);
 
  private:
-  // Failed rounds in a row of one piece of work on one unit.
+  // Failed rounds in a row of one kind of work on one unit.
   struct FailedRounds {
     std::string unit;
     int work = -1;

@@ -75,6 +75,18 @@ Strings All() {
   return out;
 }
 
+TEST(StatisticsResets, OnlyTheResetsAreRunHere) {
+  auto h = Attached("v3,advanced,0.4,sensors=still");
+  StatisticsTasks runner(h->Context());
+  for (int task : {D_Task_ClearDTC, D_Task_V3_SelCalibStepSave, D_Task_Update_DownloadStart, D_Task_Update_Abort}) {
+    h->Unit().SetTask(task, true);
+    EXPECT_FALSE(runner.RunUnitTask(task)) << task;
+    EXPECT_TRUE(h->Unit().GetTask(task)) << task;
+  }
+  EXPECT_EQ(h->Trace(), "");
+  EXPECT_EQ(RequestLog(h->Emulator()), Strings{});
+}
+
 TEST(StatisticsResets, EachResetWritesItsBytesInOrderAndRefreshesThePage) {
   struct Case {
     int task;
@@ -110,7 +122,8 @@ TEST(StatisticsResets, EachResetWritesItsBytesInOrderAndRefreshesThePage) {
     // The image holds what the unit acknowledged, and nothing else moved.
     auto expected = before;
     for (const std::string& w : c.writes) {
-      expected[std::stoul(w.substr(2, 2), nullptr, 16)] = static_cast<std::uint8_t>(std::stoul(w.substr(5), nullptr, 16));
+      const auto address = std::stoul(w.substr(2, 2), nullptr, 16);
+      expected[address] = static_cast<std::uint8_t>(std::stoul(w.substr(5), nullptr, 16));
     }
     EXPECT_EQ(h->Unit().m_eeprom, expected) << c.task;
   }
@@ -203,7 +216,8 @@ TEST(StatisticsValidation, StatisticsInRangeOrNotKeptAreLeftAlone) {
 TEST(StatisticsValidation, ValuesOutOfRangeAreReportedAndRewrittenWithoutConfigurationMode) {
   auto h = Attached("v3,advanced,0.4,stats=bad,sensors=still");
   RunValidation(*h);
-  EXPECT_EQ(h->Unit().m_statsErrorReportMsg, R"({"sts_max_rof":130,"sts_min_rof":0,"sts_max_sem_d":501,"sts_min_v":0.00})");
+  EXPECT_EQ(h->Unit().m_statsErrorReportMsg,
+            R"({"sts_max_rof":130,"sts_min_rof":0,"sts_max_sem_d":501,"sts_min_v":0.00})");
   EXPECT_EQ(RequestLog(h->Emulator()), (Strings{"w 34=00", "w 35=FF", "w 37=00", "w 38=00", "w 2C=FF", "w 2D=FF"}));
   EXPECT_EQ(h->Context().state, E_ConnectionProcedure_ZIREL_Get_ADC);
   EXPECT_EQ(Notified(h->Sink()), Strings{});
@@ -237,7 +251,9 @@ TEST(StatisticsValidation, RangesEdgesAndReportedUnits) {
   };
   for (const Case& c : cases) {
     auto h = Attached("v3,advanced,0.4,sensors=still");
-    for (const auto& [address, value] : c.bytes) h->Unit().m_eeprom[static_cast<std::size_t>(address)] = static_cast<std::uint8_t>(value);
+    for (const auto& [address, value] : c.bytes) {
+      h->Unit().m_eeprom[static_cast<std::size_t>(address)] = static_cast<std::uint8_t>(value);
+    }
     RunValidation(*h);
     EXPECT_EQ(h->Unit().m_statsErrorReportMsg, c.report);
     EXPECT_EQ(RequestLog(h->Emulator()), c.writes) << c.report;
@@ -250,7 +266,8 @@ TEST(StatisticsValidation, AWriteLostOnceIsRetriedALostOneSendsTheUnitAwayAfterT
     int times;  // tries of the first rewrite that lose their reply
     int nextState;
   };
-  for (const Case& c : {Case{1, E_ConnectionProcedure_ZIREL_Get_ADC}, Case{2, E_ConnectionProcedure_Device_Disconnected}}) {
+  const Case cases[] = {{1, E_ConnectionProcedure_ZIREL_Get_ADC}, {2, E_ConnectionProcedure_Device_Disconnected}};
+  for (const Case& c : cases) {
     auto h = Attached("v3,advanced,0.4,stats=bad,sensors=still");
     FaultSpec lost;
     lost.kind = FaultKind::kMissingReply;
