@@ -1,6 +1,24 @@
-// The connection procedure's statistics validation (state 29) and the statistics resets.
+// The connection procedure's statistics work on the unit's EEPROM: the
+// validation of the stored statistics on every connection (state 29: each
+// value out of its range is reported in Device::m_statsErrorReportMsg and
+// rewritten with its reset value) and the nine reset tasks of the
+// statistics page, run by the working unit's dispatch (state 19) in one
+// pass each: adapter mode 4, configuration mode, the task's writes, mode 3,
+// then the refreshed statistics view and the task's text.
+//
+// A write that fails sends the unit to the unit-loss state, and the next
+// connection tries again. A unit that keeps refusing (or never answering)
+// the same write would make that an endless round, so the rounds are
+// counted per unit: after kFailedRoundLimit failed rounds in a row the work
+// is given up with its reason on the status line. A reset task then ends
+// (its flag cleared, the error dialog closed); the validation's next round
+// on that unit reports without rewriting and lets the connection go on.
+//
 // Worker thread only.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "connection/procedure_context.h"
 
@@ -8,13 +26,42 @@ namespace voltrane {
 
 class StatisticsTasks : public UnitTaskRunner {
  public:
+  // Failed rounds in a row, on one unit, after which a rewrite is given up.
+  static constexpr std::uint8_t kFailedRoundLimit = 3;
+
   explicit StatisticsTasks(ProcedureContext& context) : m_context(context) {}
 
+  // Runs a reset task (D_Task_StatsResetROF to D_Task_StatsResetAll); false
+  // for any other task.
   bool RunUnitTask(int task) override;
   // One step of state 29.
   void RunState(int state);
+
  private:
+  // Failed rounds in a row of one kind of work on one unit.
+  struct FailedRounds {
+    std::string unit;
+    int work = -1;
+    std::uint8_t count = 0;
+
+    // Counts a failed round; true when it is the last one allowed (the
+    // count then starts over).
+    bool Count(const std::string& unitKey, int workKey);
+    void Clear() { count = 0; }
+  };
+
+  void RunReset(int task);
+  // One DEV_WRITE_EEPROM of `value` at `address`; true when acknowledged.
+  bool WriteByte(std::uint8_t address, std::uint8_t value);
+  // Tells which unit the rounds are counted on.
+  std::string UnitKey() const;
+
   ProcedureContext& m_context;
+  FailedRounds m_resetRounds;
+  FailedRounds m_validationRounds;
+  // The unit whose validation was given up: its next validation reports
+  // without rewriting.
+  std::string m_unrepairedUnit;
 };
 
 }  // namespace voltrane
