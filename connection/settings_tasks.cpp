@@ -162,8 +162,8 @@ void SettingsTasks::SaveSettings(int task) {
 
   notifier.QueueSettingsView(row.viewFlags);
   const std::string text = outcome == EepromListOutcome::kRefused ? row.refusedWriteText
-                           : !message.empty()                      ? message
-                                                                   : row.successText;
+                           : !message.empty()                     ? message
+                                                                  : row.successText;
   FinishTask(m_context, task, text);
 }
 
@@ -206,8 +206,8 @@ void SettingsTasks::RestoreFactorySettings() {
   if (!TaskEnterConfig(m_context)) return;  // its answer is not looked at
   // The sensors present, as the image says before the restore.
   if (v2) device.m_triggerSensorMask = device.m_eeprom[kV2TriggerSensorMask];
-  for (const int command : {DEV_RESTORE_FACTORY, DEV_READ_EEPROM_PART1, DEV_READ_EEPROM_PART2,
-                            DEV_READ_EEPROM_PART3, DEV_READ_EEPROM_PART4}) {
+  for (const int command : {DEV_RESTORE_FACTORY, DEV_READ_EEPROM_PART1, DEV_READ_EEPROM_PART2, DEV_READ_EEPROM_PART3,
+                            DEV_READ_EEPROM_PART4}) {
     if (!m_context.Unit(command)) {
       m_context.UnitLost();
       return;

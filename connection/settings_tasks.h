@@ -12,8 +12,6 @@
 // Worker thread only.
 #pragma once
 
-#include <cstdint>
-
 #include "connection/procedure_context.h"
 
 namespace voltrane {
