@@ -1,9 +1,194 @@
 #include "connection/working_unit.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "connection/procedure_context.h"
+#include "connection/task_names.h"
+#include "device/d_device.h"
+#include "device/d_device_type.h"
+#include "device/d_task.h"
+#include "device/device.h"
+#include "device/device_command.h"
+#include "platform/trace.h"
+#include "worker/worker_notifier.h"
 
 namespace voltrane {
+namespace {
 
-void WorkingUnit::RunState(int state) { ProcedureContext::TraceState(state); }
+// Stands in the order for both update starts (manual and download).
+constexpr int kFirmwareUpdate = -1;
+
+// The order in which a working unit's tasks are looked at; the first set
+// flag runs, one step per pass. The Regional Lock switch (5) comes after
+// both optimal settings (6, 7) on purpose.
+constexpr int kUnitTaskOrder[] = {
+    D_Task_ReadConfig,
+    D_Task_SaveConfigAll,
+    D_Task_SaveConfigSensors,
+    D_Task_RestoreFactorySettings,
+    D_Task_LoadDefaultSettings,
+    D_Task_V2_LoadOptimalSettings,
+    D_Task_V3_LoadOptimalSettings,
+    D_Task_RegionalLockSwitch,
+    D_Task_ClearDTC,
+    kFirmwareUpdate,
+    D_Task_CalibSafe,
+    D_Task_CalibAuto,
+    D_Task_CalibSave,
+    D_Task_V3_TrigCalibStep1,
+    D_Task_V3_TrigCalibStep2,
+    D_Task_V3_TrigCalibStepSave,
+    D_Task_V3_SelCalibStep1,
+    D_Task_V3_SelCalibStep2,
+    D_Task_V3_SelCalibStep3,
+    D_Task_V3_SelCalibStep4,
+    D_Task_V3_SelCalibStepSave,
+    D_Task_StatsResetROF,
+    D_Task_StatsResetSD,
+    D_Task_StatsResetTemp,
+    D_Task_StatsResetCurr,
+    D_Task_StatsResetVolt,
+    D_Task_StatsResetBB1,
+    D_Task_StatsResetBB2,
+    D_Task_StatsResetTotal,
+    D_Task_StatsResetAll,
+};
+
+// The poll interval: more than 9 ms from the end of one successful poll to
+// the next poll.
+constexpr std::int64_t kPollIntervalMs = 9;
+constexpr std::int64_t kKorvalineProbeMs = 250;
+
+constexpr std::uint8_t kSensorViewUpdate = 1;
+constexpr std::uint8_t kStatisticsViewTemperature = 8;
+
+}  // namespace
+
+void WorkingUnit::RunState(int) {
+  switch (m_context.links.device.m_device) {
+    case D_Device_ZIREL:
+      RunUnit();
+      return;
+    case D_Device_KORVALINE:
+      RunKorvaline();
+      return;
+    default:
+      m_context.UnitLost();
+      return;
+  }
+}
+
+bool WorkingUnit::UpdateRequested() const {
+  const Device& device = m_context.links.device;
+  return device.GetTask(D_Task_Update_ManualStart) || device.GetTask(D_Task_Update_DownloadStart);
+}
+
+void WorkingUnit::HandOverUpdate() {
+  // The update chain runs the flags; a refused start comes back here.
+  m_context.stateBeforeUpdate = E_ConnectionProcedure_Device_Connected_With_Software;
+  m_context.Next(E_ConnectionProcedure_Device_Update);
+}
+
+void WorkingUnit::RunUnit() {
+  const Device& device = m_context.links.device;
+  for (const int task : kUnitTaskOrder) {
+    if (task == kFirmwareUpdate) {
+      if (!UpdateRequested()) continue;
+      HandOverUpdate();
+      return;
+    }
+    if (!device.GetTask(task)) continue;
+    m_context.RunUnitTask(task);
+    return;
+  }
+  PollSensors();
+}
+
+void WorkingUnit::PollSensors() {
+  // The interval is a pause, not a spin: the worker sleeps through it and a
+  // task requested meanwhile runs before the next poll.
+  const std::int64_t sinceLastPoll = m_context.NowMs() - m_context.sensorPollStartMs;
+  if (sinceLastPoll <= kPollIntervalMs) {
+    m_context.Pause(std::max<std::int64_t>(1, kPollIntervalMs - sinceLastPoll));
+    return;
+  }
+
+  Device& device = m_context.links.device;
+  if (!m_context.Unit(DEV_GET_ADC)) {
+    if (device.SupportsTurbo()) {
+      // The unit may only have dropped out of turbo mode: renegotiate first.
+      device.m_turboRetries = 0;
+      m_context.Next(E_ConnectionProcedure_Device_Pre_Disconnected);
+    } else {
+      m_context.UnitLost();
+    }
+    return;
+  }
+  m_context.sensorPollStartMs = m_context.NowMs();
+
+  WorkerNotifier& notifier = m_context.links.notifier;
+  if (device.m_deviceType == D_DeviceType_V2) {
+    notifier.QueueSensorStatus(kSensorViewUpdate);
+  } else if (device.m_deviceType == D_DeviceType_V3) {
+    notifier.QueueSensorsView(kSensorViewUpdate);
+  }
+  if (device.SupportsStatistics()) notifier.QueueStatisticsView(kStatisticsViewTemperature);
+}
+
+void WorkingUnit::RunKorvaline() {
+  // Every way out of here passes through the pause.
+  m_context.Pause(kKorvalineProbeMs);
+  if (UpdateRequested()) {
+    HandOverUpdate();
+    return;
+  }
+  if (!m_context.Unit(DEV_GET_VERSION)) m_context.UnitLost();
+}
+
+EepromListOutcome WriteEepromList(ProcedureContext& context, const std::vector<EepromWrite>& list) {
+  Device& device = context.links.device;
+  for (const EepromWrite& entry : list) {
+    device.m_eepromWriteAddress = entry.address;
+    device.m_eepromWriteValue = entry.data;
+    if (!context.Unit(DEV_WRITE_EEPROM)) {
+      return device.m_replyText == "ER" ? EepromListOutcome::kRefused : EepromListOutcome::kFailed;
+    }
+  }
+  return EepromListOutcome::kWritten;
+}
+
+void TraceWorkingTask(int task) {
+  // The Regional Lock switch has always traced its name with the prefix twice.
+  TraceLine() << "\n"
+              << ConnectionProcedureStateName(E_ConnectionProcedure_Device_Connected_With_Software) << ": "
+              << (task == D_Task_RegionalLockSwitch ? "D_Task_" : "") << UnitTaskName(task);
+}
+
+bool TaskModeBusy(ProcedureContext& context) {
+  if (context.SendMode(kAdapterModeBusy)) return true;
+  context.AdapterLost();
+  return false;
+}
+
+bool TaskModeIdle(ProcedureContext& context) {
+  if (context.SendMode(kAdapterModeIdle)) return true;
+  context.AdapterLost();
+  return false;
+}
+
+bool TaskEnterConfig(ProcedureContext& context) {
+  if (context.Unit(DEV_ENTER_CONFIG)) return true;
+  context.UnitLost();
+  return false;
+}
+
+bool ConfigModeOpened(const ProcedureContext& context) { return context.links.device.m_replyText == "OK"; }
+
+void FinishTask(ProcedureContext& context, int task, const std::string& text) {
+  context.links.device.SetTask(task, false);
+  context.links.notifier.QueueErrorDialog(false);
+  context.Status(text);
+}
 
 }  // namespace voltrane
