@@ -7,9 +7,16 @@
 namespace voltrane {
 namespace {
 
-// Bytes of UTF-8 per encoded-word: 45 bytes give 60 Base64 characters,
-// which with "=?UTF-8?B?" and "?=" stay within 75 characters.
-constexpr std::size_t kBytesPerWord = 45;
+// Bytes of UTF-8 per encoded-word: 42 bytes give 56 Base64 characters,
+// 68 with "=?UTF-8?B?" and "?=": within the 75 an encoded-word may have,
+// and short enough that "Subject: " and one word fit in a 78-character line.
+constexpr std::size_t kBytesPerWord = 42;
+constexpr std::size_t kEncodedWordLength = 12 + kBytesPerWord / 3 * 4;
+
+// Header lines are folded to this length where blanks allow (RFC 5322's
+// "should"); no word we write is longer than an encoded-word, so no line
+// comes near the 998 characters a header line must not exceed.
+constexpr std::size_t kPreferredLineLength = 78;
 
 bool IsLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -55,6 +62,18 @@ std::size_t SequenceLength(unsigned char lead) {
   if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
   if (lead >= 0xC2) return 2;
   return 1;
+}
+
+// The longest run of characters without a blank: the widest piece that
+// folding cannot break.
+std::size_t LongestUnbrokenRun(const std::string& text) {
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (char c : text) {
+    run = c == ' ' ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
 }
 
 std::string EncodedWords(const std::string& text) {
@@ -117,7 +136,8 @@ bool IsAscii(const std::string& text) {
 
 std::string EncodeHeaderText(const std::string& text) {
   const std::string clean = WithoutLineBreaks(text);
-  return IsAscii(clean) ? clean : EncodedWords(clean);
+  if (IsAscii(clean) && LongestUnbrokenRun(clean) <= kEncodedWordLength) return clean;
+  return EncodedWords(clean);
 }
 
 std::string EncodeDisplayName(const std::string& name) {
@@ -129,7 +149,52 @@ std::string EncodeDisplayName(const std::string& name) {
     quoted += c;
   }
   quoted += '"';
+  // A quoted string folds at its blanks; a piece too long to fit in a line
+  // goes as encoded-words, which may be split anywhere.
+  if (LongestUnbrokenRun(quoted) > kEncodedWordLength) return EncodedWords(clean);
   return quoted;
+}
+
+std::string FoldHeaderField(const std::string& field, const std::string& value) {
+  // Unfold first: the encoders' own folds become blanks, any other control
+  // character a blank too, so the value is one line that cannot end the
+  // header early.
+  std::string text;
+  text.reserve(value.size() + 1);
+  text += ' ';
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\r' && i + 2 < value.size() && value[i + 1] == '\n' &&
+        (value[i + 2] == ' ' || value[i + 2] == '\t')) {
+      i += 1;  // CR LF go; the blank after them stays
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(value[i]);
+    text += byte < 0x20 || byte == 0x7F ? ' ' : value[i];
+  }
+
+  // Each piece is a blank and the word after it (maybe empty). A line is
+  // broken only before a piece with a word, and never before the first
+  // word after the field name, so no line is blank.
+  std::string out = field + ":";
+  std::size_t lineLength = out.size();
+  bool wordOnLine = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t next = text.find(' ', pos + 1);
+    if (next == std::string::npos) next = text.size();
+    const std::size_t length = next - pos;
+    const bool hasWord = length > 1;
+    if (hasWord && wordOnLine && lineLength + length > kPreferredLineLength) {
+      out += "\r\n";
+      lineLength = 0;
+      wordOnLine = false;
+    }
+    out.append(text, pos, length);
+    lineLength += length;
+    wordOnLine = wordOnLine || hasWord;
+    pos = next;
+  }
+  return out;
 }
 
 }  // namespace voltrane
