@@ -64,17 +64,24 @@ std::size_t SequenceLength(unsigned char lead) {
   return 1;
 }
 
-// The longest run of characters without a blank: the widest piece that
-// folding cannot break.
-std::size_t LongestUnbrokenRun(const std::string& text) {
+// A header folds only before a blank, and every folded line must hold more
+// than blanks, so the pieces it cannot break are a run of blanks with the
+// word after it. The longest such piece, counting the blank that separates
+// the text from what stands before it.
+std::size_t LongestPiece(const std::string& text) {
   std::size_t longest = 0;
-  std::size_t run = 0;
+  std::size_t piece = 1;
+  bool inWord = false;
   for (char c : text) {
-    run = c == ' ' ? 0 : run + 1;
-    longest = std::max(longest, run);
+    if (c == ' ' && inWord) piece = 0;
+    inWord = c != ' ';
+    longest = std::max(longest, ++piece);
   }
   return longest;
 }
+
+// A piece of this length fits in a 78-character line after "Subject:".
+constexpr std::size_t kLongestPiece = kEncodedWordLength + 1;
 
 std::string EncodedWords(const std::string& text) {
   std::string out;
@@ -136,7 +143,7 @@ bool IsAscii(const std::string& text) {
 
 std::string EncodeHeaderText(const std::string& text) {
   const std::string clean = WithoutLineBreaks(text);
-  if (IsAscii(clean) && LongestUnbrokenRun(clean) <= kEncodedWordLength) return clean;
+  if (IsAscii(clean) && LongestPiece(clean) <= kLongestPiece) return clean;
   return EncodedWords(clean);
 }
 
@@ -151,7 +158,7 @@ std::string EncodeDisplayName(const std::string& name) {
   quoted += '"';
   // A quoted string folds at its blanks; a piece too long to fit in a line
   // goes as encoded-words, which may be split anywhere.
-  if (LongestUnbrokenRun(quoted) > kEncodedWordLength) return EncodedWords(clean);
+  if (LongestPiece(quoted) > kLongestPiece) return EncodedWords(clean);
   return quoted;
 }
 
@@ -172,22 +179,22 @@ std::string FoldHeaderField(const std::string& field, const std::string& value) 
     text += byte < 0x20 || byte == 0x7F ? ' ' : value[i];
   }
 
-  // Each piece is a blank and the word after it (maybe empty). A line is
-  // broken only before a piece with a word, and never before the first
+  // Each piece is a run of blanks and the word after it (empty only at the
+  // end). A line is broken only before a piece, and never before the first
   // word after the field name, so no line is blank.
   std::string out = field + ":";
   std::size_t lineLength = out.size();
   bool wordOnLine = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t next = text.find(' ', pos + 1);
+    const std::size_t word = text.find_first_not_of(' ', pos);
+    std::size_t next = word == std::string::npos ? text.size() : text.find(' ', word);
     if (next == std::string::npos) next = text.size();
     const std::size_t length = next - pos;
-    const bool hasWord = length > 1;
+    const bool hasWord = word != std::string::npos;
     if (hasWord && wordOnLine && lineLength + length > kPreferredLineLength) {
       out += "\r\n";
       lineLength = 0;
-      wordOnLine = false;
     }
     out.append(text, pos, length);
     lineLength += length;

@@ -20,7 +20,8 @@ struct MailAddress {
   // The display name as a header phrase: in double quotes when it is ASCII
   // (an empty name gives just the two quotes; '"' and '\' are escaped), as
   // RFC 2047 encoded-words (UTF-8, B) when it holds other characters or a
-  // piece without blanks too long for one header line. Encoded-words are
+  // piece too long for one header line (a word, or a run of blanks with the
+  // word after it, of more than 69 characters). Encoded-words are
   // joined by a folding line break (CR LF and a blank).
   std::string m_name;
 };
@@ -40,8 +41,8 @@ bool IsValidMailAddress(const std::string& address);
 std::string WithoutLineBreaks(const std::string& text);
 
 // A header text (the subject): ASCII stays as it is; text with other
-// characters, or with a piece without blanks longer than an encoded-word,
-// becomes RFC 2047 encoded-words ("=?UTF-8?B?...?="), each at most 68
+// characters, or with a piece too long for one header line (as for the
+// display name), becomes RFC 2047 encoded-words ("=?UTF-8?B?...?="), each at most 68
 // characters and never splitting a UTF-8 character, joined by a folding
 // line break (CR LF and a blank). Control characters are blanked.
 std::string EncodeHeaderText(const std::string& text);

@@ -187,10 +187,11 @@ TEST(ReportMailTest, LongNamesAreFoldedIntoShortHeaderLines) {
   while (accented.size() < 2000) accented += "\xC5\x81\xC3\xB3" "d\xC5\xBA ";  // Łódź
   std::string subject;
   for (int i = 0; i < 300; ++i) subject += "S\xC3\xA9" + std::to_string(i);
-  for (const std::string& name : {ascii, spaced, accented, std::string(2000, '"'), ascii + accented}) {
+  const std::string blanks = "a" + std::string(1500, ' ') + "b  ";
+  for (const std::string& name : {ascii, spaced, accented, std::string(2000, '"'), ascii + accented, blanks}) {
     SCOPED_TRACE(name.substr(0, 20));
     const ReportMail mail = ReportMail::Compose("reports@mail.test", "support@mail.test", "user@example.test",
-                                                name, subject + ascii, "body");
+                                                name, subject + ascii + blanks, "body");
     const std::string payload = mail.Payload();
     const std::vector<std::string> lines = HeaderLines(payload);
     for (const std::string& line : lines) {
@@ -218,7 +219,7 @@ TEST(ReportMailTest, LongNamesAreFoldedIntoShortHeaderLines) {
       cc = unquoted;
     }
     EXPECT_EQ(cc, name);
-    EXPECT_EQ(ReadHeader(payload, "Subject"), subject + ascii);
+    EXPECT_EQ(ReadHeader(payload, "Subject"), subject + ascii + blanks);
   }
 }
 
