@@ -66,18 +66,21 @@ std::size_t SequenceLength(unsigned char lead) {
 
 // A header folds only before a blank, and every folded line must hold more
 // than blanks, so the pieces it cannot break are a run of blanks with the
-// word after it. The longest such piece, counting the blank that separates
-// the text from what stands before it.
+// word after it; blanks at the end belong to the last piece. The longest
+// such piece, counting the blank that separates the text from what stands
+// before it.
 std::size_t LongestPiece(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  if (end == std::string::npos) return text.size() + 1;
   std::size_t longest = 0;
   std::size_t piece = 1;
   bool inWord = false;
-  for (char c : text) {
-    if (c == ' ' && inWord) piece = 0;
-    inWord = c != ' ';
+  for (std::size_t i = 0; i <= end; ++i) {
+    if (text[i] == ' ' && inWord) piece = 0;
+    inWord = text[i] != ' ';
     longest = std::max(longest, ++piece);
   }
-  return longest;
+  return std::max(longest, piece + (text.size() - 1 - end));
 }
 
 // A piece of this length fits in a 78-character line after "Subject:".
@@ -179,9 +182,9 @@ std::string FoldHeaderField(const std::string& field, const std::string& value) 
     text += byte < 0x20 || byte == 0x7F ? ' ' : value[i];
   }
 
-  // Each piece is a run of blanks and the word after it (empty only at the
-  // end). A line is broken only before a piece, and never before the first
-  // word after the field name, so no line is blank.
+  // Each piece is a run of blanks and the word after it; blanks at the end
+  // belong to the last piece. A line is broken only before a piece, and
+  // never before the first word after the field name, so no line is blank.
   std::string out = field + ":";
   std::size_t lineLength = out.size();
   bool wordOnLine = false;
@@ -189,7 +192,7 @@ std::string FoldHeaderField(const std::string& field, const std::string& value) 
   while (pos < text.size()) {
     const std::size_t word = text.find_first_not_of(' ', pos);
     std::size_t next = word == std::string::npos ? text.size() : text.find(' ', word);
-    if (next == std::string::npos) next = text.size();
+    if (next == std::string::npos || text.find_first_not_of(' ', next) == std::string::npos) next = text.size();
     const std::size_t length = next - pos;
     const bool hasWord = word != std::string::npos;
     if (hasWord && wordOnLine && lineLength + length > kPreferredLineLength) {

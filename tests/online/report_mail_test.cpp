@@ -227,8 +227,13 @@ TEST(ReportMailTest, FoldingKeepsShortHeadersAndMendsHandMadeOnes) {
   EXPECT_EQ(FoldHeaderField("To", " support@mail.test"), "To:  support@mail.test");
   EXPECT_EQ(FoldHeaderField("Cc", "\"\" "), "Cc: \"\" ");
   EXPECT_EQ(FoldHeaderField("Subject", "a\r\n b\r\nBcc: x\r\n\tc"), "Subject: a b  Bcc: x c");
-  const std::string folded = FoldHeaderField("Subject", std::string(70, 'x') + " " + std::string(70, 'y'));
-  EXPECT_EQ(folded, "Subject: " + std::string(70, 'x') + "\r\n " + std::string(70, 'y'));
+  const std::string x(70, 'x');
+  const std::string y(60, 'y');
+  EXPECT_EQ(FoldHeaderField("Subject", x + " " + y), "Subject: " + x + "\r\n " + y);
+  // Blanks at the end go with the last word, never on a line of their own.
+  EXPECT_EQ(FoldHeaderField("Subject", x + " " + y + "     "), "Subject: " + x + "\r\n " + y + "     ");
+  EXPECT_EQ(EncodeHeaderText("ab" + std::string(66, ' ')), "ab" + std::string(66, ' '));
+  EXPECT_EQ(EncodeHeaderText("ab" + std::string(67, ' ')).rfind("=?UTF-8?B?", 0), 0u);
 }
 
 TEST(ReportMailTest, MessageIdsAreFreshEachTime) {
