@@ -184,7 +184,7 @@ TEST(ReportMailTest, LongNamesAreFoldedIntoShortHeaderLines) {
   std::string spaced;
   for (int i = 0; i < 200; ++i) spaced += "Name\"" + std::to_string(i) + "\\ x ";
   std::string accented;
-  while (accented.size() < 2000) accented += "\xC5\x81\xC3\xB3" "d\xC5\xBA ";  // Łódź
+  for (int i = 0; i < 400; ++i) accented += "\xC5\x81\xC3\xB3" "d\xC5\xBA ";  // "Łódź ": 2000 characters
   std::string subject;
   for (int i = 0; i < 300; ++i) subject += "S\xC3\xA9" + std::to_string(i);
   const std::string blanks = "a" + std::string(1500, ' ') + "b  ";
