@@ -109,6 +109,10 @@ class Device {
   // an n outside 0..22.
   int GetSetting(int number) const;
   void ClearPendingSettings();
+  // The writes that turn the image into the pending values. It may change
+  // pending values: the Regional Lock holds some at 1, cycle detection off
+  // sets the trigger mode to 0, and a fire selector mode outside 0..5 is
+  // clamped into that range, so that a list built after writing is empty.
   std::vector<EepromWrite> BuildSettingsWriteList(std::string& warning);
   void FitTriggerSettings(int mode, std::uint8_t& sensitivity, std::uint8_t& augMode,
                           std::uint8_t& sensitivity1, std::uint8_t& sensitivity2) const;

@@ -37,6 +37,10 @@ enum : int {
   kSelectorCalibration2 = 22,
 };
 
+// The fire selector modes the unit knows: SAFE-SEMI-AUTO (0) to
+// SEMI-BURST-AUTO (5).
+constexpr int kLastFireSelectorMode = 5;
+
 constexpr const char* kActiveBreakWarning =
     "Settings saved. Warning! Manual AB setting may result in improper cycle detection.";
 
@@ -173,6 +177,11 @@ std::vector<EepromWrite> Device::BuildSettingsWriteList(std::string& warning) {
   warning.clear();
   WriteListBuilder w(m_eeprom, m_pendingSettings, list);
   if (w.Pending(kCycleDetection) == 0) w.SetPending(kTriggerMode, 0);
+  // A mode outside the unit's range would be written as a byte that the
+  // pending value never equals again, so the list would never settle.
+  const int fireMode = w.Pending(kFireSelectorMode);
+  if (fireMode < -1) w.SetPending(kFireSelectorMode, 0);
+  if (fireMode > kLastFireSelectorMode) w.SetPending(kFireSelectorMode, kLastFireSelectorMode);
 
   if (m_device == D_Device_ZIREL) {
     const bool lock = IsRegionalLockOn();

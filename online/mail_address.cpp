@@ -7,9 +7,16 @@
 namespace voltrane {
 namespace {
 
-// Bytes of UTF-8 per encoded-word: 45 bytes give 60 Base64 characters,
-// which with "=?UTF-8?B?" and "?=" stay within 75 characters.
-constexpr std::size_t kBytesPerWord = 45;
+// Bytes of UTF-8 per encoded-word: 42 bytes give 56 Base64 characters,
+// 68 with "=?UTF-8?B?" and "?=": within the 75 an encoded-word may have,
+// and short enough that "Subject: " and one word fit in a 78-character line.
+constexpr std::size_t kBytesPerWord = 42;
+constexpr std::size_t kEncodedWordLength = 12 + kBytesPerWord / 3 * 4;
+
+// Header lines are folded to this length where blanks allow (RFC 5322's
+// "should"); no word we write is longer than an encoded-word, so no line
+// comes near the 998 characters a header line must not exceed.
+constexpr std::size_t kPreferredLineLength = 78;
 
 bool IsLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -56,6 +63,28 @@ std::size_t SequenceLength(unsigned char lead) {
   if (lead >= 0xC2) return 2;
   return 1;
 }
+
+// A header folds only before a blank, and every folded line must hold more
+// than blanks, so the pieces it cannot break are a run of blanks with the
+// word after it; blanks at the end belong to the last piece. The longest
+// such piece, counting the blank that separates the text from what stands
+// before it.
+std::size_t LongestPiece(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  if (end == std::string::npos) return text.size() + 1;
+  std::size_t longest = 0;
+  std::size_t piece = 1;
+  bool inWord = false;
+  for (std::size_t i = 0; i <= end; ++i) {
+    if (text[i] == ' ' && inWord) piece = 0;
+    inWord = text[i] != ' ';
+    longest = std::max(longest, ++piece);
+  }
+  return std::max(longest, piece + (text.size() - 1 - end));
+}
+
+// A piece of this length fits in a 78-character line after "Subject:".
+constexpr std::size_t kLongestPiece = kEncodedWordLength + 1;
 
 std::string EncodedWords(const std::string& text) {
   std::string out;
@@ -117,7 +146,8 @@ bool IsAscii(const std::string& text) {
 
 std::string EncodeHeaderText(const std::string& text) {
   const std::string clean = WithoutLineBreaks(text);
-  return IsAscii(clean) ? clean : EncodedWords(clean);
+  if (IsAscii(clean) && LongestPiece(clean) <= kLongestPiece) return clean;
+  return EncodedWords(clean);
 }
 
 std::string EncodeDisplayName(const std::string& name) {
@@ -129,7 +159,52 @@ std::string EncodeDisplayName(const std::string& name) {
     quoted += c;
   }
   quoted += '"';
+  // A quoted string folds at its blanks; a piece too long to fit in a line
+  // goes as encoded-words, which may be split anywhere.
+  if (LongestPiece(quoted) > kLongestPiece) return EncodedWords(clean);
   return quoted;
+}
+
+std::string FoldHeaderField(const std::string& field, const std::string& value) {
+  // Unfold first: the encoders' own folds become blanks, any other control
+  // character a blank too, so the value is one line that cannot end the
+  // header early.
+  std::string text;
+  text.reserve(value.size() + 1);
+  text += ' ';
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\r' && i + 2 < value.size() && value[i + 1] == '\n' &&
+        (value[i + 2] == ' ' || value[i + 2] == '\t')) {
+      i += 1;  // CR LF go; the blank after them stays
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(value[i]);
+    text += byte < 0x20 || byte == 0x7F ? ' ' : value[i];
+  }
+
+  // Each piece is a run of blanks and the word after it; blanks at the end
+  // belong to the last piece. A line is broken only before a piece, and
+  // never before the first word after the field name, so no line is blank.
+  std::string out = field + ":";
+  std::size_t lineLength = out.size();
+  bool wordOnLine = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t word = text.find_first_not_of(' ', pos);
+    std::size_t next = word == std::string::npos ? text.size() : text.find(' ', word);
+    if (next == std::string::npos || text.find_first_not_of(' ', next) == std::string::npos) next = text.size();
+    const std::size_t length = next - pos;
+    const bool hasWord = word != std::string::npos;
+    if (hasWord && wordOnLine && lineLength + length > kPreferredLineLength) {
+      out += "\r\n";
+      lineLength = 0;
+    }
+    out.append(text, pos, length);
+    lineLength += length;
+    wordOnLine = wordOnLine || hasWord;
+    pos = next;
+  }
+  return out;
 }
 
 }  // namespace voltrane

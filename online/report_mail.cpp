@@ -158,11 +158,11 @@ std::string ReportMail::Payload() const {
   std::string text;
   // The zone is part of an RFC 5322 date; without it readers guess.
   text += "Date: " + FormatNow("%d %b %Y %H:%M:%S %z") + "\r\n";
-  text += "To: " + WithoutLineBreaks(m_toName) + " " + WithoutLineBreaks(m_toAddress) + "\r\n";
-  text += "From: " + WithoutLineBreaks(m_fromName) + " " + WithoutLineBreaks(m_fromAddress) + "\r\n";
-  text += "Cc: " + WithoutLineBreaks(m_ccName) + " " + WithoutLineBreaks(m_ccAddress) + "\r\n";
+  text += FoldHeaderField("To", m_toName + " " + m_toAddress) + "\r\n";
+  text += FoldHeaderField("From", m_fromName + " " + m_fromAddress) + "\r\n";
+  text += FoldHeaderField("Cc", m_ccName + " " + m_ccAddress) + "\r\n";
   text += "Message-ID: <" + MessageId() + "@" + WithoutLineBreaks(DomainOf(m_fromAddress)) + ">\r\n";
-  text += "Subject: " + EncodeHeaderText(m_subject) + "\r\n";
+  text += FoldHeaderField("Subject", EncodeHeaderText(m_subject)) + "\r\n";
   if (!IsAscii(m_body)) {
     // 8-bit text needs its charset named, or the user's note arrives garbled.
     text += "MIME-Version: 1.0\r\n";

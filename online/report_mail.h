@@ -67,7 +67,10 @@ class ReportMail {
 
   // The whole message as it goes over the wire: Date, To, From, Cc,
   // Message-ID, Subject (and the MIME headers when the body is not ASCII),
-  // a blank line, the body, CR LF CR LF. Every line ends with CR LF.
+  // a blank line, the body, CR LF CR LF. Every line ends with CR LF; the
+  // address and subject headers are folded to 78 characters where their
+  // blanks allow (FoldHeaderField), so a long name never makes a header
+  // line longer than a mail may carry.
   std::string Payload() const;
 
   // Sends the mail to "smtp://host:port" (or "smtps://") as `account`;

@@ -3,13 +3,17 @@
 # asking apt only for those that are missing.
 #   install-deps.sh          build and run
 #   install-deps.sh --test   build, run and test
+#   install-deps.sh --fuzz   as --test, and clang with its sanitizer and fuzzer runtimes
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config
           libwxgtk3.2-dev libssl-dev libcurl4-openssl-dev ca-certificates
           python3 python3-pil fonts-dejavu-core)
-if [[ "${1:-}" == "--test" ]]; then
+if [[ "${1:-}" == "--test" || "${1:-}" == "--fuzz" ]]; then
   packages+=(libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool openssl python3-aiosmtpd)
+fi
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

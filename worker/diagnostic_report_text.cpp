@@ -110,10 +110,10 @@ void AppendAdapter(std::string& body, const Padrix& p) {
     return;
   }
   body += "PADRIX: CONNECTED\r\n";
-  body += "Serial Number: " + p.m_serialNumber;
-  body += "\r\nFirmware: " + std::string(p.m_firmwareState == 1 ? "" : "B") + p.m_versionText +
+  body += "Serial Number: " + ReportDeviceText(p.m_serialNumber);
+  body += "\r\nFirmware: " + std::string(p.m_firmwareState == 1 ? "" : "B") + ReportDeviceText(p.m_versionText) +
           (p.m_regionalLockCapable ? "X" : "");
-  body += "\r\nPCB data: " + p.m_pcbDataText + "\r\n\r\n";
+  body += "\r\nPCB data: " + ReportDeviceText(p.m_pcbDataText) + "\r\n\r\n";
 }
 
 // Settings 0..13 in report order, each its value text; 14 follows ActiveBreak.
@@ -337,9 +337,9 @@ void AppendUnit(std::string& body, const Device& d) {
     return;
   }
   body += DeviceLabel(d) + ": CONNECTED\r\n";
-  body += "Serial Number: " + d.m_serialNumber;
-  body += "\r\nFirmware version: " + d.GetVersionText("beta") + FirmwareTypeLine(d.m_firmwareType);
-  body += "\r\nPCB data: " + d.m_pcbDataText;
+  body += "Serial Number: " + ReportDeviceText(d.m_serialNumber);
+  body += "\r\nFirmware version: " + ReportDeviceText(d.GetVersionText("beta")) + FirmwareTypeLine(d.m_firmwareType);
+  body += "\r\nPCB data: " + ReportDeviceText(d.m_pcbDataText);
   if (d.m_device != D_Device_ZIREL) return;
   AppendSettings(body, d);
   AppendTroubleCodes(body, d);
@@ -409,8 +409,8 @@ std::string DeviceLabel(const Device& device) {
 
 std::string DiagnosticReportSubject(const Device& device) {
   if (!IsConnected(device)) return "NAME: N/A; SW: N/A; SN: N/A";
-  return "NAME: " + DeviceLabel(device) + "; SW: " + device.GetVersionText("beta") + "; SN: " +
-         device.m_serialNumber;
+  return "NAME: " + DeviceLabel(device) + "; SW: " + ReportDeviceText(device.GetVersionText("beta")) + "; SN: " +
+         ReportDeviceText(device.m_serialNumber);
 }
 
 std::string DiagnosticReportBody(const ReportRequest& request, const Padrix& padrix, const Device& device,
@@ -427,6 +427,15 @@ DiagnosticReportText ComposeDiagnosticReport(const ReportRequest& request, const
                                              const Device& device, const Environment& environment,
                                              const std::string& timeOfReport) {
   return {DiagnosticReportSubject(device), DiagnosticReportBody(request, padrix, device, environment, timeOfReport)};
+}
+
+std::string ReportDeviceText(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7E) c = '?';
+  }
+  return out;
 }
 
 std::int32_t ReportTemperature(std::uint16_t raw) {

@@ -43,6 +43,13 @@ DiagnosticReportText ComposeDiagnosticReport(const ReportRequest& request, const
 
 // --- Readings shared with the statistics report ---
 
+// A text that the adapter or the unit sent (version, serial number, board
+// data), as the reports show it: every byte outside printable ASCII (0x20 to
+// 0x7E) becomes '?', so that zero bytes, line breaks, the saved report's
+// separator or broken UTF-8 never reach a mail or a saved report. The
+// models keep the bytes as received.
+std::string ReportDeviceText(const std::string& text);
+
 // One trouble code's bit in the EEPROM image (bytes 70 to 74), by hardware
 // generation: index 0 a unit of neither generation, 1 V2, 2 V3. An address
 // of -1 means the code does not exist on that generation.

@@ -92,19 +92,19 @@ void Filler::Always(const Environment& environment, const ReportMoment& moment) 
   const bool adapter = m_p.m_connectionState < 2;
   Flag(16, adapter);
   if (adapter) {
-    Set(17, m_p.m_serialNumber);
+    Set(17, ReportDeviceText(m_p.m_serialNumber));
     Flag(18, m_p.m_firmwareState == 1);
-    Set(19, m_p.m_versionText + (m_p.m_regionalLockCapable ? "X" : ""));
-    Set(20, m_p.m_pcbDataText);
+    Set(19, ReportDeviceText(m_p.m_versionText) + (m_p.m_regionalLockCapable ? "X" : ""));
+    Set(20, ReportDeviceText(m_p.m_pcbDataText));
   }
 }
 
 void Filler::DeviceIdentity() {
   Set(21, "1");
-  Set(22, m_d.m_serialNumber);
+  Set(22, ReportDeviceText(m_d.m_serialNumber));
   Flag(23, Main());
-  Set(24, m_d.GetVersionText("b"));
-  Set(25, m_d.m_pcbDataText);
+  Set(24, ReportDeviceText(m_d.GetVersionText("b")));
+  Set(25, ReportDeviceText(m_d.m_pcbDataText));
 }
 
 void Filler::ByDevice() {
@@ -113,7 +113,7 @@ void Filler::ByDevice() {
       if (V2()) Set(7, "1");
       if (V3()) Set(7, "2");
       if (Connected() && Main()) Set(98, m_request.m_shareStats);
-      if (Connected() && m_d.m_firmwareType == D_FirmwareType_Expert) Set(115, m_d.m_versionReplyText);
+      if (Connected() && m_d.m_firmwareType == D_FirmwareType_Expert) Set(115, ReportDeviceText(m_d.m_versionReplyText));
       if (Connected()) {
         switch (m_d.m_firmwareType) {
           case D_FirmwareType_Normal:
@@ -146,7 +146,7 @@ void Filler::ByDevice() {
     case D_Device_UNSUPPORTED:
       Set(7, "123");
       Set(98, m_request.m_shareStats);
-      Set(115, m_d.m_versionReplyText);
+      Set(115, ReportDeviceText(m_d.m_versionReplyText));
       Set(126, Connected() ? "1" : "123");
       if (Connected()) DeviceIdentity();
       break;

@@ -102,6 +102,30 @@ TEST_F(SettingsTest, BasicFirmwareLimits) {
   }
 }
 
+TEST_F(SettingsTest, FireSelectorModeOutOfRangeIsClampedAndSettles) {
+  struct Case {
+    int firmware;
+    int pending;
+    std::uint8_t written;
+  } cases[] = {
+      {D_FirmwareType_Normal, -2, 0},       {D_FirmwareType_Normal, -32768, 0},
+      {D_FirmwareType_Normal, 6, 5},        {D_FirmwareType_Normal, 300, 5},
+      {D_FirmwareType_Basic, -2, 0},        {D_FirmwareType_Basic, -200, 0},
+      {D_FirmwareType_Basic, 9, 0},  // Basic knows modes 0..2 only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.firmware << " " << c.pending);
+    Unit(D_DeviceType_V2, c.firmware);
+    device.ClearPendingSettings();
+    device.m_eeprom[5] = 3;
+    Pending(0, c.pending);
+    const List list = Build();
+    EXPECT_EQ(list, (List{{5, c.written}}));
+    for (const EepromWrite& w : list) device.m_eeprom[w.address] = w.data;
+    EXPECT_TRUE(Build().empty());
+  }
+}
+
 TEST_F(SettingsTest, CycleDetectionOffSwitchesTheTriggerModeOff) {
   Unit(D_DeviceType_V2, D_FirmwareType_Normal);
   device.m_eeprom[18] = 1;

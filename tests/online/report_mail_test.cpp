@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_helpers.h"
 #include "online/base64.h"
 #include "online/mail_address.h"
 
@@ -42,6 +43,26 @@ std::string DecodeWords(std::string text) {
     last = static_cast<std::size_t>(it->position() + it->length());
   }
   return out + text.substr(last);
+}
+
+// The header field `name` as a reader sees it: folds undone, encoded-words
+// decoded, the blanks between two adjacent encoded-words dropped.
+std::string ReadHeader(const std::string& payload, const std::string& name) {
+  const std::size_t start = payload.find("\r\n" + name + ": ");
+  if (start == std::string::npos) return std::string();
+  std::size_t end = start + 2;
+  do {
+    end = payload.find("\r\n", end) + 2;
+  } while (payload[end] == ' ');
+  std::string value = payload.substr(start + 4 + name.size(), end - 2 - start - 4 - name.size());
+  ReplaceAll(value, "\r\n", "");
+  static const std::regex between("(\\?=) +(=\\?)");
+  std::string joined = value;
+  for (std::string previous; previous != joined;) {
+    previous = joined;
+    joined = std::regex_replace(joined, between, "$1$2");
+  }
+  return DecodeWords(joined);
 }
 
 ReportMail SampleMail() {
@@ -155,6 +176,64 @@ TEST(ReportMailTest, NonAsciiBodyIsDeclaredAsUtf8) {
   EXPECT_EQ(headers[6], "MIME-Version: 1.0");
   EXPECT_EQ(headers[7], "Content-Type: text/plain; charset=UTF-8");
   EXPECT_EQ(headers[8], "Content-Transfer-Encoding: 8bit");
+}
+
+TEST(ReportMailTest, LongNamesAreFoldedIntoShortHeaderLines) {
+  std::string ascii;
+  for (int i = 0; i < 2000; ++i) ascii += static_cast<char>('a' + i % 26);
+  std::string spaced;
+  for (int i = 0; i < 200; ++i) spaced += "Name\"" + std::to_string(i) + "\\ x ";
+  std::string accented;
+  for (int i = 0; i < 400; ++i) accented += "\xC5\x81\xC3\xB3" "d\xC5\xBA ";  // "Łódź ": 2000 characters
+  std::string subject;
+  for (int i = 0; i < 300; ++i) subject += "S\xC3\xA9" + std::to_string(i);
+  const std::string blanks = "a" + std::string(1500, ' ') + "b  ";
+  for (const std::string& name : {ascii, spaced, accented, std::string(2000, '"'), ascii + accented, blanks}) {
+    SCOPED_TRACE(name.substr(0, 20));
+    const ReportMail mail = ReportMail::Compose("reports@mail.test", "support@mail.test", "user@example.test",
+                                                name, subject + ascii + blanks, "body");
+    const std::string payload = mail.Payload();
+    const std::vector<std::string> lines = HeaderLines(payload);
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), 78u) << line;
+      EXPECT_FALSE(line.empty() || line.find_first_not_of(" \t") == std::string::npos);
+    }
+    EXPECT_EQ(lines[0].rfind("Date: ", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("Cc: ", 0), 0u);
+    // Only continuation lines start with a blank: the headers are still the six.
+    std::size_t fields = 0;
+    for (const std::string& line : lines) fields += line[0] != ' ';
+    EXPECT_EQ(fields, 6u);
+
+    std::string cc = ReadHeader(payload, "Cc");
+    const std::string address = " <user@example.test>";
+    ASSERT_GE(cc.size(), address.size());
+    EXPECT_EQ(cc.substr(cc.size() - address.size()), address);
+    cc.resize(cc.size() - address.size());
+    if (lines[3].rfind("Cc: \"", 0) == 0) {  // a quoted string: unescape
+      std::string unquoted;
+      for (std::size_t i = 1; i + 1 < cc.size(); ++i) {
+        if (cc[i] == '\\') ++i;
+        unquoted += cc[i];
+      }
+      cc = unquoted;
+    }
+    EXPECT_EQ(cc, name);
+    EXPECT_EQ(ReadHeader(payload, "Subject"), subject + ascii + blanks);
+  }
+}
+
+TEST(ReportMailTest, FoldingKeepsShortHeadersAndMendsHandMadeOnes) {
+  EXPECT_EQ(FoldHeaderField("To", " support@mail.test"), "To:  support@mail.test");
+  EXPECT_EQ(FoldHeaderField("Cc", "\"\" "), "Cc: \"\" ");
+  EXPECT_EQ(FoldHeaderField("Subject", "a\r\n b\r\nBcc: x\r\n\tc"), "Subject: a b  Bcc: x c");
+  const std::string x(70, 'x');
+  const std::string y(60, 'y');
+  EXPECT_EQ(FoldHeaderField("Subject", x + " " + y), "Subject: " + x + "\r\n " + y);
+  // Blanks at the end go with the last word, never on a line of their own.
+  EXPECT_EQ(FoldHeaderField("Subject", x + " " + y + "     "), "Subject: " + x + "\r\n " + y + "     ");
+  EXPECT_EQ(EncodeHeaderText("ab" + std::string(66, ' ')), "ab" + std::string(66, ' '));
+  EXPECT_EQ(EncodeHeaderText("ab" + std::string(67, ' ')).rfind("=?UTF-8?B?", 0), 0u);
 }
 
 TEST(ReportMailTest, MessageIdsAreFreshEachTime) {

@@ -252,6 +252,7 @@ TEST(DownloadName, AcceptsPlainNamesRefusesPathsTable) {
       {"a..b", "\"..\""},
       {std::string("a\nb"), "control"},
       {std::string("a\0b", 3), "control"},
+      {std::string("../x\nTRACE: forged"), "control"},  // the reason quotes no line break
       {std::string(201, 'a'), "too long"},
   };
   for (const Bad& b : bad) {

@@ -212,6 +212,27 @@ TEST_F(ReportFieldsTest, IdentityByWhatIsConnected) {
   }
 }
 
+TEST_F(ReportFieldsTest, ControlBytesFromTheDevicesAreReplaced) {
+  using namespace std::string_literals;
+  ConnectAdapterMain(padrix);
+  padrix.m_serialNumber = "PX\0\x03" "1"s;
+  padrix.m_versionText = "0\n4"s;
+  padrix.m_pcbDataText = "R\x7F\xFF"s;
+  ConnectV2NormalUnit(device);
+  device.m_serialNumber = "Z\x03\x03"s;
+  device.m_pcbDataText = "P\r"s;
+  device.m_firmwareType = D_FirmwareType_Expert;
+  device.m_versionReplyText = "x2.1\0\x03\x01"s;
+  const StatsReport report = Fill();
+  const Fields expected{{17, "PX??1"}, {19, "0?4X"}, {20, "R??"}, {22, "Z??"}, {25, "P?"}, {115, "x2.1???"}};
+  for (const auto& [slot, value] : expected) EXPECT_EQ(report.Value(slot), value) << "slot " << slot;
+  // The saved form keeps its 136 fields.
+  StatsReport reread;
+  reread.ParseSaved(report.SavedLine());
+  for (std::size_t slot = 0; slot < StatsReport::FieldCount; ++slot) EXPECT_EQ(reread.Value(slot), report.Value(slot));
+  EXPECT_EQ(device.m_versionReplyText, "x2.1\0\x03\x01"s);
+}
+
 TEST_F(ReportFieldsTest, ByteRules) {
   struct Case {
     int address;

@@ -182,6 +182,37 @@ TEST_F(ReportTextTest, WithoutStatisticsTheBodyEndsAfterTheInternalParameters) {
   EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
 }
 
+TEST_F(ReportTextTest, ControlBytesFromTheDevicesAreReplacedInTheReportOnly) {
+  using namespace std::string_literals;
+  ConnectAdapterMain(padrix);
+  ConnectV2NormalUnit(device);
+  padrix.m_serialNumber = "PX\0\r\nBcc: x"s;
+  padrix.m_versionText = "0\x00" "4"s;
+  padrix.m_pcbDataText = "R2\x1B[2J\x7F"s;
+  device.m_serialNumber = "Z2\x03\t\xC3"s;
+  device.m_pcbDataText = "PCB\nEnd of report"s;
+  const std::string body = Body();
+  for (const char* line : {"\r\nSerial Number: PX???Bcc: x\r\nFirmware: 0?4X\r\nPCB data: R2?[2J?\r\n",
+                           "\r\nSerial Number: Z2???\r\nFirmware version: 2.1\r\nFirmware type: ADVANCED"
+                           "\r\nPCB data: PCB?End of report\r\n"}) {
+    EXPECT_NE(body.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(DiagnosticReportSubject(device), "NAME: ZIREL V2; SW: 2.1; SN: Z2???");
+  // Outside the user's note, the body holds no control byte but its CR LF line ends.
+  const std::string head = body.substr(body.find("PADRIX: CONNECTED"));
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(head[i]);
+    if (byte == '\r' && i + 1 < head.size() && head[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    ASSERT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << int(byte) << " at " << i;
+  }
+  EXPECT_EQ(padrix.m_serialNumber, "PX\0\r\nBcc: x"s);
+  EXPECT_EQ(device.m_serialNumber, "Z2\x03\t\xC3"s);
+  EXPECT_EQ(ReportDeviceText(" ~plain-TEXT_1.0"), " ~plain-TEXT_1.0");
+}
+
 TEST_F(ReportTextTest, NoteLineBreaksBecomeCrLf) {
   request.m_note = "a\nb\r\nc\rd";
   EXPECT_NE(Body().find("\r\nUser note:\r\na\r\nb\r\nc\r\nd\r\nEnd of user note\r\n"), std::string::npos);
