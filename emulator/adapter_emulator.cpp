@@ -88,6 +88,12 @@ void AdapterEmulator::UnitPowerLoss(std::uint64_t now_ms) {
   m_unit->PowerOn(now_ms, m_mode == 4);
 }
 
+void AdapterEmulator::ReplaceUnit(UnitEmulator* unit, std::uint64_t now_ms) {
+  if (m_unit != nullptr) m_unit->PowerOff();
+  m_unit = unit;
+  if (m_unit != nullptr && m_unitPower) m_unit->PowerOn(now_ms, m_mode == 4);
+}
+
 AdapterEmulator::Running AdapterEmulator::RunningAt(std::uint64_t now_ms) const {
   if (!m_plugged) return Running::kOff;
   if (now_ms < m_answersFromMs) return Running::kBooting;

@@ -59,6 +59,9 @@ class AdapterEmulator {
   const BlockStore& Blocks() const { return m_blocks; }
   // Cuts and restores the unit's power at once (a brown-out of the unit).
   void UnitPowerLoss(std::uint64_t now_ms);
+  // Another unit (or none) is plugged in in place of the current one; it
+  // gets power at once when the adapter gives the unit power.
+  void ReplaceUnit(UnitEmulator* unit, std::uint64_t now_ms);
 
  private:
   void Restart(std::uint64_t now_ms, bool into_bootloader);

@@ -311,6 +311,13 @@ void DeviceEmulator::UnitPowerLoss() {
   m_adapter.UnitPowerLoss(m_clock.NowMs());
 }
 
+void DeviceEmulator::ReplaceUnit(const Scenario& unit) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::unique_ptr<UnitEmulator> next = MakeUnit(unit);
+  m_adapter.ReplaceUnit(next.get(), m_clock.NowMs());
+  m_unit = std::move(next);
+}
+
 void DeviceEmulator::SetSelector(SelectorPosition position) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_unit) m_unit->SetSelector(position);

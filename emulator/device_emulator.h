@@ -55,6 +55,11 @@
 //    status bytes at EEPROM 75-79 up to date, so reads show them too.
 //  - Check tables are recomputed only by 'F'; a block write changes the
 //    block, not the table.
+//  - Swapping units. A test may plug another unit in place of the first
+//    (ReplaceUnit) at any time, for instance during an update's reconnect;
+//    it boots like a unit that got power then (held in its bootloader by
+//    mode 4). With no-restart a unit's bootloader answers 'N' but never
+//    starts the new program, so the unit answers only from its bootloader.
 //  - A request frame that the device cannot parse (bad check byte, length
 //    below 4) is dropped without a reply, as is a frame sent with other line
 //    settings than 57600 baud 8N1.
@@ -142,6 +147,11 @@ class DeviceEmulator {
   bool Plugged();
   // The unit loses power for a moment and reboots.
   void UnitPowerLoss();
+  // The unit is unplugged from the adapter and another one, played from
+  // the unit tokens of `unit` (its adapter tokens are ignored), plugged in
+  // in its place; it boots at once when the adapter powers the unit.
+  // GetScenario() keeps describing the first unit.
+  void ReplaceUnit(const Scenario& unit);
   // The selector lever and the trigger stay where these put them (the
   // user's cycle no longer moves them); the light reaches the sensors or not.
   void SetSelector(SelectorPosition position);

@@ -98,6 +98,10 @@ bool ApplyBare(const std::string& t, Scenario& s) {
     s.refuse_config = true;
     return true;
   }
+  if (t == "no-restart") {
+    s.no_restart = true;
+    return true;
+  }
   return false;
 }
 
@@ -222,6 +226,7 @@ bool ApplyKeyValue(const std::string& key, const std::string& value, Scenario& s
   }
   if (key == "wire") return ParseYesNo(value, s.wire_timing);
   if (key == "refuse-config") return ParseYesNo(value, s.refuse_config);
+  if (key == "no-restart") return ParseYesNo(value, s.no_restart);
   if (key == "latency") return ApplyMs(value, s.usb_latency_ms);
   if (key == "processing") return ApplyMs(value, s.processing_ms);
   if (key == "boot-ms") return ApplyMs(value, s.boot_ms);
@@ -274,6 +279,7 @@ std::string ScenarioHelp() {
          "                                      V2, 0.4 on V3, 1.0 otherwise)\n"
          "  boot-version=0.8 version-text=T2.2 after-update=2.3 serial=ZR02123456 pcb=TEXT\n"
          "  turbo=yes|no refuse-config refuse-write=ADDR stats=good|bad dtc=some|none\n"
+         "  no-restart                          the unit's bootloader never starts a new program\n"
          "  sensors=moving|still\n"
          "  adapter=0.4 adapter-state=main|boot adapter-boot=0.2 adapter-rl=yes|no\n"
          "  adapter-serial=TEXT adapter-pcb=TEXT adapter-after-update=0.5\n"

@@ -20,6 +20,8 @@
 //     pcb=...            unit board data (16 characters at most)
 //     turbo=yes|no       unit turbo support (default: the version rule)
 //     refuse-config      configuration mode is always refused
+//     no-restart         'N' is answered, but the new program never starts:
+//                        the unit stays in its bootloader
 //     refuse-write=N     EEPROM address N (decimal) refuses writes; repeatable
 //     stats=good|bad     statistics inside / outside their valid ranges
 //     dtc=some|none      trouble codes stored or cleared
@@ -71,6 +73,7 @@ struct Scenario {
   std::string pcb;                 // empty: a default for the kind
   TurboSupport turbo = TurboSupport::kByVersion;
   bool refuse_config = false;
+  bool no_restart = false;
   std::set<int> refused_writes;
   bool bad_statistics = false;
   bool trouble_codes = true;

@@ -282,6 +282,10 @@ std::optional<EmulatedReply> UnitEmulator::Handle(const RequestFrame& frame, std
       payload = m_blocks.Table();
       break;
     case UnitOp::kRun:
+      if (m_scenario.no_restart) {
+        payload = Ok();
+        break;
+      }
       m_programFlag = true;
       m_damaged = false;
       if (!m_scenario.after_update.empty()) {

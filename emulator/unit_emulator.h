@@ -14,7 +14,8 @@
 //    until the next power cycle (unless the adapter holds it in the
 //    bootloader).
 //  - 'c' clears the program flag; 'N' sets it and starts the main program
-//    (with the after-update version if the scenario names one).
+//    (with the after-update version if the scenario names one), except with
+//    no-restart: then 'N' is answered and the unit stays in its bootloader.
 //  - Letters shared by both programs mean different commands: in the main
 //    program 'C' (length 4) clears the trouble codes and 'D' (length 4)
 //    restores the factory settings; in the bootloader 'C' returns the check
