@@ -119,11 +119,11 @@ TEST_F(ReportRequestsTest, RequestsWithoutTheirDataOrQueueAreDropped) {
   EXPECT_TRUE(worker.sink.Notifications().empty());
 }
 
-TEST(WriteFileAtomicallyTest, WritesNewFileReadableAsADocument) {
+TEST(SaveReportFileTest, WritesNewFileReadableAsADocument) {
   TempFolder folder;
   const std::string path = folder / "new.txt";
   const mode_t old = ::umask(022);
-  ASSERT_TRUE(WriteFileAtomically(path, std::string("a\0b", 3)));
+  ASSERT_TRUE(SaveReportFile(path, std::string("a\0b", 3)));
   ::umask(old);
   EXPECT_EQ(ReadTestFile(path), std::string("a\0b", 3));
   struct stat info {};
