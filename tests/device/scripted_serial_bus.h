@@ -34,7 +34,7 @@ class ScriptedSerialBus : public SerialBus {
   void Deliver(std::uint64_t delayMs, Bytes bytes);
 
   std::vector<Bytes> written;
-  std::vector<SerialDeviceInfo> devices{{"FT230X Basic UART", false}};
+  std::vector<SerialDeviceInfo> devices{{kAdapterDescription, false}};
   int listStatus = kBusOk;
   int failOpenStep = 0;  // 1 open, 2 baud, 3 data, 4 timeouts
   bool failWrite = false;

@@ -58,7 +58,7 @@ TEST(LinuxUsbSerialBus, FindsAdaptersByProductInBothSysfsLayouts) {
   for (bool busFolder : {true, false}) {
     SCOPED_TRACE(busFolder);
     TempDir sys;
-    AddPort(sys.path(), "1-2", "ttyUSB10", "FT230X Basic UART", busFolder);
+    AddPort(sys.path(), "1-2", "ttyUSB10", kAdapterDescription, busFolder);
     AddPort(sys.path(), "1-1", "ttyUSB2", "Other Bridge", busFolder);
     AddPort(sys.path(), "1-3", "ttyUSB3", "", busFolder);
     LinuxUsbSerialBus bus(sys.path().string(), (sys.path() / "dev").string());
@@ -67,14 +67,14 @@ TEST(LinuxUsbSerialBus, FindsAdaptersByProductInBothSysfsLayouts) {
     EXPECT_EQ(found[0].ttyName, "ttyUSB2");
     EXPECT_EQ(found[1].description, "");
     EXPECT_EQ(found[2].ttyName, "ttyUSB10");
-    EXPECT_EQ(found[2].description, "FT230X Basic UART");
+    EXPECT_EQ(found[2].description, kAdapterDescription);
     std::vector<SerialDeviceInfo> devices;
     EXPECT_EQ(bus.ListDevices(devices), kBusOk);
     ASSERT_EQ(devices.size(), 3u);
     EXPECT_FALSE(devices[2].open);
 
     // The node is missing in the fake /dev: a clear error, not a crash.
-    EXPECT_EQ(bus.OpenByDescription("FT230X Basic UART"), kBusDeviceNotOpened);
+    EXPECT_EQ(bus.OpenByDescription(kAdapterDescription), kBusDeviceNotOpened);
     EXPECT_NE(bus.LastError().find("ttyUSB10"), std::string::npos);
     EXPECT_EQ(bus.OpenByDescription("Nothing"), kBusDeviceNotFound);
     EXPECT_FALSE(bus.IsOpen());
@@ -123,9 +123,9 @@ TEST_F(PtyTest, BytesBothWaysAndReadsReturnAsSoonAsBytesAreThere) {
   std::vector<SerialDeviceInfo> devices;
   ASSERT_EQ(bus.ListDevices(devices), kBusOk);
   ASSERT_EQ(devices.size(), 1u);
-  EXPECT_EQ(devices[0].description, "FT230X Basic UART");
+  EXPECT_EQ(devices[0].description, kAdapterDescription);
   EXPECT_EQ(bus.OpenByDescription("Other"), kBusDeviceNotFound);
-  ASSERT_EQ(bus.OpenByDescription("FT230X Basic UART"), kBusOk) << bus.LastError();
+  ASSERT_EQ(bus.OpenByDescription(kAdapterDescription), kBusOk) << bus.LastError();
   EXPECT_EQ(bus.SetBaudRate(57600), kBusOk);
   EXPECT_EQ(bus.SetBaudRate(12345), kBusInvalidParameter);
   EXPECT_EQ(bus.SetDataCharacteristics(8, 1, 0), kBusOk);
@@ -202,11 +202,11 @@ TEST(FtdiPort, ListingCountsAdaptersAndIsBlockedByOtherOpenDevices) {
   bus.devices = {{"Other", false}};
   EXPECT_TRUE(port.ListAdapters());
   EXPECT_EQ(port.m_adapterCount, 0);
-  bus.devices = {{"FT230X Basic UART", true}, {"FT230X Basic UART", false}};
+  bus.devices = {{kAdapterDescription, true}, {kAdapterDescription, false}};
   EXPECT_TRUE(port.ListAdapters());
   EXPECT_EQ(port.m_adapterCount, 2);
   EXPECT_EQ(port.m_deviceCount, 2u);
-  bus.devices = {{"FT230X Basic UART", false}, {"Other", true}};
+  bus.devices = {{kAdapterDescription, false}, {"Other", true}};
   EXPECT_FALSE(port.ListAdapters());
   EXPECT_EQ(port.m_adapterCount, 1);
   bus.listStatus = kBusIoError;
