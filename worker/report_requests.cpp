@@ -19,6 +19,7 @@
 #include "worker/diagnostic_report_text.h"
 #include "worker/report_request.h"
 #include "worker/stats_report_fields.h"
+#include "worker/status_texts.h"
 #include "worker/worker_context.h"
 #include "worker/worker_loop.h"
 #include "worker/worker_message.h"
@@ -30,14 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kSendInProgress[] = "Send -> In progress...";
-constexpr char kSaveInProgress[] = "Save -> In progress...";
-constexpr char kWaitBeforeNext[] = "Wait a moment before sending next report.";
-constexpr char kSendRefused[] = "Failed to send report. Validate email address.";
-constexpr char kSendFailed[] = "Failed to send report. Check Internet connection.";
-constexpr char kSent[] = "Report has been sent successfully.";
-constexpr char kSaveFailed[] = "Failed to save report.";
-constexpr char kSaved[] = "Report has been saved successfully.";
+using namespace worker_text;
 
 // Seconds between two mailed reports.
 constexpr std::uint32_t kMailInterval = 60;
