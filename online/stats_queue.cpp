@@ -117,7 +117,12 @@ ScheduledSendOutcome StatsQueue::SendNextSaved() {
   }
   TraceLine() << "\n" << saved;
   StatsReport report;
-  report.ParseSaved(saved);
+  if (!report.ParseSaved(saved)) {
+    TraceLine() << "\ninvalid report data";
+    PopFront();
+    Save();
+    return ScheduledSendOutcome::Dropped;
+  }
   if (!UploadReport(report.PostBody())) {
     TraceLine() << "\nsend status: ERR";
     return ScheduledSendOutcome::Failed;
