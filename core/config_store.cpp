@@ -1,9 +1,5 @@
 #include "core/config_store.h"
 
-#include <wx/file.h>
-#include <wx/filename.h>
-#include <wx/log.h>
-
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -11,6 +7,7 @@
 
 #include "core/text_file_reader.h"
 #include "core/text_helpers.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 
@@ -132,31 +129,10 @@ bool ConfigStore::WriteConfigFile() {
     bytes += "\r\n";
   }
 
-  // Failures are reported by the result and the trace, not by toolkit
-  // message boxes or log lines.
-  wxLogNull noToolkitLog;
-  // Temporary file in the same folder so that the rename cannot cross file
-  // systems; created with mode 0600, which suits the account data it holds.
-  wxFile file;
-  const wxString tempName = wxFileName::CreateTempFileName(wxString::FromUTF8(m_path + ".tmp"), &file);
-  if (tempName.empty() || !file.IsOpened()) {
-    TraceWriteFailure(m_path, "no temporary file");
-    return false;
-  }
-  const std::string tempPath = tempName.utf8_string();
-  const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
-  const bool flushed = written && file.Flush();  // fsync: the data is on disk before the rename
-  const bool closed = file.Close();
-  if (!written || !flushed || !closed) {
-    fs::remove(tempPath, ec);
-    TraceWriteFailure(m_path, "writing the temporary file failed");
-    return false;
-  }
-  fs::rename(tempPath, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tempPath, ignored);
-    TraceWriteFailure(m_path, ec.message());
+  // Mode 0600 suits the account data the file holds.
+  const AtomicWriteResult written = WriteFileAtomically(m_path, bytes, 0600);
+  if (!written.ok) {
+    TraceWriteFailure(m_path, written.error);
     return false;
   }
   return true;

@@ -4,57 +4,57 @@
 
 namespace voltrane {
 
-FrameHunter::FrameHunter(std::uint8_t expectedLetter) : expected_(expectedLetter) {}
+FrameHunter::FrameHunter(std::uint8_t expectedLetter) : m_expected(expectedLetter) {}
 
 void FrameHunter::Drop(ReadDataResult why) {
-  result_ = why;
-  state_ = State::kSeekStart;
-  position_ = 0;
+  m_result = why;
+  m_state = State::kSeekStart;
+  m_position = 0;
 }
 
 bool FrameHunter::Feed(const std::uint8_t* data, std::size_t size) {
-  for (std::size_t i = 0; i < size && state_ != State::kDone; ++i) {
+  for (std::size_t i = 0; i < size && m_state != State::kDone; ++i) {
     const std::uint8_t b = data[i];
-    switch (state_) {
+    switch (m_state) {
       case State::kSeekStart:
         if (b == kReplyStartByte) {
-          trace_ += ">START> " + ByteToHex(b) + " ";
-          frame_.fill(0);
-          frame_[0] = b;
-          position_ = 1;
-          state_ = State::kLength;
+          m_trace += ">START> " + ByteToHex(b) + " ";
+          m_frame.fill(0);
+          m_frame[0] = b;
+          m_position = 1;
+          m_state = State::kLength;
         } else {
-          trace_ += ByteToHex(b) + " ";
+          m_trace += ByteToHex(b) + " ";
         }
         break;
       case State::kLength:
         if (b > 3) {
-          frame_[1] = b;
-          position_ = 2;
-          state_ = State::kBody;
+          m_frame[1] = b;
+          m_position = 2;
+          m_state = State::kBody;
         } else {
-          trace_ += ByteToHex(b) + "  <Wrong packet size< ";
+          m_trace += ByteToHex(b) + "  <Wrong packet size< ";
           Drop(READ_WRONG_SIZE);
         }
         break;
       case State::kBody: {
-        trace_ += ByteToHex(b) + " ";
-        frame_[position_] = b;
-        const std::size_t length = frame_[1];
-        if (position_ + 1 < length) {
-          ++position_;
+        m_trace += ByteToHex(b) + " ";
+        m_frame[m_position] = b;
+        const std::size_t length = m_frame[1];
+        if (m_position + 1 < length) {
+          ++m_position;
           break;
         }
-        const std::uint8_t lrc = Lrc(frame_.data(), static_cast<int>(length - 1));
-        if (lrc != frame_[length - 1]) {
-          trace_ += "<Wrong LRC [lrc = " + ByteToHex(lrc) + "]< ";
+        const std::uint8_t lrc = Lrc(m_frame.data(), static_cast<int>(length - 1));
+        if (lrc != m_frame[length - 1]) {
+          m_trace += "<Wrong LRC [lrc = " + ByteToHex(lrc) + "]< ";
           Drop(READ_WRONG_LRC);
-        } else if (frame_[2] != expected_) {
-          trace_ += "<Wrong command [" + ByteToHex(frame_[2]) + "]< ";
+        } else if (m_frame[2] != m_expected) {
+          m_trace += "<Wrong command [" + ByteToHex(m_frame[2]) + "]< ";
           Drop(READ_WRONG_COMMAND);
         } else {
-          result_ = READ_OK;
-          state_ = State::kDone;
+          m_result = READ_OK;
+          m_state = State::kDone;
         }
         break;
       }
@@ -62,7 +62,7 @@ bool FrameHunter::Feed(const std::uint8_t* data, std::size_t size) {
         break;
     }
   }
-  return state_ == State::kDone;
+  return m_state == State::kDone;
 }
 
 }  // namespace voltrane

@@ -36,22 +36,22 @@ class FrameHunter {
   // dropped) or the chunk is used up (false).
   bool Feed(const std::uint8_t* data, std::size_t size);
 
-  State state() const { return state_; }
-  ReadDataResult Result() const { return result_; }
+  State state() const { return m_state; }
+  ReadDataResult Result() const { return m_result; }
   // The accepted frame, start byte to check byte; valid when state() is kDone.
-  const std::array<std::uint8_t, kReplyBufferSize>& Frame() const { return frame_; }
-  std::size_t FrameLength() const { return frame_[1]; }
-  const std::string& Trace() const { return trace_; }
+  const std::array<std::uint8_t, kReplyBufferSize>& Frame() const { return m_frame; }
+  std::size_t FrameLength() const { return m_frame[1]; }
+  const std::string& Trace() const { return m_trace; }
 
  private:
   void Drop(ReadDataResult why);
 
-  std::uint8_t expected_;
-  State state_ = State::kSeekStart;
-  ReadDataResult result_ = READ_TIMEOUT;
-  std::array<std::uint8_t, kReplyBufferSize> frame_{};
-  std::size_t position_ = 0;
-  std::string trace_;
+  std::uint8_t m_expected;
+  State m_state = State::kSeekStart;
+  ReadDataResult m_result = READ_TIMEOUT;
+  std::array<std::uint8_t, kReplyBufferSize> m_frame{};
+  std::size_t m_position = 0;
+  std::string m_trace;
 };
 
 }  // namespace voltrane

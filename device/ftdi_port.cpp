@@ -25,7 +25,7 @@ bool FtdiPort::ListAdapters() {
     TraceLine() << "\nFT_GetDeviceInfoDetail 2: before >>";
     TraceLine() << "\nFT_GetDeviceInfoDetail 2: after >> dev_name = >" << d.description << "< "
                 << (d.open ? "/ OPEN" : "/ CLOSE");
-    if (d.description == kPadrixDescription) {
+    if (d.description == kAdapterDescription) {
       ++m_adapterCount;
     } else if (d.open) {
       blocked = true;
@@ -48,7 +48,7 @@ bool FtdiPort::FailOpen(const char* text) {
 bool FtdiPort::OpenAdapter() {
   m_bus.Close();
   m_handle = nullptr;
-  if (m_bus.OpenByDescription(kPadrixDescription) != kBusOk) {
+  if (m_bus.OpenByDescription(kAdapterDescription) != kBusOk) {
     return FailOpen("failed to open device");
   }
   if (m_bus.SetBaudRate(57600) != kBusOk) return FailOpen("failed to set baud rate");

@@ -13,9 +13,6 @@ namespace voltrane {
 
 class SerialBus;
 
-// The USB product description of the adapter's bridge.
-inline constexpr const char* kPadrixDescription = "FT230X Basic UART";
-
 class FtdiPort {
  public:
   explicit FtdiPort(SerialBus& bus);

@@ -7,10 +7,10 @@ namespace {
 
 class Positions {
  public:
-  explicit Positions(std::uint8_t mask) : mask_(mask) {}
-  bool Unusable() const { return (mask_ & 0x20) != 0; }
+  explicit Positions(std::uint8_t mask) : m_mask(mask) {}
+  bool Unusable() const { return (m_mask & 0x20) != 0; }
   bool Flagged(int k) const {
-    return k >= 0 && k <= 4 && !Unusable() && ((mask_ >> (4 - k)) & 1) != 0;
+    return k >= 0 && k <= 4 && !Unusable() && ((m_mask >> (4 - k)) & 1) != 0;
   }
   // The highest flagged position, or -1.
   int Highest() const {
@@ -26,7 +26,7 @@ class Positions {
   }
 
  private:
-  std::uint8_t mask_;
+  std::uint8_t m_mask;
 };
 
 // One-stage point P: the second stage follows it.

@@ -91,12 +91,13 @@
 #include "emulator/scenario.h"
 #include "emulator/unit_emulator.h"
 #include "platform/clock.h"
+#include "platform/serial/serial_bus.h"
 
 namespace voltrane {
 
 class VirtualClock;
 
-inline constexpr const char* kEmulatedAdapterDescription = "FT230X Basic UART";
+inline constexpr const char* kEmulatedAdapterDescription = kAdapterDescription;
 inline constexpr const char* kOtherDeviceDescription = "FT232R USB UART";
 inline constexpr std::uint32_t kLineBaud = 57600;
 

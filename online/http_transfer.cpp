@@ -1,35 +1,11 @@
 #include "online/http_transfer.h"
 
 #include <curl/curl.h>
-#include <sys/stat.h>
 
-#include <memory>
-#include <mutex>
-
-#include "core/installation_settings.h"
-#include "platform/paths.h"
+#include "online/curl_handle.h"
 
 namespace voltrane {
 namespace {
-
-const char kShippedCaBundle[] = "curl-ca-bundle.crt";
-
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
-
-CurlHandle NewHandle() {
-  // curl_global_init is not thread-safe in every libcurl build; run it once.
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return CurlHandle(curl_easy_init());
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 bool Is2xx(long status) { return status >= 200 && status <= 299; }
 
@@ -84,27 +60,16 @@ int ProgressCallback(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_
 
 size_t DropCallback(char*, size_t size, size_t count, void*) { return size * count; }
 
-// The options every request of the program carries, in one place so that
-// no caller can weaken them. False when libcurl refuses one.
-bool SetCommonOptions(CURL* h, const std::string& url, const TransferLimits& limits,
+// The options every request of the program carries besides the handle's
+// own security, in one place so that no caller can weaken them. False when
+// libcurl refuses one.
+bool SetCommonOptions(CurlHandle& handle, const std::string& url, const TransferLimits& limits,
                       char* errorBuffer) {
-  bool ok = curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer) == CURLE_OK;
+  CURL* h = static_cast<CURL*>(handle.Get());
+  bool ok = handle.Secured() && handle.SetTimeouts(limits.connectTimeout, limits.totalTimeout);
+  ok = ok && curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK;
-  ok = ok && curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-  const std::string ca = CaBundlePath();
-  if (!ca.empty()) ok = ok && curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str()) == CURLE_OK;
-  if (limits.connectTimeout.count() > 0) {
-    ok = ok && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                                static_cast<long>(limits.connectTimeout.count())) == CURLE_OK;
-  }
-  if (limits.totalTimeout.count() > 0) {
-    ok = ok && curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
-                                static_cast<long>(limits.totalTimeout.count())) == CURLE_OK;
-  }
   if (limits.lowSpeedBytesPerSecond > 0 && limits.lowSpeedTime.count() > 0) {
     ok = ok && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond) == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
@@ -121,29 +86,22 @@ std::string CurlErrorText(CURLcode code, const char* errorBuffer) {
 
 }  // namespace
 
-std::string CaBundlePath() {
-  const std::string configured = InstallationSettings::Get().Value("CaBundle");
-  if (!configured.empty()) return configured;
-  const std::string shipped = JoinPath(ProgramDataFolder(), kShippedCaBundle);
-  return IsFile(shipped) ? shipped : std::string();
-}
-
 TransferResult HttpTransfer::Get(const std::string& url, const TransferLimits& limits,
                                  const WriteFn& write, const ProgressFn& progress) {
   TransferResult result;
-  CurlHandle handle = NewHandle();
-  if (!handle) {
+  CurlHandle handle("https");
+  if (!handle.Created()) {
     result.error = "cannot create a transfer handle";
     return result;
   }
-  CURL* h = handle.get();
+  CURL* h = static_cast<CURL*>(handle.Get());
   char errorBuffer[CURL_ERROR_SIZE] = {};
   GetContext ctx;
   ctx.handle = h;
   ctx.write = &write;
   ctx.progress = &progress;
   ctx.maxBytes = limits.maxBytes;
-  bool ok = SetCommonOptions(h, url, limits, errorBuffer);
+  bool ok = SetCommonOptions(handle, url, limits, errorBuffer);
   ok = ok && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteCallback) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_WRITEDATA, &ctx) == CURLE_OK;
   if (progress) {
@@ -177,14 +135,14 @@ TransferResult HttpTransfer::Get(const std::string& url, const TransferLimits& l
 TransferResult HttpTransfer::Post(const std::string& url, const std::string& body,
                                   const TransferLimits& limits) {
   TransferResult result;
-  CurlHandle handle = NewHandle();
-  if (!handle) {
+  CurlHandle handle("https");
+  if (!handle.Created()) {
     result.error = "cannot create a transfer handle";
     return result;
   }
-  CURL* h = handle.get();
+  CURL* h = static_cast<CURL*>(handle.Get());
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  bool ok = SetCommonOptions(h, url, limits, errorBuffer);
+  bool ok = SetCommonOptions(handle, url, limits, errorBuffer);
   ok = ok && curl_easy_setopt(h, CURLOPT_POST, 1L) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
                               static_cast<curl_off_t>(body.size())) == CURLE_OK;

@@ -1,9 +1,10 @@
 // One HTTPS request with the program's fixed security rules: https only,
-// peer and host name always verified against CaBundlePath(), no redirects,
-// no signals. A GET counts as successful only with a 2xx answer; the body of
-// any other answer never reaches the caller's writer. Each call makes and
-// releases its own libcurl handle, so calls on different threads do not
-// interfere; a call blocks its thread until the transfer ends.
+// peer and host name always verified against CaBundlePath() (CurlHandle),
+// no redirects, no signals. A GET counts as successful only with a 2xx
+// answer; the body of any other answer never reaches the caller's writer.
+// Each call makes and releases its own libcurl handle, so calls on
+// different threads do not interfere; a call blocks its thread until the
+// transfer ends.
 #pragma once
 
 #include <chrono>
@@ -33,11 +34,6 @@ struct TransferResult {
   bool storageFailed = false;  // the body could not be stored (writer, file)
   std::string error;     // one line for the trace; empty when ok
 };
-
-// The CA file the transfers verify against: the "CaBundle" installation
-// setting when set, else curl-ca-bundle.crt in the program data folder when
-// that file exists, else "" (the system's store).
-std::string CaBundlePath();
 
 class HttpTransfer {
  public:

@@ -13,7 +13,7 @@
 #include "core/app_constants.h"
 #include "core/installation_settings.h"
 #include "core/text_helpers.h"
-#include "online/http_transfer.h"
+#include "online/curl_handle.h"
 #include "online/mail_address.h"
 
 namespace voltrane {
@@ -23,18 +23,9 @@ constexpr char kIdAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijkl
 constexpr std::uint32_t kIdAlphabetSize = 62;
 constexpr int kIdRandomCharacters = 23;
 
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-
-CURL* NewHandle() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return curl_easy_init();
-}
 
 // One generator for the program's run, seeded once; the mutex makes a
 // second thread harmless even though only the worker mails.
@@ -185,9 +176,9 @@ int ReportMail::Send(const std::string& url, const std::string& account, const s
   const std::string copy = Unbracketed(m_ccAddress);
   if (addCopy && !IsValidMailAddress(copy)) return Fail(CURLE_SEND_ERROR, error);
 
-  std::unique_ptr<CURL, CurlDeleter> handle(NewHandle());
-  if (!handle) return Fail(CURLE_FAILED_INIT, error);
-  CURL* h = handle.get();
+  CurlHandle handle("smtp,smtps");
+  if (!handle.Created()) return Fail(CURLE_FAILED_INIT, error);
+  CURL* h = static_cast<CURL*>(handle.Get());
 
   MailReadState state;
   state.payload = Payload();
@@ -202,31 +193,18 @@ int ReportMail::Send(const std::string& url, const std::string& account, const s
   };
   if (!addRecipient(to) || (addCopy && !addRecipient(copy))) return Fail(CURLE_OUT_OF_MEMORY, error);
 
-  const std::string ca = CaBundlePath();
   const std::string mailFrom = "<" + from + ">";
-  bool ok = curl_easy_setopt(h, CURLOPT_USERNAME, account.c_str()) == CURLE_OK;
+  bool ok = handle.Secured() && handle.SetTimeouts(m_limits.connectTimeout, m_limits.totalTimeout);
+  ok = ok && curl_easy_setopt(h, CURLOPT_USERNAME, account.c_str()) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str()) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK;
-  ok = ok && curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps") == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)) == CURLE_OK;
-  ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-  if (!ca.empty()) ok = ok && curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str()) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_MAIL_FROM, mailFrom.c_str()) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get()) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadMailPayload) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_READDATA, &state) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_UPLOAD, 1L) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_VERBOSE, 0L) == CURLE_OK;  // the login would be in its output
-  ok = ok && curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-  if (m_limits.connectTimeout.count() > 0) {
-    ok = ok && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                                static_cast<long>(m_limits.connectTimeout.count())) == CURLE_OK;
-  }
-  if (m_limits.totalTimeout.count() > 0) {
-    ok = ok && curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.totalTimeout.count())) ==
-                   CURLE_OK;
-  }
   if (!ok) return Fail(CURLE_FAILED_INIT, error);
 
   const CURLcode code = curl_easy_perform(h);

@@ -1,9 +1,5 @@
 #include "online/stats_queue.h"
 
-#include <wx/file.h>
-#include <wx/filename.h>
-#include <wx/log.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,6 +7,7 @@
 #include <system_error>
 
 #include "online/base64.h"
+#include "platform/atomic_file.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
@@ -62,28 +59,8 @@ bool StatsQueue::Save() const {
     bytes += "\r\n";
   }
 
-  // Failures are told by the result, not by toolkit log windows.
-  wxLogNull noToolkitLog;
-  // Created 0600 beside the target, so the rename stays on one file system.
-  wxFile file;
-  const wxString tempName = wxFileName::CreateTempFileName(wxString::FromUTF8(m_filePath + ".tmp"), &file);
-  if (tempName.empty() || !file.IsOpened()) return false;
-  const std::string tempPath = tempName.utf8_string();
-  const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
-  const bool flushed = written && file.Flush();  // on disk before the rename makes it the file
-  const bool closed = file.Close();
-  std::error_code ec;
-  if (!written || !flushed || !closed) {
-    fs::remove(tempPath, ec);
-    return false;
-  }
-  fs::rename(tempPath, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tempPath, ignored);
-    return false;
-  }
-  return true;
+  // Private like its folder: the reports name the user.
+  return WriteFileAtomically(m_filePath, bytes, 0600).ok;
 }
 
 void StatsQueue::Enqueue(const StatsReport& report) { m_entries.push_back(Base64EncodeString(report.SavedLine())); }
@@ -138,7 +115,12 @@ ScheduledSendOutcome StatsQueue::SendNextSaved() {
   }
   TraceLine() << "\n" << saved;
   StatsReport report;
-  report.ParseSaved(saved);
+  if (!report.ParseSaved(saved)) {
+    TraceLine() << "\ninvalid report data";
+    PopFront();
+    Save();
+    return ScheduledSendOutcome::Dropped;
+  }
   if (!UploadReport(report.PostBody())) {
     TraceLine() << "\nsend status: ERR";
     return ScheduledSendOutcome::Failed;

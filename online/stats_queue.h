@@ -32,6 +32,7 @@ enum class ScheduledSendOutcome {
   NothingToSend,  // the queue is empty
   Sent,           // the oldest report was uploaded and left the queue
   Failed,         // its upload failed; it stays first
+  Dropped,        // the oldest saved line was damaged: it left the queue unsent
 };
 
 class StatsQueue {
@@ -78,7 +79,9 @@ class StatsQueue {
   // A new event report: uploaded at once; on failure queued and saved.
   EventReportOutcome SendEventReport(const StatsReport& report);
   // The five-second timer's request: uploads the oldest saved report, and
-  // drops it from the queue (and saves) only when the server took it.
+  // drops it from the queue (and saves) only when the server took it. A
+  // saved line that StatsReport::ParseSaved rejects is dropped (and the
+  // queue saved) without an upload; the next request sends the one after.
   ScheduledSendOutcome SendNextSaved();
 
  private:

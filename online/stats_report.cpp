@@ -15,11 +15,17 @@ struct DefaultValue {
   const char* value;
 };
 
+// The fixed values that frame every report.
+constexpr std::size_t kBeginSlot = 0;
+constexpr char kBeginMark[] = "beginstring";
+constexpr std::size_t kEndSlot = 125;
+constexpr char kEndMark[] = "endstring";
+
 // Values other than "-1" that a fresh report carries, by slot.
 constexpr DefaultValue kDefaults[] = {
-    {0, "beginstring"}, {2, "1"},      {3, "3"},      {4, "0.0.0"},  {5, "19700101"},
-    {6, "000000"},      {11, "250"},   {81, "100"},   {88, "30000"}, {99, "30000"},
-    {100, "30000"},     {116, "1"},    {119, "0"},    {121, "1"},    {125, "endstring"},
+    {kBeginSlot, kBeginMark}, {2, "1"},      {3, "3"},      {4, "0.0.0"},  {5, "19700101"},
+    {6, "000000"},            {11, "250"},   {81, "100"},   {88, "30000"}, {99, "30000"},
+    {100, "30000"},           {116, "1"},    {119, "0"},    {121, "1"},    {kEndSlot, kEndMark},
 };
 
 // The number in slot's key: the slot itself, except that vlt114 sits in
@@ -69,9 +75,22 @@ std::string StatsReport::SavedLine() const {
   return line;
 }
 
-bool StatsReport::ParseSaved(const std::string& text) {
+bool StatsReport::ParseSaved(const std::string& text, std::string* reason) {
+  auto damaged = [reason](const std::string& why) {
+    if (reason) *reason = why;
+    return false;
+  };
   const std::vector<std::string> pieces = SplitString(text, SavedSeparator);
-  for (std::size_t k = 0; k < pieces.size() && k < FieldCount; ++k) m_values[k] = pieces[k];
+  if (pieces.size() != FieldCount) {
+    return damaged(std::to_string(pieces.size()) + " values where " + std::to_string(FieldCount) + " belong");
+  }
+  // A line cut short, or values shifted by a separator inside one of them,
+  // would otherwise be sent with every later value in the wrong field.
+  if (pieces[kBeginSlot] != kBeginMark || pieces[kEndSlot] != kEndMark) {
+    return damaged("the begin and end marks are not in their slots");
+  }
+  for (std::size_t k = 0; k < FieldCount; ++k) m_values[k] = pieces[k];
+  if (reason) reason->clear();
   return true;
 }
 

@@ -35,10 +35,11 @@ class StatsReport {
   std::string SavedLine() const;
 
   // Splits `text` at every SavedSeparator (n separators give n + 1 pieces,
-  // empty ones included) and puts piece k into the value of slot k while k
-  // is below FieldCount; further pieces are ignored, slots past the last
-  // piece keep their values, keys never change. Always true.
-  bool ParseSaved(const std::string& text);
+  // empty ones included) and puts piece k into the value of slot k; keys
+  // never change. A damaged line (not exactly FieldCount pieces, or slot 0
+  // and slot 125 without their fixed "beginstring" and "endstring") changes
+  // nothing and gives false, with the reason in *reason when given.
+  bool ParseSaved(const std::string& text, std::string* reason = nullptr);
 
  private:
   void InitFields();

@@ -44,30 +44,30 @@ SingleInstance::SingleInstance(const std::string& name) {
     folder = CacheFolder();
     if (!EnsurePrivateFolder(folder)) return;
   }
-  lock_path_ = JoinPath(folder, LockFileName(name));
+  m_lockPath = JoinPath(folder, LockFileName(name));
   // O_NOFOLLOW: a planted link must not make us create or lock another file.
-  fd_ = ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd_ < 0) {
-    lock_path_.clear();
+  m_fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (m_fd < 0) {
+    m_lockPath.clear();
     return;
   }
   int rc;
   do {
-    rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+    rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    another_running_ = (errno == EWOULDBLOCK);
-    ::close(fd_);
-    fd_ = -1;
+    m_anotherRunning = (errno == EWOULDBLOCK);
+    ::close(m_fd);
+    m_fd = -1;
   }
 }
 
 SingleInstance::~SingleInstance() {
   // The file stays: removing it would let a starting instance lock a fresh
   // file while a third one still holds the old, unlinked one.
-  if (fd_ >= 0) ::close(fd_);
+  if (m_fd >= 0) ::close(m_fd);
 }
 
-bool SingleInstance::IsAnotherRunning() const { return another_running_; }
+bool SingleInstance::IsAnotherRunning() const { return m_anotherRunning; }
 
 }  // namespace voltrane

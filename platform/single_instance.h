@@ -25,12 +25,12 @@ class SingleInstance {
   bool IsAnotherRunning() const;
 
   // The lock file used (empty when none could be opened).
-  const std::string& LockPath() const { return lock_path_; }
+  const std::string& LockPath() const { return m_lockPath; }
 
  private:
-  std::string lock_path_;
-  int fd_ = -1;
-  bool another_running_ = false;
+  std::string m_lockPath;
+  int m_fd = -1;
+  bool m_anotherRunning = false;
 };
 
 }  // namespace voltrane

@@ -32,8 +32,8 @@ class VirtualClock : public Clock {
   void SetEpochStart(std::int64_t seconds);
 
  private:
-  std::atomic<std::uint64_t> now_ms_;
-  std::atomic<std::int64_t> epoch_start_;
+  std::atomic<std::uint64_t> m_nowMs;
+  std::atomic<std::int64_t> m_epochStart;
 };
 
 }  // namespace voltrane

@@ -7,6 +7,7 @@
 #include "device/d_firmware_state.h"
 #include "device/d_task.h"
 #include "device/device.h"
+#include "worker/status_texts.h"
 #include "worker/worker_context.h"
 #include "worker/worker_loop.h"
 #include "worker/worker_message.h"
@@ -81,17 +82,17 @@ void NotifyRefusal(Wizard wizard, bool unitMissing, WorkerNotifier& notifier) {
 
 // The status that refuses a request of `wizard` on the current unit, or null.
 const char* Refusal(Wizard wizard, const Device& device) {
-  if (device.m_connectionState != 0) return "Device is not connected.";
-  if (device.m_device == D_Device_UNSUPPORTED) return "Device is not supported.";
-  if (!device.IsFirmwareSupported()) return "Current firmware type is not supported.";
+  using namespace worker_text;
+  if (device.m_connectionState != 0) return kDeviceNotConnected;
+  if (device.m_device == D_Device_UNSUPPORTED) return kDeviceNotSupported;
+  if (!device.IsFirmwareSupported()) return kFirmwareTypeNotSupported;
   if (device.m_firmwareState != D_FirmwareState_MainProgram) {
-    return wizard == Wizard::Trigger ? "Update firmware before calibrating trigger."
-                                     : "Update firmware before calibrating selector.";
+    return wizard == Wizard::Trigger ? kUpdateBeforeTriggerCalibration : kUpdateBeforeSelectorCalibration;
   }
   if (wizard == Wizard::V2Panel) {
-    if (device.m_device != D_Device_ZIREL) return "ZIREL is not connected.";
+    if (device.m_device != D_Device_ZIREL) return kZirelNotConnected;
   } else if (device.m_device != D_Device_ZIREL || device.m_deviceType != D_DeviceType_V3) {
-    return "ZIREL V3 is not connected.";
+    return kZirelV3NotConnected;
   }
   return nullptr;
 }
@@ -115,7 +116,7 @@ void HandleCalibrationRequest(const CalibrationRequest& row, WorkerContext& cont
       if (device.SupportsSelectorCalibration()) {
         notifier.QueueCalibrationStep(kPanelStep1);
       } else {
-        notifier.QueueStatus("Current ZIREL firmware does not support selector calibration.");
+        notifier.QueueStatus(worker_text::kNoSelectorCalibration);
         notifier.QueueCalibrationStep(kPanelIdle);
       }
       return;

@@ -9,6 +9,7 @@
 #include "device/d_task.h"
 #include "device/device.h"
 #include "worker/settings_values.h"
+#include "worker/status_texts.h"
 #include "worker/worker_context.h"
 #include "worker/worker_loop.h"
 #include "worker/worker_message.h"
@@ -17,9 +18,7 @@
 namespace voltrane {
 namespace {
 
-constexpr const char* kDeviceNotConnected = "Device is not connected.";
-constexpr const char* kDeviceNotSupported = "Device is not supported.";
-constexpr const char* kFirmwareTypeNotSupported = "Current firmware type is not supported.";
+using namespace worker_text;
 
 // The settings view code of the refresh request.
 constexpr std::uint16_t kRefreshViewFlags = 0x0021;
@@ -45,31 +44,31 @@ struct SettingsRequest {
 // clang-format off
 constexpr SettingsRequest kSettingsRequests[] = {
     {E_WorkerMessage_ReadConfig, D_Task_ReadConfig,
-     "Update firmware before reading configuration.", "Error during reading settings.",
+     kUpdateBeforeReading, kReadingFailed,
      Requirement::None, PendingFill::None, true},
     {E_WorkerMessage_SaveConfigAll, D_Task_SaveConfigAll,
-     "Update firmware before saving configuration.", "Error during saving settings.",
+     kUpdateBeforeSaving, kSavingFailed,
      Requirement::None, PendingFill::SaveAll, true},
     {E_WorkerMessage_SaveConfigSensors, D_Task_SaveConfigSensors,
-     "Update firmware before saving configuration.", "Error during saving settings.",
+     kUpdateBeforeSaving, kSavingFailed,
      Requirement::None, PendingFill::Sensors, false},
     {E_WorkerMessage_RestoreFactorySettings, D_Task_RestoreFactorySettings,
-     "Update firmware before restoring factory settings.", "Error during restoring factory settings.",
+     kUpdateBeforeRestoring, kRestoringFailed,
      Requirement::None, PendingFill::None, true},
     {E_WorkerMessage_LoadDefaultSettings, D_Task_LoadDefaultSettings,
-     "Update firmware before loading default settings.", "Error during loading default settings.",
+     kUpdateBeforeLoadingDefaults, kLoadingDefaultsFailed,
      Requirement::None, PendingFill::Defaults, true},
     {E_WorkerMessage_V2_LoadOptimalSettings, D_Task_V2_LoadOptimalSettings,
-     "Update firmware before loading optimal settings.", "Error during loading optimal settings.",
+     kUpdateBeforeLoadingOptimal, kLoadingOptimalFailed,
      Requirement::V2, PendingFill::None, true},
     {E_WorkerMessage_V3_LoadOptimalSettings, D_Task_V3_LoadOptimalSettings,
-     "Update firmware before loading optimal settings.", "Error during loading optimal settings.",
+     kUpdateBeforeLoadingOptimal, kLoadingOptimalFailed,
      Requirement::V3, PendingFill::None, false},
     {E_WorkerMessage_RegionalLockSwitch, D_Task_RegionalLockSwitch,
-     "Update firmware before changing Regional Lock state.", "Error during changing Regional Lock state.",
+     kUpdateBeforeRegionalLock, kRegionalLockFailed,
      Requirement::RegionalLock, PendingFill::None, false},
     {E_WorkerMessage_ClearDTC, D_Task_ClearDTC,
-     "Update firmware before clearing DTC.", "Error during clearing DTC.",
+     kUpdateBeforeClearingDtc, kClearingDtcFailed,
      Requirement::None, PendingFill::None, true},
 };
 
@@ -195,12 +194,11 @@ const char* RequirementRefusal(Requirement requirement, const Device& device) {
     case Requirement::None:
       return nullptr;
     case Requirement::V2:
-      return device.m_deviceType == D_DeviceType_V2 ? nullptr : "ZIREL V2 is not connected.";
+      return device.m_deviceType == D_DeviceType_V2 ? nullptr : kZirelV2NotConnected;
     case Requirement::V3:
-      return device.m_deviceType == D_DeviceType_V3 ? nullptr : "ZIREL V3 is not connected.";
+      return device.m_deviceType == D_DeviceType_V3 ? nullptr : kZirelV3NotConnected;
     case Requirement::RegionalLock:
-      return device.SupportsRegionalLock() ? nullptr
-                                           : "Regional Lock is not supported by current firmware version number.";
+      return device.SupportsRegionalLock() ? nullptr : kRegionalLockNotSupported;
   }
   return nullptr;
 }
@@ -250,15 +248,15 @@ void HandleStatisticsReset(D_Task task, WorkerContext& context) {
   }
   if (device.m_device == D_Device_ZIREL) {
     if (device.m_firmwareState == D_FirmwareState_Bootloader) {
-      return notifier.QueueStatus("Update firmware before reseting statistics.");
+      return notifier.QueueStatus(kUpdateBeforeResettingStatistics);
     }
     // Identified but not yet connected: the request is dropped.
     if (device.m_connectionState != 0) return;
-    notifier.QueueErrorText("Error during reseting statistics.");
+    notifier.QueueErrorText(kResettingStatisticsFailed);
     device.SetTask(task, true);
     return;
   }
-  notifier.QueueErrorText("ZIREL is not connected.");
+  notifier.QueueErrorText(kZirelNotConnected);
   notifier.QueueErrorDialog(true);
   device.SetTask(task, true);
 }
@@ -279,7 +277,7 @@ void RegisterDeviceRequests(WorkerLoop& loop, WorkerContext& context) {
   // unit's tasks are cleared, the adapter's stay.
   loop.SetHandler(E_WorkerMessage_AbortOperation, [&context](const WorkerMessage&) {
     context.device.ClearTasks();
-    context.notifier.QueueStatus("Last operation aborted.");
+    context.notifier.QueueStatus(kLastOperationAborted);
   });
   loop.SetHandler(E_WorkerMessage_RefreshSettingsView, [&context](const WorkerMessage&) {
     if (context.device.m_connectionState == 0 && context.device.m_device == D_Device_ZIREL) {

@@ -1,12 +1,7 @@
 #include "worker/report_requests.h"
 
-#include <wx/file.h>
-#include <wx/filename.h>
-#include <wx/log.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -18,11 +13,13 @@
 #include "online/report_mail.h"
 #include "online/stats_queue.h"
 #include "online/stats_report.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "worker/diagnostic_report_text.h"
 #include "worker/report_request.h"
 #include "worker/stats_report_fields.h"
+#include "worker/status_texts.h"
 #include "worker/worker_context.h"
 #include "worker/worker_loop.h"
 #include "worker/worker_message.h"
@@ -34,14 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kSendInProgress[] = "Send -> In progress...";
-constexpr char kSaveInProgress[] = "Save -> In progress...";
-constexpr char kWaitBeforeNext[] = "Wait a moment before sending next report.";
-constexpr char kSendRefused[] = "Failed to send report. Validate email address.";
-constexpr char kSendFailed[] = "Failed to send report. Check Internet connection.";
-constexpr char kSent[] = "Report has been sent successfully.";
-constexpr char kSaveFailed[] = "Failed to save report.";
-constexpr char kSaved[] = "Report has been saved successfully.";
+using namespace worker_text;
 
 // Seconds between two mailed reports.
 constexpr std::uint32_t kMailInterval = 60;
@@ -100,7 +90,7 @@ void ReportHandlers::Mail(const ReportRequest& request, const DiagnosticReportTe
 }
 
 void ReportHandlers::Save(const ReportRequest& request, const DiagnosticReportText& report) {
-  const bool saved = !request.m_savePath.empty() && WriteFileAtomically(request.m_savePath, report.body);
+  const bool saved = !request.m_savePath.empty() && SaveReportFile(request.m_savePath, report.body);
   m_context.notifier.QueueStatus(saved ? kSaved : kSaveFailed);
 }
 
@@ -118,45 +108,16 @@ void ReportHandlers::SendSavedReports() {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  const fs::path target(path);
+bool SaveReportFile(const std::string& path, const std::string& bytes) {
   std::error_code ec;
-  const fs::file_status existing = fs::status(target, ec);
+  const fs::file_status existing = fs::status(path, ec);
   // Only a file is replaced: never a folder or a device.
   if (fs::exists(existing) && !fs::is_regular_file(existing)) return false;
-
-  // Failures are told by the result, not by toolkit log windows.
-  wxLogNull noToolkitLog;
-  wxFile file;
-  const wxString tempName = wxFileName::CreateTempFileName(wxString::FromUTF8(path + ".tmp"), &file);
-  if (tempName.empty() || !file.IsOpened()) return false;
-  const std::string tempPath = tempName.utf8_string();
-  auto discard = [&tempPath] {
-    std::error_code ignored;
-    fs::remove(tempPath, ignored);
-  };
-  const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
-  const bool flushed = written && file.Flush();  // on disk before the rename makes it the file
-  const bool closed = file.Close();
-  if (!written || !flushed || !closed) {
-    discard();
-    return false;
-  }
-  // The temporary file is private; the report is an ordinary document.
+  // The report is an ordinary document; a replaced one keeps its rights.
   const fs::perms mode = fs::exists(existing) ? existing.permissions()
                                               : fs::perms::owner_read | fs::perms::owner_write |
                                                     fs::perms::group_read | fs::perms::others_read;
-  fs::permissions(tempPath, mode, ec);
-  if (ec) {
-    discard();
-    return false;
-  }
-  fs::rename(tempPath, target, ec);
-  if (ec) {
-    discard();
-    return false;
-  }
-  return true;
+  return WriteFileAtomically(path, bytes, static_cast<unsigned>(mode)).ok;
 }
 
 void RegisterReportRequests(WorkerLoop& loop, WorkerContext& context) {

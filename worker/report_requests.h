@@ -27,10 +27,11 @@ struct WorkerContext;
 // `loop`'s use of them.
 void RegisterReportRequests(WorkerLoop& loop, WorkerContext& context);
 
-// Writes `bytes` to `path` as a whole: a temporary file in the same folder,
-// flushed, then renamed over `path`, so that a failure leaves an existing
-// file as it was. A replaced file keeps its permissions; a new one gets
-// rw-r--r--. False on any failure (nothing left behind).
-bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// Writes the saved report `bytes` to `path` in one step
+// (WriteFileAtomically), so that a failure leaves an existing file as it
+// was. Refuses a folder or a device at `path`. A replaced file keeps its
+// permissions; a new one gets rw-r--r--. False on any failure (nothing left
+// behind).
+bool SaveReportFile(const std::string& path, const std::string& bytes);
 
 }  // namespace voltrane

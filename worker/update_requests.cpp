@@ -18,6 +18,7 @@
 #include "online/update_file_checks.h"
 #include "online/update_list.h"
 #include "online/update_locations.h"
+#include "worker/status_texts.h"
 #include "worker/update_selection_queue.h"
 #include "worker/worker_context.h"
 #include "worker/worker_loop.h"
@@ -27,16 +28,7 @@
 namespace voltrane {
 namespace {
 
-// The status-line texts of these requests.
-constexpr char kDeviceNotConnected[] = "Device is not connected.";
-constexpr char kDeviceNotSupported[] = "Device is not supported.";
-constexpr char kPadrixNotConnected[] = "Padrix is not connected.";
-constexpr char kDisconnectZirel[] = "Disconnect ZIREL before upgrading Padrix.";
-constexpr char kDisconnectKrv[] = "Disconnect KRV before upgrading Padrix.";
-constexpr char kChecking[] = "Checking...";
-constexpr char kChecked[] = "Updates have been checked successfully.";
-constexpr char kNoInternet[] = "Internet not connected.";
-constexpr char kDownloading[] = "Downloading...";
+using namespace worker_text;
 
 // The two adapter firmware requests differ only in their task and in the
 // text for an attached device that is neither a ZIREL nor a Korvaline.
@@ -46,9 +38,8 @@ struct AdapterUpdateRow {
   const char* otherDeviceText;
 };
 constexpr std::array<AdapterUpdateRow, 2> kAdapterUpdateRows = {{
-    {E_WorkerMessage_Padrix_Update_ManualStart, U_Task_Update_ManualStart, "Error."},
-    {E_WorkerMessage_Padrix_Update_DownloadStart, U_Task_Update_DownloadStart,
-     "Error. Restart Voltrane and try again."},
+    {E_WorkerMessage_Padrix_Update_ManualStart, U_Task_Update_ManualStart, kAdapterUpdateRefused},
+    {E_WorkerMessage_Padrix_Update_DownloadStart, U_Task_Update_DownloadStart, kAdapterUpdateRestart},
 }};
 
 constexpr std::array<UiTarget, 4> kPageTabs = {UiTarget::TabSettings, UiTarget::TabSensors,

@@ -7,38 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial/serial_bus.h"
-#include "platform/serial/termios_port.h"
+#include "platform/serial/termios_serial_bus.h"
 
 namespace voltrane {
 
-// The description the adapter's USB bridge reports.
-inline constexpr const char* kAdapterDescription = "FT230X Basic UART";
-
-class DevicePathSerialBus : public SerialBus {
+class DevicePathSerialBus : public TermiosSerialBus {
  public:
   explicit DevicePathSerialBus(std::string path);
 
   int ListDevices(std::vector<SerialDeviceInfo>& devices) override;
   int OpenByDescription(const std::string& description) override;
-  int SetBaudRate(std::uint32_t baud) override;
-  int SetDataCharacteristics(int dataBits, int stopBits, int parity) override;
-  int SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs) override;
-  int Purge() override;
-  int Write(const std::uint8_t* data, std::size_t size, std::size_t& written) override;
-  int Read(std::uint8_t* data, std::size_t size, std::size_t& got) override;
-  int Close() override;
-  bool IsOpen() const override;
-  std::string LastError() const override;
 
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return m_path; }
 
  private:
-  int Keep(int status);
-
-  std::string path_;
-  TermiosPort port_;
-  std::string error_;
+  std::string m_path;
 };
 
 }  // namespace voltrane

@@ -42,12 +42,12 @@ bool TtyLess(const std::string& a, const std::string& b) {
 }  // namespace
 
 LinuxUsbSerialBus::LinuxUsbSerialBus(std::string sysfsRoot, std::string devRoot)
-    : sysfsRoot_(std::move(sysfsRoot)), devRoot_(std::move(devRoot)) {}
+    : m_sysfsRoot(std::move(sysfsRoot)), m_devRoot(std::move(devRoot)) {}
 
 std::vector<LinuxUsbSerialBus::Found> LinuxUsbSerialBus::Scan() const {
   std::vector<Found> found;
   std::error_code ec;
-  const fs::path busFolder = fs::path(sysfsRoot_) / "bus" / "usb-serial" / "devices";
+  const fs::path busFolder = fs::path(m_sysfsRoot) / "bus" / "usb-serial" / "devices";
   if (fs::is_directory(busFolder, ec)) {
     for (const auto& entry : fs::directory_iterator(busFolder, ec)) {
       found.push_back({entry.path().filename().string(), ProductAbove(entry.path())});
@@ -55,7 +55,7 @@ std::vector<LinuxUsbSerialBus::Found> LinuxUsbSerialBus::Scan() const {
   } else {
     // Kernels without the usb-serial bus folder still have the tty class:
     // /sys/class/tty/ttyUSBn/device is the port folder.
-    const fs::path ttyFolder = fs::path(sysfsRoot_) / "class" / "tty";
+    const fs::path ttyFolder = fs::path(m_sysfsRoot) / "class" / "tty";
     for (const auto& entry : fs::directory_iterator(ttyFolder, ec)) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("ttyUSB", 0) != 0) continue;
@@ -74,57 +74,15 @@ int LinuxUsbSerialBus::ListDevices(std::vector<SerialDeviceInfo>& devices) {
 }
 
 int LinuxUsbSerialBus::OpenByDescription(const std::string& description) {
-  port_.Close();
+  m_port.Close();
   for (const Found& f : Scan()) {
     if (f.description != description) continue;
-    int status = port_.Open((fs::path(devRoot_) / f.ttyName).string());
-    error_ = port_.LastError();
+    int status = m_port.Open((fs::path(m_devRoot) / f.ttyName).string());
+    m_error = m_port.LastError();
     return status;
   }
-  error_ = "No USB serial adapter \"" + description + "\" is plugged in";
+  m_error = "No USB serial adapter \"" + description + "\" is plugged in";
   return kBusDeviceNotFound;
 }
-
-int LinuxUsbSerialBus::SetBaudRate(std::uint32_t baud) {
-  int s = port_.SetBaudRate(baud);
-  if (s != kBusOk) error_ = port_.LastError();
-  return s;
-}
-
-int LinuxUsbSerialBus::SetDataCharacteristics(int dataBits, int stopBits, int parity) {
-  int s = port_.SetDataCharacteristics(dataBits, stopBits, parity);
-  if (s != kBusOk) error_ = port_.LastError();
-  return s;
-}
-
-int LinuxUsbSerialBus::SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs) {
-  int s = port_.SetTimeouts(readMs, writeMs);
-  if (s != kBusOk) error_ = port_.LastError();
-  return s;
-}
-
-int LinuxUsbSerialBus::Purge() {
-  int s = port_.Purge();
-  if (s != kBusOk) error_ = port_.LastError();
-  return s;
-}
-
-int LinuxUsbSerialBus::Write(const std::uint8_t* data, std::size_t size, std::size_t& written) {
-  int s = port_.Write(data, size, written);
-  if (s != kBusOk) error_ = port_.LastError();
-  return s;
-}
-
-int LinuxUsbSerialBus::Read(std::uint8_t* data, std::size_t size, std::size_t& got) {
-  int s = port_.Read(data, size, got);
-  if (s != kBusOk) error_ = port_.LastError();
-  return s;
-}
-
-int LinuxUsbSerialBus::Close() { return port_.Close(); }
-
-bool LinuxUsbSerialBus::IsOpen() const { return port_.IsOpen(); }
-
-std::string LinuxUsbSerialBus::LastError() const { return error_; }
 
 }  // namespace voltrane

@@ -10,40 +10,28 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial/serial_bus.h"
-#include "platform/serial/termios_port.h"
+#include "platform/serial/termios_serial_bus.h"
 
 namespace voltrane {
 
-class LinuxUsbSerialBus : public SerialBus {
+class LinuxUsbSerialBus : public TermiosSerialBus {
  public:
   explicit LinuxUsbSerialBus(std::string sysfsRoot = "/sys", std::string devRoot = "/dev");
 
   int ListDevices(std::vector<SerialDeviceInfo>& devices) override;
   int OpenByDescription(const std::string& description) override;
-  int SetBaudRate(std::uint32_t baud) override;
-  int SetDataCharacteristics(int dataBits, int stopBits, int parity) override;
-  int SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs) override;
-  int Purge() override;
-  int Write(const std::uint8_t* data, std::size_t size, std::size_t& written) override;
-  int Read(std::uint8_t* data, std::size_t size, std::size_t& got) override;
-  int Close() override;
-  bool IsOpen() const override;
-  std::string LastError() const override;
 
   // One USB serial port found under sysfs: its tty name and product text.
   struct Found {
     std::string ttyName;      // "ttyUSB0"
-    std::string description;  // "FT230X Basic UART", empty when unreadable
+    std::string description;  // e.g. kAdapterDescription, empty when unreadable
   };
   // The USB serial ports present now, sorted by tty name (ttyUSB2 before ttyUSB10).
   std::vector<Found> Scan() const;
 
  private:
-  std::string sysfsRoot_;
-  std::string devRoot_;
-  TermiosPort port_;
-  std::string error_;
+  std::string m_sysfsRoot;
+  std::string m_devRoot;
 };
 
 }  // namespace voltrane

@@ -24,8 +24,11 @@ enum BusStatus : int {
   kBusInvalidParameter = 5,
 };
 
+// The USB product description that the adapter's serial bridge reports.
+inline constexpr char kAdapterDescription[] = "FT230X Basic UART";
+
 struct SerialDeviceInfo {
-  std::string description;  // USB product description, e.g. "FT230X Basic UART"
+  std::string description;  // USB product description, e.g. kAdapterDescription
   bool open = false;        // opened by some process (false where it cannot be known)
 };
 

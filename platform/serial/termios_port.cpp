@@ -77,7 +77,7 @@ std::string DescribeOpenError(const std::string& path, int errnoValue) {
 TermiosPort::~TermiosPort() { Close(); }
 
 int TermiosPort::Fail(int status, const std::string& text) {
-  error_ = text;
+  m_error = text;
   return status;
 }
 
@@ -119,67 +119,67 @@ int TermiosPort::Open(const std::string& path) {
     ss.flags |= ASYNC_LOW_LATENCY;
     (void)::ioctl(fd, TIOCSSERIAL, &ss);
   }
-  fd_ = fd;
-  path_ = path;
-  error_.clear();
+  m_fd = fd;
+  m_path = path;
+  m_error.clear();
   return kBusOk;
 }
 
 int TermiosPort::SetBaudRate(std::uint32_t baud) {
-  if (fd_ < 0) return NotOpen();
+  if (m_fd < 0) return NotOpen();
   speed_t speed;
   if (!BaudToSpeed(baud, speed)) {
     return Fail(kBusInvalidParameter, "Unsupported baud rate " + std::to_string(baud));
   }
   termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0) return Fail(kBusIoError, "Serial port: " + ErrnoText(errno));
+  if (::tcgetattr(m_fd, &tio) != 0) return Fail(kBusIoError, "Serial port: " + ErrnoText(errno));
   ::cfsetispeed(&tio, speed);
   ::cfsetospeed(&tio, speed);
-  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) {
+  if (::tcsetattr(m_fd, TCSANOW, &tio) != 0) {
     return Fail(kBusIoError, "Cannot set the baud rate: " + ErrnoText(errno));
   }
   return kBusOk;
 }
 
 int TermiosPort::SetDataCharacteristics(int dataBits, int stopBits, int parity) {
-  if (fd_ < 0) return NotOpen();
+  if (m_fd < 0) return NotOpen();
   if ((dataBits != 7 && dataBits != 8) || (stopBits != 1 && stopBits != 2) || parity < 0 ||
       parity > 2) {
     return Fail(kBusInvalidParameter, "Unsupported data characteristics");
   }
   termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0) return Fail(kBusIoError, "Serial port: " + ErrnoText(errno));
+  if (::tcgetattr(m_fd, &tio) != 0) return Fail(kBusIoError, "Serial port: " + ErrnoText(errno));
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD);
   tio.c_cflag |= dataBits == 7 ? CS7 : CS8;
   if (stopBits == 2) tio.c_cflag |= CSTOPB;
   if (parity != 0) tio.c_cflag |= PARENB;
   if (parity == 1) tio.c_cflag |= PARODD;
-  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) {
+  if (::tcsetattr(m_fd, TCSANOW, &tio) != 0) {
     return Fail(kBusIoError, "Cannot set the data characteristics: " + ErrnoText(errno));
   }
   return kBusOk;
 }
 
 int TermiosPort::SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs) {
-  if (fd_ < 0) return NotOpen();
-  readTimeoutMs_ = readMs;
-  writeTimeoutMs_ = writeMs;
+  if (m_fd < 0) return NotOpen();
+  m_readTimeoutMs = readMs;
+  m_writeTimeoutMs = writeMs;
   return kBusOk;
 }
 
 int TermiosPort::Purge() {
-  if (fd_ < 0) return NotOpen();
-  if (::tcflush(fd_, TCIOFLUSH) != 0) return Fail(kBusIoError, "Serial port: " + ErrnoText(errno));
+  if (m_fd < 0) return NotOpen();
+  if (::tcflush(m_fd, TCIOFLUSH) != 0) return Fail(kBusIoError, "Serial port: " + ErrnoText(errno));
   return kBusOk;
 }
 
 int TermiosPort::Write(const std::uint8_t* data, std::size_t size, std::size_t& written) {
   written = 0;
-  if (fd_ < 0) return NotOpen();
+  if (m_fd < 0) return NotOpen();
   using Steady = std::chrono::steady_clock;
-  const auto deadline = Steady::now() + std::chrono::milliseconds(writeTimeoutMs_);
+  const auto deadline = Steady::now() + std::chrono::milliseconds(m_writeTimeoutMs);
   while (written < size) {
-    ssize_t n = ::write(fd_, data + written, size - written);
+    ssize_t n = ::write(m_fd, data + written, size - written);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
       continue;
@@ -191,7 +191,7 @@ int TermiosPort::Write(const std::uint8_t* data, std::size_t size, std::size_t& 
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
     if (left.count() <= 0) return Fail(kBusIoError, "Writing to the adapter timed out");
     short revents = 0;
-    if (PollOnce(fd_, POLLOUT, static_cast<int>(left.count()), revents) < 0) {
+    if (PollOnce(m_fd, POLLOUT, static_cast<int>(left.count()), revents) < 0) {
       return Fail(kBusIoError, "Writing to the adapter failed: " + ErrnoText(errno));
     }
     if (revents & (POLLERR | POLLHUP | POLLNVAL)) {
@@ -203,16 +203,16 @@ int TermiosPort::Write(const std::uint8_t* data, std::size_t size, std::size_t& 
 
 int TermiosPort::Read(std::uint8_t* data, std::size_t size, std::size_t& got) {
   got = 0;
-  if (fd_ < 0) return NotOpen();
+  if (m_fd < 0) return NotOpen();
   if (size == 0) return kBusOk;
   short revents = 0;
-  int r = PollOnce(fd_, POLLIN, static_cast<int>(readTimeoutMs_), revents);
+  int r = PollOnce(m_fd, POLLIN, static_cast<int>(m_readTimeoutMs), revents);
   if (r < 0) return Fail(kBusIoError, "Reading from the adapter failed: " + ErrnoText(errno));
   if (r == 0) return kBusOk;
   if (revents & POLLNVAL) return Fail(kBusIoError, "The adapter is gone");
   ssize_t n;
   do {
-    n = ::read(fd_, data, size);
+    n = ::read(m_fd, data, size);
   } while (n < 0 && errno == EINTR);
   if (n > 0) {
     got = static_cast<std::size_t>(n);
@@ -229,10 +229,10 @@ int TermiosPort::Read(std::uint8_t* data, std::size_t size, std::size_t& got) {
 }
 
 int TermiosPort::Close() {
-  if (fd_ < 0) return kBusOk;
-  ::close(fd_);
-  fd_ = -1;
-  path_.clear();
+  if (m_fd < 0) return kBusOk;
+  ::close(m_fd);
+  m_fd = -1;
+  m_path.clear();
   return kBusOk;
 }
 

@@ -28,19 +28,19 @@ class TermiosPort {
   int Write(const std::uint8_t* data, std::size_t size, std::size_t& written);
   int Read(std::uint8_t* data, std::size_t size, std::size_t& got);
   int Close();
-  bool IsOpen() const { return fd_ >= 0; }
-  const std::string& LastError() const { return error_; }
-  const std::string& Path() const { return path_; }
+  bool IsOpen() const { return m_fd >= 0; }
+  const std::string& LastError() const { return m_error; }
+  const std::string& Path() const { return m_path; }
 
  private:
   int Fail(int status, const std::string& text);
   int NotOpen();
 
-  int fd_ = -1;
-  std::string path_;
-  std::uint32_t readTimeoutMs_ = 5;
-  std::uint32_t writeTimeoutMs_ = 500;
-  std::string error_;
+  int m_fd = -1;
+  std::string m_path;
+  std::uint32_t m_readTimeoutMs = 5;
+  std::uint32_t m_writeTimeoutMs = 500;
+  std::string m_error;
 };
 
 // The user-facing reason why opening `path` failed with `errnoValue`

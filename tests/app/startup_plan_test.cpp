@@ -15,18 +15,18 @@ namespace {
 class StartupPlanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
+    m_folder = std::filesystem::temp_directory_path() /
              ("voltrane-startup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    path = (folder / "config.ini").string();
+    std::filesystem::remove_all(m_folder);
+    std::filesystem::create_directories(m_folder);
+    m_path = (m_folder / "config.ini").string();
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
+  void TearDown() override { std::filesystem::remove_all(m_folder); }
 
-  void WriteIni(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  void WriteIni(const std::string& text) { std::ofstream(m_path, std::ios::binary) << text; }
   std::string ReadIni() {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(m_path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -37,18 +37,18 @@ class StartupPlanTest : public ::testing::Test {
     return kinds;
   }
 
-  std::filesystem::path folder;
-  std::string path;
+  std::filesystem::path m_folder;
+  std::string m_path;
 };
 
 TEST_F(StartupPlanTest, WithoutConfigFileItIsAFirstRunAndNothingIsWritten) {
-  ConfigStore store(path);
+  ConfigStore store(m_path);
   testing::internal::CaptureStdout();
   const bool firstRun = AnalyseConfiguration(store);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "\nconfig analize start...\nconfig does not exists\nconfig analize end");
   EXPECT_TRUE(firstRun);
-  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(m_path));
 
   const StartupPlan plan = PlanStartup(store, firstRun);
   EXPECT_EQ(Kinds(plan), (std::vector<std::int32_t>{E_WorkerMessage_Startup, E_WorkerMessage_SetFastRead,
@@ -59,7 +59,7 @@ TEST_F(StartupPlanTest, WithoutConfigFileItIsAFirstRunAndNothingIsWritten) {
 TEST_F(StartupPlanTest, PrivacyAgreementDecidesTheFirstRun) {
   for (auto [value, first] : {std::pair{"1", false}, {"0", true}, {"2", false}}) {
     WriteIni(std::string("PrivatePolicyAgreement=") + value + "\r\n");
-    ConfigStore store(path);
+    ConfigStore store(m_path);
     testing::internal::CaptureStdout();
     EXPECT_EQ(AnalyseConfiguration(store), first) << value;
     testing::internal::GetCapturedStdout();
@@ -69,7 +69,7 @@ TEST_F(StartupPlanTest, PrivacyAgreementDecidesTheFirstRun) {
 TEST_F(StartupPlanTest, FaultyFileIsRewrittenWholeAndCleanFileIsLeftAlone) {
   WriteIni("Language=pl\nbogus line\nPrivatePolicyAgreement=1\n");
   {
-    ConfigStore store(path);
+    ConfigStore store(m_path);
     testing::internal::CaptureStdout();
     AnalyseConfiguration(store);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("config loaded with troubles, valid config saved"),
@@ -82,7 +82,7 @@ TEST_F(StartupPlanTest, FaultyFileIsRewrittenWholeAndCleanFileIsLeftAlone) {
 
   const std::string clean = "PrivatePolicyAgreement=1\n";
   WriteIni(clean);
-  ConfigStore store(path);
+  ConfigStore store(m_path);
   testing::internal::CaptureStdout();
   AnalyseConfiguration(store);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("config loaded successfully"), std::string::npos);
@@ -95,7 +95,7 @@ TEST_F(StartupPlanTest, NormalRunPostsConnectionAndUpdateCheckOnlyForExactlyOne)
     bool check;
   };
   for (Case c : {Case{"1", true}, Case{"0", false}, Case{"yes", false}}) {
-    ConfigStore store(path);
+    ConfigStore store(m_path);
     store.SetConfigValue("AutoCheckUpdate", c.autoCheck);
     const StartupPlan plan = PlanStartup(store, false);
     std::vector<std::int32_t> expected{E_WorkerMessage_Startup, E_WorkerMessage_SetFastRead,
@@ -108,7 +108,7 @@ TEST_F(StartupPlanTest, NormalRunPostsConnectionAndUpdateCheckOnlyForExactlyOne)
 
 TEST_F(StartupPlanTest, FastReadByteIsTheLowEightBits) {
   for (auto [text, byte] : {std::pair{"1", 1}, {"257", 1}, {"0", 0}, {"abc", 0}, {"2", 2}}) {
-    ConfigStore store(path);
+    ConfigStore store(m_path);
     store.SetConfigValue("FastRead", text);
     const StartupPlan plan = PlanStartup(store, false);
     const auto* value = plan.requests[1].DataAs<std::uint8_t>();
@@ -119,7 +119,7 @@ TEST_F(StartupPlanTest, FastReadByteIsTheLowEightBits) {
 
 TEST_F(StartupPlanTest, RunTimeShowsTheCountBeforeTheTickAndStoresOneMore) {
   WriteIni("RunTime=90061\r\n");
-  ConfigStore store(path);
+  ConfigStore store(m_path);
   testing::internal::CaptureStdout();
   store.ReadConfigFile();
   testing::internal::GetCapturedStdout();
@@ -132,7 +132,7 @@ TEST_F(StartupPlanTest, RunTimeShowsTheCountBeforeTheTickAndStoresOneMore) {
   ASSERT_TRUE(store.WriteConfigFile());
   EXPECT_NE(ReadIni().find("RunTime=90063\r\n"), std::string::npos);
 
-  ConfigStore fresh(path + ".none");
+  ConfigStore fresh(m_path + ".none");
   RunTimeCounter zero;
   EXPECT_EQ(zero.Tick(fresh), "0d 0h 0m 0s");
 }

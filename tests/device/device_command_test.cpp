@@ -35,17 +35,17 @@ FirmwareBlock Block(std::uint8_t fill) {
 
 class DeviceCommandTest : public ::testing::Test {
  protected:
-  DeviceCommandTest() { device.m_handle = &bus; }
+  DeviceCommandTest() { m_device.m_handle = &m_bus; }
   void MakeUnit(int type, int firmware, double version = 2.2) {
-    device.m_device = D_Device_ZIREL;
-    device.m_deviceType = type;
-    device.m_firmwareType = firmware;
-    device.m_firmwareState = D_FirmwareState_MainProgram;
-    device.m_version = version;
+    m_device.m_device = D_Device_ZIREL;
+    m_device.m_deviceType = type;
+    m_device.m_firmwareType = firmware;
+    m_device.m_firmwareState = D_FirmwareState_MainProgram;
+    m_device.m_version = version;
   }
-  VirtualClock clock;
-  test::ScriptedSerialBus bus{clock};
-  Device device{clock};
+  VirtualClock m_clock;
+  test::ScriptedSerialBus m_bus{m_clock};
+  Device m_device{m_clock};
 };
 
 struct UnitRow {
@@ -146,14 +146,14 @@ TEST_F(DeviceCommandTest, EveryCommandSendsItsFrameAndStoresItsReply) {
   // clang-format on
   for (const UnitRow& row : rows) {
     SCOPED_TRACE(row.name);
-    bus.written.clear();
-    device.m_blocks = {Block(0x11), Block(0x22)};
-    row.setup(device);
-    bus.AnswerFrame(ReplyFrame(row.letter, row.replyPayload));
-    EXPECT_EQ(device.ExecuteDeviceCommand(row.command), row.result);
-    ASSERT_FALSE(bus.written.empty());
-    EXPECT_EQ(bus.written[0], RequestFrame(row.letter, row.requestPayload));
-    row.check(device);
+    m_bus.m_written.clear();
+    m_device.m_blocks = {Block(0x11), Block(0x22)};
+    row.setup(m_device);
+    m_bus.AnswerFrame(ReplyFrame(row.letter, row.replyPayload));
+    EXPECT_EQ(m_device.ExecuteDeviceCommand(row.command), row.result);
+    ASSERT_FALSE(m_bus.m_written.empty());
+    EXPECT_EQ(m_bus.m_written[0], RequestFrame(row.letter, row.requestPayload));
+    row.check(m_device);
   }
 }
 
@@ -169,49 +169,49 @@ TEST_F(DeviceCommandTest, TriesAndTimeOutsFollowTheTurboMode) {
       {DEV_GET_VERSION, 1, 2, 145},  {DEV_RUN_NEW_PROGRAM, 0, 1, 0},
   };
   for (const Case& c : cases) {
-    device.m_turboMode = c.turbo;
-    EXPECT_EQ(device.CommandRetriesAndTimeout(c.command, 0), c.tries) << c.command;
-    EXPECT_EQ(device.CommandRetriesAndTimeout(c.command, 1), c.ms) << c.command;
+    m_device.m_turboMode = c.turbo;
+    EXPECT_EQ(m_device.CommandRetriesAndTimeout(c.command, 0), c.tries) << c.command;
+    EXPECT_EQ(m_device.CommandRetriesAndTimeout(c.command, 1), c.ms) << c.command;
   }
-  EXPECT_EQ(device.CommandRetriesAndTimeout(99, 0), 2u);
-  EXPECT_EQ(device.CommandRetriesAndTimeout(99, 1), 300u);
-  EXPECT_EQ(device.CommandRetriesAndTimeout(DEV_GET_ADC, 5), 5u);
+  EXPECT_EQ(m_device.CommandRetriesAndTimeout(99, 0), 2u);
+  EXPECT_EQ(m_device.CommandRetriesAndTimeout(99, 1), 300u);
+  EXPECT_EQ(m_device.CommandRetriesAndTimeout(DEV_GET_ADC, 5), 5u);
 }
 
 TEST_F(DeviceCommandTest, EveryFailureIsRetriedAndTheLastTryDecides) {
   // Send failure on every try: 1.
-  bus.failWrite = true;
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_CLEAR_DTC), 1);
-  bus.failWrite = false;
+  m_bus.m_failWrite = true;
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_CLEAR_DTC), 1);
+  m_bus.m_failWrite = false;
   // No answer: every try is used, then 2.
-  bus.written.clear();
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_CLEAR_DTC), 2);
-  EXPECT_EQ(bus.written.size(), 3u);
+  m_bus.m_written.clear();
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_CLEAR_DTC), 2);
+  EXPECT_EQ(m_bus.m_written.size(), 3u);
   // A wrong letter and a bad check byte are retried; the third try succeeds.
   Bytes bad = ReplyFrame('C', Text("OK"));
   bad.back() ^= 1;
-  bus.AnswerFrame(ReplyFrame('V', Text("OK")));
-  bus.AnswerFrame(bad);
-  bus.AnswerFrame(ReplyFrame('C', Text("OK")));
-  bus.written.clear();
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_CLEAR_DTC), 0);
-  EXPECT_EQ(bus.written.size(), 3u);
+  m_bus.AnswerFrame(ReplyFrame('V', Text("OK")));
+  m_bus.AnswerFrame(bad);
+  m_bus.AnswerFrame(ReplyFrame('C', Text("OK")));
+  m_bus.m_written.clear();
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_CLEAR_DTC), 0);
+  EXPECT_EQ(m_bus.m_written.size(), 3u);
   // Driver failure on the last try: 1.
-  bus.failRead = true;
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_GET_SERIAL), 1);
+  m_bus.m_failRead = true;
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_GET_SERIAL), 1);
 }
 
 TEST_F(DeviceCommandTest, PauseFollowsEveryCommandButBlockWriteAndSensors) {
-  device.m_deviceType = D_DeviceType_V2;
-  bus.AnswerFrame(ReplyFrame('c', Text("OK")), 0);
-  std::uint64_t before = clock.NowMs();
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_CLEAR_PROGRAM_FLAG), 0);
-  EXPECT_EQ(clock.NowMs() - before, 16u);
+  m_device.m_deviceType = D_DeviceType_V2;
+  m_bus.AnswerFrame(ReplyFrame('c', Text("OK")), 0);
+  std::uint64_t before = m_clock.NowMs();
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_CLEAR_PROGRAM_FLAG), 0);
+  EXPECT_EQ(m_clock.NowMs() - before, 16u);
 
-  bus.AnswerFrame(ReplyFrame('A', Bytes(11, 0)), 0);
-  before = clock.NowMs();
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_GET_ADC), 0);
-  EXPECT_EQ(clock.NowMs() - before, 0u);
+  m_bus.AnswerFrame(ReplyFrame('A', Bytes(11, 0)), 0);
+  before = m_clock.NowMs();
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_GET_ADC), 0);
+  EXPECT_EQ(m_clock.NowMs() - before, 0u);
 }
 
 struct VersionCase {
@@ -240,11 +240,11 @@ TEST_F(DeviceCommandTest, VersionTextDecidesWhatIsConnected) {
   // clang-format on
   for (const VersionCase& c : cases) {
     SCOPED_TRACE(c.text);
-    Device d(clock);
-    d.m_handle = &bus;
+    Device d(m_clock);
+    d.m_handle = &m_bus;
     d.m_version = 9.9;
     d.m_betaNumber = 3;
-    bus.AnswerFrame(ReplyFrame('V', Text(c.text)));
+    m_bus.AnswerFrame(ReplyFrame('V', Text(c.text)));
     EXPECT_EQ(d.ExecuteDeviceCommand(DEV_GET_VERSION), 0);
     EXPECT_EQ(d.m_device, c.device);
     EXPECT_EQ(d.m_deviceType, c.type);
@@ -264,11 +264,11 @@ TEST_F(DeviceCommandTest, VersionTextDecidesWhatIsConnected) {
 TEST_F(DeviceCommandTest, MalformedVersionTextIsAnUnsupportedDevice) {
   for (const char* text : {"T02.2", "T2.2b", "T2.2-5", "T2.", "2.2", "T2.2-05AB", "T2.123"}) {
     SCOPED_TRACE(text);
-    Device d(clock);
-    d.m_handle = &bus;
+    Device d(m_clock);
+    d.m_handle = &m_bus;
     d.m_deviceType = D_DeviceType_V3;
     d.m_firmwareState = D_FirmwareState_MainProgram;
-    bus.AnswerFrame(ReplyFrame('V', Text(text)));
+    m_bus.AnswerFrame(ReplyFrame('V', Text(text)));
     EXPECT_EQ(d.ExecuteDeviceCommand(DEV_GET_VERSION), 0);
     EXPECT_EQ(d.m_device, D_Device_UNSUPPORTED);
     EXPECT_EQ(d.m_firmwareType, D_FirmwareType_Unknown);
@@ -303,85 +303,85 @@ TEST_F(DeviceCommandTest, SerialReplyForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    device.m_eeprom.fill(0);
-    device.m_device = c.device;
-    device.m_deviceType = c.type;
-    device.m_firmwareType = c.firmware;
-    bus.AnswerFrame(ReplyFrame('G', c.payload));
-    EXPECT_EQ(device.ExecuteDeviceCommand(DEV_GET_SERIAL), 0);
-    EXPECT_EQ(device.m_serialNumber, c.serial);
-    EXPECT_EQ(device.m_eeprom[c.at], c.payload[0]);
+    m_device.m_eeprom.fill(0);
+    m_device.m_device = c.device;
+    m_device.m_deviceType = c.type;
+    m_device.m_firmwareType = c.firmware;
+    m_bus.AnswerFrame(ReplyFrame('G', c.payload));
+    EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_GET_SERIAL), 0);
+    EXPECT_EQ(m_device.m_serialNumber, c.serial);
+    EXPECT_EQ(m_device.m_eeprom[c.at], c.payload[0]);
   }
-  device.m_device = D_Device_NONE;
-  bus.AnswerFrame(ReplyFrame('G', Text("ABCDEFGH")));  // N = 12
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_GET_SERIAL), 0);
-  EXPECT_EQ(device.m_serialNumber, "ERROR");
-  EXPECT_EQ(std::string(device.m_eeprom.begin() + 120, device.m_eeprom.begin() + 126), " ERROR");
+  m_device.m_device = D_Device_NONE;
+  m_bus.AnswerFrame(ReplyFrame('G', Text("ABCDEFGH")));  // N = 12
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_GET_SERIAL), 0);
+  EXPECT_EQ(m_device.m_serialNumber, "ERROR");
+  EXPECT_EQ(std::string(m_device.m_eeprom.begin() + 120, m_device.m_eeprom.begin() + 126), " ERROR");
 }
 
 TEST_F(DeviceCommandTest, ShortRepliesNeverReachTheImage) {
   // A read answered with fewer bytes than asked for: every try is used and
   // the image keeps its bytes (not the check byte and zeros).
-  device.m_eeprom.fill(0x77);
-  for (int i = 0; i < 2; ++i) bus.AnswerFrame(ReplyFrame('r', Counting(5, 1)));
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_READ_EEPROM_PART2), 2);
-  for (std::size_t i = 20; i < 40; ++i) EXPECT_EQ(device.m_eeprom[i], 0x77) << i;
+  m_device.m_eeprom.fill(0x77);
+  for (int i = 0; i < 2; ++i) m_bus.AnswerFrame(ReplyFrame('r', Counting(5, 1)));
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_READ_EEPROM_PART2), 2);
+  for (std::size_t i = 20; i < 40; ++i) EXPECT_EQ(m_device.m_eeprom[i], 0x77) << i;
 
   // A short first answer, then a whole one: the whole one is taken.
-  bus.AnswerFrame(ReplyFrame('r', Counting(3, 1)));
-  bus.AnswerFrame(ReplyFrame('r', Counting(20, 1)));
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_READ_EEPROM_PART1), 0);
-  EXPECT_EQ(device.m_eeprom[19], 20);
+  m_bus.AnswerFrame(ReplyFrame('r', Counting(3, 1)));
+  m_bus.AnswerFrame(ReplyFrame('r', Counting(20, 1)));
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_READ_EEPROM_PART1), 0);
+  EXPECT_EQ(m_device.m_eeprom[19], 20);
 
   MakeUnit(D_DeviceType_V2, D_FirmwareType_Normal);
-  device.m_serialNumber = "KEEP";
-  for (int i = 0; i < 2; ++i) bus.AnswerFrame(ReplyFrame('G', Text("AB")));
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_GET_SERIAL), 2);
-  EXPECT_EQ(device.m_serialNumber, "KEEP");
+  m_device.m_serialNumber = "KEEP";
+  for (int i = 0; i < 2; ++i) m_bus.AnswerFrame(ReplyFrame('G', Text("AB")));
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_GET_SERIAL), 2);
+  EXPECT_EQ(m_device.m_serialNumber, "KEEP");
 
-  device.m_pcbDataText = "KEEP";
-  for (int i = 0; i < 2; ++i) bus.AnswerFrame(ReplyFrame('P', Text("AB")));
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_GET_PCB_DATA), 2);
-  EXPECT_EQ(device.m_pcbDataText, "KEEP");
-  EXPECT_EQ(device.m_eeprom[96], 0x77);
+  m_device.m_pcbDataText = "KEEP";
+  for (int i = 0; i < 2; ++i) m_bus.AnswerFrame(ReplyFrame('P', Text("AB")));
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_GET_PCB_DATA), 2);
+  EXPECT_EQ(m_device.m_pcbDataText, "KEEP");
+  EXPECT_EQ(m_device.m_eeprom[96], 0x77);
 
-  for (int i = 0; i < 6; ++i) bus.AnswerFrame(ReplyFrame('A', {1, 2, 3}));
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_GET_ADC), 2);
-  EXPECT_EQ(device.m_eeprom[75], 0x77);
+  for (int i = 0; i < 6; ++i) m_bus.AnswerFrame(ReplyFrame('A', {1, 2, 3}));
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_GET_ADC), 2);
+  EXPECT_EQ(m_device.m_eeprom[75], 0x77);
 
   // The check-byte table must hold one byte per block.
-  device.m_blocks = {Block(1), Block(2), Block(3)};
-  for (int i = 0; i < 3; ++i) bus.AnswerFrame(ReplyFrame('C', {Block(1).lrc}));
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_GET_LRC_TABLE), 2);
-  EXPECT_EQ(device.m_replyBuffer[3], 0);
+  m_device.m_blocks = {Block(1), Block(2), Block(3)};
+  for (int i = 0; i < 3; ++i) m_bus.AnswerFrame(ReplyFrame('C', {Block(1).lrc}));
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_GET_LRC_TABLE), 2);
+  EXPECT_EQ(m_device.m_replyBuffer[3], 0);
 
   // A block echo without its byte is no echo (even for a block whose
   // check byte is 0).
-  device.m_blocks = {FirmwareBlock{}};
-  device.m_blockIndex = 0;
-  bus.AnswerFrame(ReplyFrame('D', {}));
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_WRITE_BLOCK), 2);
+  m_device.m_blocks = {FirmwareBlock{}};
+  m_device.m_blockIndex = 0;
+  m_bus.AnswerFrame(ReplyFrame('D', {}));
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_WRITE_BLOCK), 2);
 }
 
 TEST_F(DeviceCommandTest, LateRepliesAreNeverTakenForTheNextRequest) {
   MakeUnit(D_DeviceType_V2, D_FirmwareType_Normal);
   // The unit answers the first write too late for its one try.
-  bus.AnswerFrame(ReplyFrame('T', {1}), 150);
-  device.m_turboMode = 1;
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_SET_TURBO), 2);
-  clock.Advance(200);  // the late reply has arrived by now
+  m_bus.AnswerFrame(ReplyFrame('T', {1}), 150);
+  m_device.m_turboMode = 1;
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_SET_TURBO), 2);
+  m_clock.Advance(200);  // the late reply has arrived by now
   // The same letter again: only the answer to this request counts.
-  bus.AnswerFrame(ReplyFrame('T', {0}), 10);
-  device.m_turboMode = 1;
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_SET_TURBO), 0);
-  EXPECT_EQ(device.m_turboMode, 0);
+  m_bus.AnswerFrame(ReplyFrame('T', {0}), 10);
+  m_device.m_turboMode = 1;
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_SET_TURBO), 0);
+  EXPECT_EQ(m_device.m_turboMode, 0);
 
   // Likewise an EEPROM read: a stale reply of the same letter and size
   // carrying other bytes is discarded.
-  bus.Deliver(0, ReplyFrame('r', Bytes(20, 0xEE)));
-  bus.AnswerFrame(ReplyFrame('r', Counting(20, 1)), 5);
-  EXPECT_EQ(device.ExecuteDeviceCommand(DEV_READ_EEPROM_PART1), 0);
-  EXPECT_EQ(device.m_eeprom[0], 1);
+  m_bus.Deliver(0, ReplyFrame('r', Bytes(20, 0xEE)));
+  m_bus.AnswerFrame(ReplyFrame('r', Counting(20, 1)), 5);
+  EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_READ_EEPROM_PART1), 0);
+  EXPECT_EQ(m_device.m_eeprom[0], 1);
 }
 
 }  // namespace

@@ -16,28 +16,28 @@ using List = std::vector<EepromWrite>;
 class SettingsTest : public ::testing::Test {
  protected:
   void Unit(int type, int firmware, double version = 2.2) {
-    device.m_device = D_Device_ZIREL;
-    device.m_deviceType = type;
-    device.m_firmwareType = firmware;
-    device.m_firmwareState = D_FirmwareState_MainProgram;
-    device.m_version = version;
+    m_device.m_device = D_Device_ZIREL;
+    m_device.m_deviceType = type;
+    m_device.m_firmwareType = firmware;
+    m_device.m_firmwareState = D_FirmwareState_MainProgram;
+    m_device.m_version = version;
   }
-  List Build() { return device.BuildSettingsWriteList(warning); }
-  void Pending(int k, int v) { device.m_pendingSettings[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(v); }
+  List Build() { return m_device.BuildSettingsWriteList(m_warning); }
+  void Pending(int k, int v) { m_device.m_pendingSettings[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(v); }
 
-  VirtualClock clock;
-  Device device{clock};
-  std::string warning = "old";
+  VirtualClock m_clock;
+  Device m_device{m_clock};
+  std::string m_warning = "old";
 };
 
 TEST_F(SettingsTest, NothingPendingOrEqualValuesGiveAnEmptyList) {
   Unit(D_DeviceType_V2, D_FirmwareType_Normal);
   EXPECT_TRUE(Build().empty());
-  EXPECT_EQ(warning, "");
-  device.m_eeprom[3] = 2;
+  EXPECT_EQ(m_warning, "");
+  m_device.m_eeprom[3] = 2;
   Pending(8, 2);
   EXPECT_TRUE(Build().empty());
-  device.m_device = D_Device_KORVALINE;
+  m_device.m_device = D_Device_KORVALINE;
   Pending(8, 1);
   EXPECT_TRUE(Build().empty());
 }
@@ -48,30 +48,30 @@ TEST_F(SettingsTest, WritingTheListMakesTheNextListEmpty) {
   Pending(20, 2);
   const List list = Build();
   EXPECT_FALSE(list.empty());
-  for (const EepromWrite& w : list) device.m_eeprom[w.address] = w.data;
+  for (const EepromWrite& w : list) m_device.m_eeprom[w.address] = w.data;
   EXPECT_TRUE(Build().empty());
 }
 
 TEST_F(SettingsTest, GearRatioClearsTheLearntBytes) {
   Unit(D_DeviceType_V2, D_FirmwareType_Normal);
-  device.m_eeprom[12] = 2;
-  device.m_eeprom[27] = 5;
-  device.m_eeprom[28] = 6;
+  m_device.m_eeprom[12] = 2;
+  m_device.m_eeprom[27] = 5;
+  m_device.m_eeprom[28] = 6;
   Pending(14, 2);
   EXPECT_EQ(Build(), (List{{27, 0}, {28, 0}}));
 }
 
 TEST_F(SettingsTest, RegionalLockHoldsItsBytesAtOne) {
   Unit(D_DeviceType_V2, D_FirmwareType_Normal);
-  device.m_eeprom[64] = 1;
+  m_device.m_eeprom[64] = 1;
   Pending(0, 3);
   Pending(5, 0);
   const List list = Build();
   EXPECT_EQ(list, (List{{18, 1}, {11, 1}, {5, 1}, {10, 1}}));
-  EXPECT_EQ(device.m_pendingSettings[0], 1);
-  EXPECT_EQ(device.m_pendingSettings[5], 1);
-  EXPECT_EQ(device.m_pendingSettings[11], 1);
-  EXPECT_EQ(device.m_pendingSettings[12], 1);
+  EXPECT_EQ(m_device.m_pendingSettings[0], 1);
+  EXPECT_EQ(m_device.m_pendingSettings[5], 1);
+  EXPECT_EQ(m_device.m_pendingSettings[11], 1);
+  EXPECT_EQ(m_device.m_pendingSettings[12], 1);
 }
 
 TEST_F(SettingsTest, BasicFirmwareLimits) {
@@ -86,7 +86,7 @@ TEST_F(SettingsTest, BasicFirmwareLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lock);
-    Device d(clock);
+    Device d(m_clock);
     d.m_device = D_Device_ZIREL;
     d.m_deviceType = D_DeviceType_V2;
     d.m_firmwareType = D_FirmwareType_Basic;
@@ -98,7 +98,7 @@ TEST_F(SettingsTest, BasicFirmwareLimits) {
     d.m_pendingSettings[0] = 4;
     d.m_pendingSettings[3] = 1;  // whatever burst mode: 0
     d.m_pendingSettings[4] = 5;  // whatever burst: 1
-    EXPECT_EQ(d.BuildSettingsWriteList(warning), c.expected);
+    EXPECT_EQ(d.BuildSettingsWriteList(m_warning), c.expected);
   }
 }
 
@@ -116,23 +116,23 @@ TEST_F(SettingsTest, FireSelectorModeOutOfRangeIsClampedAndSettles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.firmware << " " << c.pending);
     Unit(D_DeviceType_V2, c.firmware);
-    device.ClearPendingSettings();
-    device.m_eeprom[5] = 3;
+    m_device.ClearPendingSettings();
+    m_device.m_eeprom[5] = 3;
     Pending(0, c.pending);
     const List list = Build();
     EXPECT_EQ(list, (List{{5, c.written}}));
-    for (const EepromWrite& w : list) device.m_eeprom[w.address] = w.data;
+    for (const EepromWrite& w : list) m_device.m_eeprom[w.address] = w.data;
     EXPECT_TRUE(Build().empty());
   }
 }
 
 TEST_F(SettingsTest, CycleDetectionOffSwitchesTheTriggerModeOff) {
   Unit(D_DeviceType_V2, D_FirmwareType_Normal);
-  device.m_eeprom[18] = 1;
-  device.m_eeprom[15] = 1;
+  m_device.m_eeprom[18] = 1;
+  m_device.m_eeprom[15] = 1;
   Pending(12, 0);
   EXPECT_EQ(Build(), (List{{18, 0}, {15, 0}}));
-  EXPECT_EQ(device.m_pendingSettings[16], 0);
+  EXPECT_EQ(m_device.m_pendingSettings[16], 0);
 }
 
 TEST_F(SettingsTest, ActiveBreak) {
@@ -152,78 +152,78 @@ TEST_F(SettingsTest, ActiveBreak) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     Unit(D_DeviceType_V2, D_FirmwareType_Normal, c.version);
-    device.ClearPendingSettings();
-    device.m_eeprom[61] = 7;
+    m_device.ClearPendingSettings();
+    m_device.m_eeprom[61] = 7;
     Pending(19, c.option);
     EXPECT_EQ(Build(), c.expected);
-    EXPECT_EQ(!warning.empty(), c.warns);
+    EXPECT_EQ(!m_warning.empty(), c.warns);
   }
-  EXPECT_EQ(warning, "");
+  EXPECT_EQ(m_warning, "");
   Unit(D_DeviceType_V3, D_FirmwareType_Normal, 0.1);  // no version condition on V3
   Pending(19, 2);
   EXPECT_EQ(Build(), (List{{61, 20}}));
-  EXPECT_EQ(warning,
+  EXPECT_EQ(m_warning,
             "Settings saved. Warning! Manual AB setting may result in improper cycle detection.");
 }
 
 TEST_F(SettingsTest, V3ModeAndValuePairs) {
   Unit(D_DeviceType_V3, D_FirmwareType_Normal, 0.3);
-  device.m_eeprom[65] = 0x41;
-  device.m_eeprom[66] = 0x23;
+  m_device.m_eeprom[65] = 0x41;
+  m_device.m_eeprom[66] = 0x23;
   Pending(20, 2);
   EXPECT_EQ(Build(), (List{{65, 0x81}}));
 
-  device.ClearPendingSettings();
-  device.m_eeprom[65] = 0x40;
-  device.m_eeprom[66] = 0x00;
+  m_device.ClearPendingSettings();
+  m_device.m_eeprom[65] = 0x40;
+  m_device.m_eeprom[66] = 0x00;
   Pending(21, 0x0123);
   EXPECT_EQ(Build(), (List{{65, 0x41}, {66, 0x23}}));
 
   // Mode 2 means nothing on the trigger pair: the mode bits go.
-  device.ClearPendingSettings();
-  device.m_eeprom[2] = 0x45;
+  m_device.ClearPendingSettings();
+  m_device.m_eeprom[2] = 0x45;
   Pending(16, 2);
   EXPECT_EQ(Build(), (List{{2, 0x05}}));
 
   // 16-bit values: only the bytes that differ.
-  device.ClearPendingSettings();
-  device.m_eeprom[78] = 0x01;
-  device.m_eeprom[79] = 0x00;
+  m_device.ClearPendingSettings();
+  m_device.m_eeprom[78] = 0x01;
+  m_device.m_eeprom[79] = 0x00;
   Pending(15, 0x0120);
-  device.m_eeprom[16] = 0x00;
-  device.m_eeprom[17] = 0x10;
+  m_device.m_eeprom[16] = 0x00;
+  m_device.m_eeprom[17] = 0x10;
   Pending(18, 0x0210);
   EXPECT_EQ(Build(), (List{{79, 0x20}, {16, 0x02}}));
 }
 
 TEST_F(SettingsTest, GetSettingReadsEachGenerationsBytes) {
-  device.m_eeprom[2] = 0x83;
-  device.m_eeprom[15] = 0x44;
-  device.m_eeprom[16] = 0x01;
-  device.m_eeprom[17] = 0x02;
-  device.m_eeprom[65] = 0x7F;
-  device.m_eeprom[66] = 0x10;
-  device.m_eeprom[78] = 0x03;
-  device.m_eeprom[79] = 0x04;
-  device.m_eeprom[61] = 101;
-  device.m_eeprom[5] = 4;
-  device.m_deviceType = D_DeviceType_V2;
-  EXPECT_EQ(device.GetSetting(0), 4);
-  EXPECT_EQ(device.GetSetting(15), 0x83);
-  EXPECT_EQ(device.GetSetting(16), 0x44);
-  EXPECT_EQ(device.GetSetting(19), 101);
-  EXPECT_EQ(device.GetSetting(20), -1);
-  device.m_deviceType = D_DeviceType_V3;
-  EXPECT_EQ(device.GetSetting(15), 0x0304);
-  EXPECT_EQ(device.GetSetting(16), 2);
-  EXPECT_EQ(device.GetSetting(17), 0x0344);
-  EXPECT_EQ(device.GetSetting(18), 0x0102);
-  EXPECT_EQ(device.GetSetting(20), 1);
-  EXPECT_EQ(device.GetSetting(21), 0x3F10);
-  device.m_deviceType = D_DeviceType_UNKNOWN;
-  EXPECT_EQ(device.GetSetting(15), 0);
-  EXPECT_EQ(device.GetSetting(22), 0);
-  EXPECT_EQ(device.GetSetting(23), -1);
+  m_device.m_eeprom[2] = 0x83;
+  m_device.m_eeprom[15] = 0x44;
+  m_device.m_eeprom[16] = 0x01;
+  m_device.m_eeprom[17] = 0x02;
+  m_device.m_eeprom[65] = 0x7F;
+  m_device.m_eeprom[66] = 0x10;
+  m_device.m_eeprom[78] = 0x03;
+  m_device.m_eeprom[79] = 0x04;
+  m_device.m_eeprom[61] = 101;
+  m_device.m_eeprom[5] = 4;
+  m_device.m_deviceType = D_DeviceType_V2;
+  EXPECT_EQ(m_device.GetSetting(0), 4);
+  EXPECT_EQ(m_device.GetSetting(15), 0x83);
+  EXPECT_EQ(m_device.GetSetting(16), 0x44);
+  EXPECT_EQ(m_device.GetSetting(19), 101);
+  EXPECT_EQ(m_device.GetSetting(20), -1);
+  m_device.m_deviceType = D_DeviceType_V3;
+  EXPECT_EQ(m_device.GetSetting(15), 0x0304);
+  EXPECT_EQ(m_device.GetSetting(16), 2);
+  EXPECT_EQ(m_device.GetSetting(17), 0x0344);
+  EXPECT_EQ(m_device.GetSetting(18), 0x0102);
+  EXPECT_EQ(m_device.GetSetting(20), 1);
+  EXPECT_EQ(m_device.GetSetting(21), 0x3F10);
+  m_device.m_deviceType = D_DeviceType_UNKNOWN;
+  EXPECT_EQ(m_device.GetSetting(15), 0);
+  EXPECT_EQ(m_device.GetSetting(22), 0);
+  EXPECT_EQ(m_device.GetSetting(23), -1);
 }
 
 struct FitCase {

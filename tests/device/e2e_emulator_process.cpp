@@ -25,30 +25,30 @@ std::string MakeErrorFile() {
 }  // namespace
 
 E2eEmulatorProcess::E2eEmulatorProcess(const std::vector<std::string>& args)
-    : error_path_(MakeErrorFile()) {
-  if (error_path_.empty()) return;
+    : m_errorPath(MakeErrorFile()) {
+  if (m_errorPath.empty()) return;
   std::vector<std::string> argv = {kProgram};
   argv.insert(argv.end(), args.begin(), args.end());
   SpawnedProcess::Options options;
-  options.errorPath = error_path_;
-  process_ = std::make_unique<SpawnedProcess>(std::move(argv), options);
+  options.errorPath = m_errorPath;
+  m_process = std::make_unique<SpawnedProcess>(std::move(argv), options);
 }
 
 E2eEmulatorProcess::~E2eEmulatorProcess() {
-  process_.reset();
-  if (!error_path_.empty()) ::unlink(error_path_.c_str());
+  m_process.reset();
+  if (!m_errorPath.empty()) ::unlink(m_errorPath.c_str());
 }
 
 std::string E2eEmulatorProcess::ReadLine(int patience_ms) {
   std::string line;
-  if (process_ != nullptr) process_->ReadLine(line, patience_ms);
+  if (m_process != nullptr) m_process->ReadLine(line, patience_ms);
   return line;
 }
 
-int E2eEmulatorProcess::Terminate() { return process_ != nullptr ? process_->Stop() : -1; }
+int E2eEmulatorProcess::Terminate() { return m_process != nullptr ? m_process->Stop() : -1; }
 
 std::string E2eEmulatorProcess::ErrorOutput() const {
-  std::ifstream in(error_path_, std::ios::binary);
+  std::ifstream in(m_errorPath, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();

@@ -23,7 +23,7 @@ class E2eEmulatorProcess {
   E2eEmulatorProcess(const E2eEmulatorProcess&) = delete;
   E2eEmulatorProcess& operator=(const E2eEmulatorProcess&) = delete;
 
-  bool Started() const { return process_ != nullptr && process_->Started(); }
+  bool Started() const { return m_process != nullptr && m_process->Started(); }
   // The next line of its standard output without the line end; empty when
   // nothing comes within `patience_ms` or the output ends.
   std::string ReadLine(int patience_ms = 5000);
@@ -34,8 +34,8 @@ class E2eEmulatorProcess {
   std::string ErrorOutput() const;
 
  private:
-  std::string error_path_;
-  std::unique_ptr<SpawnedProcess> process_;
+  std::string m_errorPath;
+  std::unique_ptr<SpawnedProcess> m_process;
 };
 
 }  // namespace voltrane::test

@@ -21,10 +21,10 @@ using test::RequestFrame;
 
 class PadrixTest : public ::testing::Test {
  protected:
-  PadrixTest() { padrix.m_handle = &bus; }
-  VirtualClock clock;
-  test::ScriptedSerialBus bus{clock};
-  Padrix padrix{clock};
+  PadrixTest() { m_padrix.m_handle = &m_bus; }
+  VirtualClock m_clock;
+  test::ScriptedSerialBus m_bus{m_clock};
+  Padrix m_padrix{m_clock};
 };
 
 FirmwareBlock Block(std::uint8_t fill) {
@@ -113,14 +113,14 @@ TEST_F(PadrixTest, EveryCommandSendsItsFrameAndStoresItsReply) {
   };
   for (const AdapterRow& row : rows) {
     SCOPED_TRACE(row.name);
-    bus.written.clear();
-    padrix.m_blocks = {Block(0), Block(0x33), Block(0x22), Block(0x11)};
-    row.setup(padrix);
-    if (!row.reply.empty()) bus.AnswerFrame(row.reply);
-    EXPECT_EQ(padrix.ExecuteAdapterCommand(row.command), row.result);
-    ASSERT_FALSE(bus.written.empty());
-    EXPECT_EQ(bus.written[0], RequestFrame(row.letter, row.requestPayload));
-    row.check(padrix);
+    m_bus.m_written.clear();
+    m_padrix.m_blocks = {Block(0), Block(0x33), Block(0x22), Block(0x11)};
+    row.setup(m_padrix);
+    if (!row.reply.empty()) m_bus.AnswerFrame(row.reply);
+    EXPECT_EQ(m_padrix.ExecuteAdapterCommand(row.command), row.result);
+    ASSERT_FALSE(m_bus.m_written.empty());
+    EXPECT_EQ(m_bus.m_written[0], RequestFrame(row.letter, row.requestPayload));
+    row.check(m_padrix);
   }
 }
 
@@ -130,50 +130,50 @@ TEST_F(PadrixTest, TriesFollowTheTable) {
     std::size_t tries;
   } cases[] = {{ADP_RESET, 1}, {ADP_HELLO, 2}, {ADP_CLEAR_PROGRAM_FLAG, 3}, {ADP_SET_TURBO, 1}};
   for (const Case& c : cases) {
-    bus.written.clear();
-    EXPECT_EQ(padrix.ExecuteAdapterCommand(c.command), 1);
-    EXPECT_EQ(bus.written.size(), c.tries);
+    m_bus.m_written.clear();
+    EXPECT_EQ(m_padrix.ExecuteAdapterCommand(c.command), 1);
+    EXPECT_EQ(m_bus.m_written.size(), c.tries);
   }
   // The adapter answering '6' to its regional-lock command is no answer.
-  bus.written.clear();
-  bus.AnswerFrame(ReplyFrame('6', {}));
-  bus.AnswerFrame(ReplyFrame('6', {}));
-  EXPECT_EQ(padrix.ExecuteAdapterCommand(ADP_SET_REGIONAL_LOCK), 1);
-  EXPECT_EQ(bus.written.size(), 2u);
+  m_bus.m_written.clear();
+  m_bus.AnswerFrame(ReplyFrame('6', {}));
+  m_bus.AnswerFrame(ReplyFrame('6', {}));
+  EXPECT_EQ(m_padrix.ExecuteAdapterCommand(ADP_SET_REGIONAL_LOCK), 1);
+  EXPECT_EQ(m_bus.m_written.size(), 2u);
   // A bad first answer is retried.
-  bus.AnswerFrame(ReplyFrame('x', {}));
-  bus.AnswerFrame(ReplyFrame('q', {'H', 'I'}));
-  EXPECT_EQ(padrix.ExecuteAdapterCommand(ADP_HELLO), 0);
+  m_bus.AnswerFrame(ReplyFrame('x', {}));
+  m_bus.AnswerFrame(ReplyFrame('q', {'H', 'I'}));
+  EXPECT_EQ(m_padrix.ExecuteAdapterCommand(ADP_HELLO), 0);
 }
 
 TEST_F(PadrixTest, SendAndDriverFailuresEndAtOnceWithTwo) {
-  bus.failWrite = true;
-  EXPECT_EQ(padrix.ExecuteAdapterCommand(ADP_CLEAR_PROGRAM_FLAG), 2);
-  bus.failWrite = false;
-  bus.failRead = true;
-  bus.written.clear();
-  EXPECT_EQ(padrix.ExecuteAdapterCommand(ADP_CLEAR_PROGRAM_FLAG), 2);
-  EXPECT_EQ(bus.written.size(), 1u);
+  m_bus.m_failWrite = true;
+  EXPECT_EQ(m_padrix.ExecuteAdapterCommand(ADP_CLEAR_PROGRAM_FLAG), 2);
+  m_bus.m_failWrite = false;
+  m_bus.m_failRead = true;
+  m_bus.m_written.clear();
+  EXPECT_EQ(m_padrix.ExecuteAdapterCommand(ADP_CLEAR_PROGRAM_FLAG), 2);
+  EXPECT_EQ(m_bus.m_written.size(), 1u);
 }
 
 TEST_F(PadrixTest, ShortRepliesAreNoAnswer) {
-  padrix.m_serialBytes.fill('S');
-  padrix.m_serialNumber = "SSSSSSSSSS";
-  bus.AnswerFrame(ReplyFrame('4', {'A', 'B'}));
-  bus.AnswerFrame(ReplyFrame('4', {'A', 'B'}));
-  EXPECT_EQ(padrix.ExecuteAdapterCommand(ADP_GET_SERIAL), 1);
-  EXPECT_EQ(padrix.m_serialNumber, "SSSSSSSSSS");
-  EXPECT_EQ(padrix.m_serialBytes[2], 'S');
+  m_padrix.m_serialBytes.fill('S');
+  m_padrix.m_serialNumber = "SSSSSSSSSS";
+  m_bus.AnswerFrame(ReplyFrame('4', {'A', 'B'}));
+  m_bus.AnswerFrame(ReplyFrame('4', {'A', 'B'}));
+  EXPECT_EQ(m_padrix.ExecuteAdapterCommand(ADP_GET_SERIAL), 1);
+  EXPECT_EQ(m_padrix.m_serialNumber, "SSSSSSSSSS");
+  EXPECT_EQ(m_padrix.m_serialBytes[2], 'S');
 
   // A check-byte table shorter than the image is not taken either.
-  padrix.m_blocks = {Block(1), Block(2), Block(3)};
-  for (int i = 0; i < 3; ++i) bus.AnswerFrame(ReplyFrame('C', {Block(1).lrc}));
-  EXPECT_EQ(padrix.ExecuteAdapterCommand(ADP_GET_LRC_TABLE), 1);
+  m_padrix.m_blocks = {Block(1), Block(2), Block(3)};
+  for (int i = 0; i < 3; ++i) m_bus.AnswerFrame(ReplyFrame('C', {Block(1).lrc}));
+  EXPECT_EQ(m_padrix.ExecuteAdapterCommand(ADP_GET_LRC_TABLE), 1);
   // The turbo answer without its byte leaves m_turbo alone.
-  padrix.m_turbo = 1;
-  bus.AnswerFrame(ReplyFrame('t', {}));
-  EXPECT_EQ(padrix.ExecuteAdapterCommand(ADP_SET_TURBO), 1);
-  EXPECT_EQ(padrix.m_turbo, 1);
+  m_padrix.m_turbo = 1;
+  m_bus.AnswerFrame(ReplyFrame('t', {}));
+  EXPECT_EQ(m_padrix.ExecuteAdapterCommand(ADP_SET_TURBO), 1);
+  EXPECT_EQ(m_padrix.m_turbo, 1);
 }
 
 TEST_F(PadrixTest, TurboSupport) {
@@ -183,33 +183,33 @@ TEST_F(PadrixTest, TurboSupport) {
     bool turbo;
   } cases[] = {{1, 0.3, false}, {1, 0.4, true}, {1, 0.5, true}, {0, 0.4, false}, {0, 0.9, false}};
   for (const Case& c : cases) {
-    padrix.m_firmwareState = c.state;
-    padrix.m_version = c.version;
-    EXPECT_EQ(padrix.SupportsTurbo(), c.turbo) << c.state << " " << c.version;
+    m_padrix.m_firmwareState = c.state;
+    m_padrix.m_version = c.version;
+    EXPECT_EQ(m_padrix.SupportsTurbo(), c.turbo) << c.state << " " << c.version;
   }
 }
 
 TEST_F(PadrixTest, TaskCountAndResendList) {
-  padrix.SetTask(U_Task_Update_Reset, true);
-  padrix.SetTask(U_Task_Update_Reset, true);
-  EXPECT_EQ(padrix.m_taskCount, 1);
-  padrix.SetTask(U_Task_Update_Failed, false);
-  EXPECT_EQ(padrix.m_taskCount, 1);
-  padrix.SetTask(U_Task_Update_Reset, false);
-  EXPECT_EQ(padrix.m_taskCount, 0);
+  m_padrix.SetTask(U_Task_Update_Reset, true);
+  m_padrix.SetTask(U_Task_Update_Reset, true);
+  EXPECT_EQ(m_padrix.m_taskCount, 1);
+  m_padrix.SetTask(U_Task_Update_Failed, false);
+  EXPECT_EQ(m_padrix.m_taskCount, 1);
+  m_padrix.SetTask(U_Task_Update_Reset, false);
+  EXPECT_EQ(m_padrix.m_taskCount, 0);
 
-  EXPECT_EQ(padrix.FirstResendBlock(), -1);
-  padrix.m_blocks = {Block(1), Block(2), Block(3)};
-  padrix.m_replyBuffer[3] = padrix.m_blocks[0].lrc;
-  padrix.m_replyBuffer[4] = padrix.m_blocks[1].lrc;
-  padrix.m_replyBuffer[5] = padrix.m_blocks[2].lrc;
-  EXPECT_EQ(padrix.BuildResendList(), 0);
-  padrix.m_replyBuffer[4] ^= 1;
-  EXPECT_EQ(padrix.BuildResendList(), 1);
-  EXPECT_EQ(padrix.FirstResendBlock(), 1);
-  padrix.PopResendBlock();
-  EXPECT_EQ(padrix.FirstResendBlock(), -1);
-  padrix.PopResendBlock();
+  EXPECT_EQ(m_padrix.FirstResendBlock(), -1);
+  m_padrix.m_blocks = {Block(1), Block(2), Block(3)};
+  m_padrix.m_replyBuffer[3] = m_padrix.m_blocks[0].lrc;
+  m_padrix.m_replyBuffer[4] = m_padrix.m_blocks[1].lrc;
+  m_padrix.m_replyBuffer[5] = m_padrix.m_blocks[2].lrc;
+  EXPECT_EQ(m_padrix.BuildResendList(), 0);
+  m_padrix.m_replyBuffer[4] ^= 1;
+  EXPECT_EQ(m_padrix.BuildResendList(), 1);
+  EXPECT_EQ(m_padrix.FirstResendBlock(), 1);
+  m_padrix.PopResendBlock();
+  EXPECT_EQ(m_padrix.FirstResendBlock(), -1);
+  m_padrix.PopResendBlock();
 }
 
 TEST_F(PadrixTest, LoadFirmwareFileAppends) {
@@ -220,12 +220,12 @@ TEST_F(PadrixTest, LoadFirmwareFileAppends) {
     std::ofstream out(file, std::ios::binary);
     out << "abc";
   }
-  padrix.m_rawFirmwareFile = {'x'};
-  EXPECT_TRUE(padrix.LoadFirmwareFile(file.string()));
-  EXPECT_EQ(padrix.m_rawFirmwareFile, (Bytes{'x', 'a', 'b', 'c'}));
-  EXPECT_FALSE(padrix.LoadFirmwareFile((dir / "missing.bin").string()));
-  EXPECT_FALSE(padrix.LoadFirmwareFile(dir.string()));
-  EXPECT_EQ(padrix.m_rawFirmwareFile.size(), 4u);
+  m_padrix.m_rawFirmwareFile = {'x'};
+  EXPECT_TRUE(m_padrix.LoadFirmwareFile(file.string()));
+  EXPECT_EQ(m_padrix.m_rawFirmwareFile, (Bytes{'x', 'a', 'b', 'c'}));
+  EXPECT_FALSE(m_padrix.LoadFirmwareFile((dir / "missing.bin").string()));
+  EXPECT_FALSE(m_padrix.LoadFirmwareFile(dir.string()));
+  EXPECT_EQ(m_padrix.m_rawFirmwareFile.size(), 4u);
   std::filesystem::remove_all(dir);
 }
 

@@ -23,25 +23,25 @@ struct Chunk {
 
 class ScriptedSerialBus : public SerialBus {
  public:
-  explicit ScriptedSerialBus(VirtualClock& clock) : clock_(clock) {}
+  explicit ScriptedSerialBus(VirtualClock& clock) : m_clock(clock) {}
 
   // The answer to the next write that has no answer yet (an empty answer:
   // the device stays silent).
-  void Answer(std::vector<Chunk> chunks) { answers_.push_back(std::move(chunks)); }
+  void Answer(std::vector<Chunk> chunks) { m_answers.push_back(std::move(chunks)); }
   void AnswerFrame(const Bytes& frame, std::uint64_t delayMs = 1) { Answer({{delayMs, frame}}); }
   void Silence() { Answer({}); }
   // Bytes that arrive `delayMs` from now, whatever is written.
   void Deliver(std::uint64_t delayMs, Bytes bytes);
 
-  std::vector<Bytes> written;
-  std::vector<SerialDeviceInfo> devices{{"FT230X Basic UART", false}};
-  int listStatus = kBusOk;
-  int failOpenStep = 0;  // 1 open, 2 baud, 3 data, 4 timeouts
-  bool failWrite = false;
-  bool shortWrite = false;
-  bool failRead = false;
-  int purges = 0;
-  std::uint32_t readTimeoutMs = 5;
+  std::vector<Bytes> m_written;
+  std::vector<SerialDeviceInfo> m_devices{{kAdapterDescription, false}};
+  int m_listStatus = kBusOk;
+  int m_failOpenStep = 0;  // 1 open, 2 baud, 3 data, 4 timeouts
+  bool m_failWrite = false;
+  bool m_shortWrite = false;
+  bool m_failRead = false;
+  int m_purges = 0;
+  std::uint32_t m_readTimeoutMs = 5;
 
   int ListDevices(std::vector<SerialDeviceInfo>& out) override;
   int OpenByDescription(const std::string& description) override;
@@ -52,21 +52,21 @@ class ScriptedSerialBus : public SerialBus {
   int Write(const std::uint8_t* data, std::size_t size, std::size_t& got) override;
   int Read(std::uint8_t* data, std::size_t size, std::size_t& got) override;
   int Close() override;
-  bool IsOpen() const override { return open_; }
+  bool IsOpen() const override { return m_open; }
   std::string LastError() const override { return "scripted failure"; }
 
-  std::uint32_t baud = 0;
-  int dataBits = 0, stopBits = 0, parity = -1;
+  std::uint32_t m_baud = 0;
+  int m_dataBits = 0, m_stopBits = 0, m_parity = -1;
 
  private:
   struct Pending {
     std::uint64_t due;
     Bytes bytes;
   };
-  VirtualClock& clock_;
-  std::deque<std::vector<Chunk>> answers_;
-  std::deque<Pending> pending_;  // in due order
-  bool open_ = true;
+  VirtualClock& m_clock;
+  std::deque<std::vector<Chunk>> m_answers;
+  std::deque<Pending> m_pending;  // in due order
+  bool m_open = true;
 
   void Schedule(std::uint64_t due, Bytes bytes);
 };

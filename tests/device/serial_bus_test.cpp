@@ -29,13 +29,13 @@ class TempDir {
  public:
   TempDir() {
     std::string pattern = (fs::temp_directory_path() / "voltrane_serial_XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    m_path = ::mkdtemp(pattern.data());
   }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
+  ~TempDir() { fs::remove_all(m_path); }
+  const fs::path& path() const { return m_path; }
 
  private:
-  fs::path path_;
+  fs::path m_path;
 };
 
 // One USB serial port in a fake sysfs tree, linked the way the kernel links it.
@@ -58,7 +58,7 @@ TEST(LinuxUsbSerialBus, FindsAdaptersByProductInBothSysfsLayouts) {
   for (bool busFolder : {true, false}) {
     SCOPED_TRACE(busFolder);
     TempDir sys;
-    AddPort(sys.path(), "1-2", "ttyUSB10", "FT230X Basic UART", busFolder);
+    AddPort(sys.path(), "1-2", "ttyUSB10", kAdapterDescription, busFolder);
     AddPort(sys.path(), "1-1", "ttyUSB2", "Other Bridge", busFolder);
     AddPort(sys.path(), "1-3", "ttyUSB3", "", busFolder);
     LinuxUsbSerialBus bus(sys.path().string(), (sys.path() / "dev").string());
@@ -67,14 +67,14 @@ TEST(LinuxUsbSerialBus, FindsAdaptersByProductInBothSysfsLayouts) {
     EXPECT_EQ(found[0].ttyName, "ttyUSB2");
     EXPECT_EQ(found[1].description, "");
     EXPECT_EQ(found[2].ttyName, "ttyUSB10");
-    EXPECT_EQ(found[2].description, "FT230X Basic UART");
+    EXPECT_EQ(found[2].description, kAdapterDescription);
     std::vector<SerialDeviceInfo> devices;
     EXPECT_EQ(bus.ListDevices(devices), kBusOk);
     ASSERT_EQ(devices.size(), 3u);
     EXPECT_FALSE(devices[2].open);
 
     // The node is missing in the fake /dev: a clear error, not a crash.
-    EXPECT_EQ(bus.OpenByDescription("FT230X Basic UART"), kBusDeviceNotOpened);
+    EXPECT_EQ(bus.OpenByDescription(kAdapterDescription), kBusDeviceNotOpened);
     EXPECT_NE(bus.LastError().find("ttyUSB10"), std::string::npos);
     EXPECT_EQ(bus.OpenByDescription("Nothing"), kBusDeviceNotFound);
     EXPECT_FALSE(bus.IsOpen());
@@ -103,29 +103,29 @@ class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char name[256] = {};
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    slavePath = name;
+    ASSERT_EQ(::openpty(&m_master, &m_slave, name, nullptr, nullptr), 0);
+    m_slavePath = name;
     termios tio{};
-    ::tcgetattr(master, &tio);
+    ::tcgetattr(m_master, &tio);
     ::cfmakeraw(&tio);
-    ::tcsetattr(master, TCSANOW, &tio);
+    ::tcsetattr(m_master, TCSANOW, &tio);
   }
   void TearDown() override {
-    if (master >= 0) ::close(master);
-    if (slave >= 0) ::close(slave);
+    if (m_master >= 0) ::close(m_master);
+    if (m_slave >= 0) ::close(m_slave);
   }
-  int master = -1, slave = -1;
-  std::string slavePath;
+  int m_master = -1, m_slave = -1;
+  std::string m_slavePath;
 };
 
 TEST_F(PtyTest, BytesBothWaysAndReadsReturnAsSoonAsBytesAreThere) {
-  DevicePathSerialBus bus(slavePath);
+  DevicePathSerialBus bus(m_slavePath);
   std::vector<SerialDeviceInfo> devices;
   ASSERT_EQ(bus.ListDevices(devices), kBusOk);
   ASSERT_EQ(devices.size(), 1u);
-  EXPECT_EQ(devices[0].description, "FT230X Basic UART");
+  EXPECT_EQ(devices[0].description, kAdapterDescription);
   EXPECT_EQ(bus.OpenByDescription("Other"), kBusDeviceNotFound);
-  ASSERT_EQ(bus.OpenByDescription("FT230X Basic UART"), kBusOk) << bus.LastError();
+  ASSERT_EQ(bus.OpenByDescription(kAdapterDescription), kBusOk) << bus.LastError();
   EXPECT_EQ(bus.SetBaudRate(57600), kBusOk);
   EXPECT_EQ(bus.SetBaudRate(12345), kBusInvalidParameter);
   EXPECT_EQ(bus.SetDataCharacteristics(8, 1, 0), kBusOk);
@@ -138,7 +138,7 @@ TEST_F(PtyTest, BytesBothWaysAndReadsReturnAsSoonAsBytesAreThere) {
   std::uint8_t seen[16] = {};
   std::size_t total = 0;
   while (total < sizeof frame) {
-    const ssize_t n = ::read(master, seen + total, sizeof seen - total);
+    const ssize_t n = ::read(m_master, seen + total, sizeof seen - total);
     ASSERT_GT(n, 0);
     total += static_cast<std::size_t>(n);
   }
@@ -148,7 +148,7 @@ TEST_F(PtyTest, BytesBothWaysAndReadsReturnAsSoonAsBytesAreThere) {
   // Back: a read with a long time-out returns with the bytes already there.
   ASSERT_EQ(bus.SetTimeouts(10000, 500), kBusOk);
   const std::uint8_t reply[] = {0xAC, 0x05, 0x11, 0x0D, 0xFF};
-  ASSERT_EQ(::write(master, reply, sizeof reply), static_cast<ssize_t>(sizeof reply));
+  ASSERT_EQ(::write(m_master, reply, sizeof reply), static_cast<ssize_t>(sizeof reply));
   std::uint8_t got[256] = {};
   std::size_t n = 0;
   const auto start = std::chrono::steady_clock::now();
@@ -158,8 +158,8 @@ TEST_F(PtyTest, BytesBothWaysAndReadsReturnAsSoonAsBytesAreThere) {
             std::vector<std::uint8_t>(reply, reply + sizeof reply));
 
   // Purge drops what has arrived; a read then finds nothing after its time-out.
-  ASSERT_EQ(::write(master, reply, sizeof reply), static_cast<ssize_t>(sizeof reply));
-  ::tcdrain(master);
+  ASSERT_EQ(::write(m_master, reply, sizeof reply), static_cast<ssize_t>(sizeof reply));
+  ::tcdrain(m_master);
   ASSERT_EQ(bus.SetTimeouts(1, 500), kBusOk);
   EXPECT_EQ(bus.Purge(), kBusOk);
   ASSERT_EQ(bus.Read(got, sizeof got, n), kBusOk);
@@ -171,7 +171,7 @@ TEST_F(PtyTest, BytesBothWaysAndReadsReturnAsSoonAsBytesAreThere) {
 }
 
 TEST_F(PtyTest, FtdiPortOpensThePtyAsTheAdapter) {
-  DevicePathSerialBus bus(slavePath);
+  DevicePathSerialBus bus(m_slavePath);
   FtdiPort port(bus);
   EXPECT_TRUE(port.ListAdapters());
   EXPECT_EQ(port.m_adapterCount, 1);
@@ -199,17 +199,17 @@ TEST(FtdiPort, ListingCountsAdaptersAndIsBlockedByOtherOpenDevices) {
   VirtualClock clock;
   test::ScriptedSerialBus bus(clock);
   FtdiPort port(bus);
-  bus.devices = {{"Other", false}};
+  bus.m_devices = {{"Other", false}};
   EXPECT_TRUE(port.ListAdapters());
   EXPECT_EQ(port.m_adapterCount, 0);
-  bus.devices = {{"FT230X Basic UART", true}, {"FT230X Basic UART", false}};
+  bus.m_devices = {{kAdapterDescription, true}, {kAdapterDescription, false}};
   EXPECT_TRUE(port.ListAdapters());
   EXPECT_EQ(port.m_adapterCount, 2);
   EXPECT_EQ(port.m_deviceCount, 2u);
-  bus.devices = {{"FT230X Basic UART", false}, {"Other", true}};
+  bus.m_devices = {{kAdapterDescription, false}, {"Other", true}};
   EXPECT_FALSE(port.ListAdapters());
   EXPECT_EQ(port.m_adapterCount, 1);
-  bus.listStatus = kBusIoError;
+  bus.m_listStatus = kBusIoError;
   EXPECT_FALSE(port.ListAdapters());
   EXPECT_EQ(port.m_errorText, "FT_ListDevices = FT_NOT_OK [1]");
 }
@@ -220,15 +220,15 @@ TEST(FtdiPort, OpenSetsTheLineUpOrSaysWhichStepFailed) {
   FtdiPort port(bus);
   ASSERT_TRUE(port.OpenAdapter());
   EXPECT_EQ(port.m_errorText, "NO ERR");
-  EXPECT_EQ(bus.baud, 57600u);
-  EXPECT_EQ(bus.dataBits, 8);
-  EXPECT_EQ(bus.stopBits, 1);
-  EXPECT_EQ(bus.parity, 0);
-  EXPECT_EQ(bus.readTimeoutMs, 5u);
+  EXPECT_EQ(bus.m_baud, 57600u);
+  EXPECT_EQ(bus.m_dataBits, 8);
+  EXPECT_EQ(bus.m_stopBits, 1);
+  EXPECT_EQ(bus.m_parity, 0);
+  EXPECT_EQ(bus.m_readTimeoutMs, 5u);
   const char* texts[] = {"failed to open device", "failed to set baud rate",
                          "failed to set data characteristics", "failed to set timeouts"};
   for (int step = 1; step <= 4; ++step) {
-    bus.failOpenStep = step;
+    bus.m_failOpenStep = step;
     EXPECT_FALSE(port.OpenAdapter());
     EXPECT_EQ(port.m_errorText, texts[step - 1]);
     EXPECT_EQ(port.m_errorDetail, "scripted failure");

@@ -59,55 +59,55 @@ class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::remove(ConfigPath());
-    frame = new MyMainAppFrame("Voltrane", wxPoint(0, 0), wxSize(1200, 728), FrameStyleFor(true));
-    frame->Show();
+    m_frame = new MyMainAppFrame("Voltrane", wxPoint(0, 0), wxSize(1200, 728), FrameStyleFor(true));
+    m_frame->Show();
   }
   void TearDown() override {
-    if (frame) frame->Close(true);
+    if (m_frame) m_frame->Close(true);
     PumpUntil([] { return wxTopLevelWindows.empty(); });
   }
   std::string ConfigPath() const { return g_home + "/config/voltrane/config.ini"; }
 
-  MyMainAppFrame* frame = nullptr;
+  MyMainAppFrame* m_frame = nullptr;
 };
 
 TEST_F(MainFrameTest, ConfigValueFromTheWorkerIsStoredAndWrittenOnlyWhenTheFileExists) {
-  FrameNotificationSink sink(*frame);
+  FrameNotificationSink sink(*m_frame);
   voltrane::WorkerNotifier notifier(sink);
 
   notifier.QueueConfigValue("ImgFirmEdit", "offer_12");
-  ASSERT_TRUE(PumpUntil([&] { return frame->ConfigStore().GetConfigValue(14) == "offer_12"; }));
+  ASSERT_TRUE(PumpUntil([&] { return m_frame->ConfigStore().GetConfigValue(14) == "offer_12"; }));
   EXPECT_FALSE(std::filesystem::exists(ConfigPath())) << "no config.ini before the first-run agreements";
 
-  ASSERT_TRUE(frame->ConfigStore().WriteConfigFile());
+  ASSERT_TRUE(m_frame->ConfigStore().WriteConfigFile());
   notifier.QueueConfigValue("ImgFirmEdit", "offer_13");
-  ASSERT_TRUE(PumpUntil([&] { return frame->ConfigStore().GetConfigValue(14) == "offer_13"; }));
+  ASSERT_TRUE(PumpUntil([&] { return m_frame->ConfigStore().GetConfigValue(14) == "offer_13"; }));
   std::ifstream in(ConfigPath(), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("ImgFirmEdit=offer_13\r\n"), std::string::npos);
 }
 
 TEST_F(MainFrameTest, NotificationsArriveInTheOrderQueued) {
-  FrameNotificationSink sink(*frame);
+  FrameNotificationSink sink(*m_frame);
   voltrane::WorkerNotifier notifier(sink);
   for (int i = 0; i < 50; ++i) notifier.QueueConfigValue("NickName", "n" + std::to_string(i));
-  ASSERT_TRUE(PumpUntil([&] { return frame->ConfigStore().GetConfigValue(3) == "n49"; }));
+  ASSERT_TRUE(PumpUntil([&] { return m_frame->ConfigStore().GetConfigValue(3) == "n49"; }));
 }
 
 TEST_F(MainFrameTest, LastCheckIsToday) {
-  FrameNotificationSink sink(*frame);
+  FrameNotificationSink sink(*m_frame);
   voltrane::WorkerNotifier notifier(sink);
   notifier.QueueUpdateList(voltrane::NotificationType::EVT_WK_LAST_CHECK, 0x21, {});
-  ASSERT_TRUE(PumpUntil([&] { return frame->ConfigStore().GetConfigValue(9) != "-"; }));
-  const std::string date(frame->ConfigStore().GetConfigValue(9).utf8_str());
+  ASSERT_TRUE(PumpUntil([&] { return m_frame->ConfigStore().GetConfigValue(9) != "-"; }));
+  const std::string date(m_frame->ConfigStore().GetConfigValue(9).utf8_str());
   EXPECT_EQ(date.size(), 11u) << date;  // dd-Mon-yyyy
 }
 
 TEST_F(MainFrameTest, MainScreenPaintsTheBackgroundAndNamesItsClass) {
-  ASSERT_NE(frame->MainScreen(), nullptr);
-  EXPECT_TRUE(frame->MainScreen()->BackgroundLoaded());
-  EXPECT_EQ(frame->MainScreen()->GetClassInfo()->GetClassName(), wxString("BaseMainScreen"));
-  EXPECT_EQ(frame->MainScreen()->GetSize(), wxSize(1200, 728));
+  ASSERT_NE(m_frame->MainScreen(), nullptr);
+  EXPECT_TRUE(m_frame->MainScreen()->BackgroundLoaded());
+  EXPECT_EQ(m_frame->MainScreen()->GetClassInfo()->GetClassName(), wxString("BaseMainScreen"));
+  EXPECT_EQ(m_frame->MainScreen()->GetSize(), wxSize(1200, 728));
 }
 
 TEST(BaseMainScreenAlone, MissingPictureIsSilentAndTheScreenStillOpens) {

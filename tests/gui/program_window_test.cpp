@@ -17,13 +17,13 @@ const std::string kProgram = std::string(VOLTRANE_BINARY_DIR) + "/voltrane";
 
 class ProgramWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(x.Ok()) << "no X display: run under tests/support/xvfb-run.sh"; }
+  void SetUp() override { ASSERT_TRUE(m_x11.Ok()) << "no X display: run under tests/support/xvfb-run.sh"; }
 
   // The program's single viewable window titled "Voltrane", once it is up.
   TopWindow WaitForMainWindow(ProgramProcess& program) {
     std::vector<TopWindow> windows;
     EXPECT_TRUE(WaitUntil([&] {
-      windows = x.ViewableWindowsOf(program.Pid());
+      windows = m_x11.ViewableWindowsOf(program.Pid());
       return !windows.empty();
     })) << "the program showed no window; its output:\n"
         << program.Stdout();
@@ -32,21 +32,21 @@ class ProgramWindowTest : public ::testing::Test {
   }
 
   void CloseAndExpectExit(ProgramProcess& program, Window window) {
-    x.RequestClose(window);
+    m_x11.RequestClose(window);
     int status = -1;
     ASSERT_TRUE(program.WaitExit(20000, status)) << "the program did not end after its window was closed";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
 
-  X11Probe x;
-  TempHome home;
+  X11Probe m_x11;
+  TempHome m_home;
 };
 
 TEST_F(ProgramWindowTest, BorderlessOnLargeScreenAndSecondStartRefused) {
-  ASSERT_GE(x.ScreenWidth(), 1200);
-  ASSERT_GE(x.ScreenHeight(), 768);
-  ProgramProcess first(kProgram, home.Path(), {{"VOLTRANE_TRACE", "1"}});
+  ASSERT_GE(m_x11.ScreenWidth(), 1200);
+  ASSERT_GE(m_x11.ScreenHeight(), 768);
+  ProgramProcess first(kProgram, m_home.Path(), {{"VOLTRANE_TRACE", "1"}});
   TopWindow frame = WaitForMainWindow(first);
   EXPECT_EQ(frame.title, "Voltrane");
   EXPECT_EQ(frame.width, 1200);
@@ -54,10 +54,10 @@ TEST_F(ProgramWindowTest, BorderlessOnLargeScreenAndSecondStartRefused) {
   ASSERT_TRUE(frame.motifDecorations.has_value()) << "the borderless kind asks for no decorations";
   EXPECT_EQ(*frame.motifDecorations, 0);
 
-  ProgramProcess second(kProgram, home.Path(), {{"VOLTRANE_TRACE", "1"}});
+  ProgramProcess second(kProgram, m_home.Path(), {{"VOLTRANE_TRACE", "1"}});
   std::vector<TopWindow> refusal;
   ASSERT_TRUE(WaitUntil([&] {
-    refusal = x.ViewableWindowsOf(second.Pid());
+    refusal = m_x11.ViewableWindowsOf(second.Pid());
     return !refusal.empty();
   })) << second.Stdout();
   ASSERT_EQ(refusal.size(), 1u);
@@ -65,20 +65,20 @@ TEST_F(ProgramWindowTest, BorderlessOnLargeScreenAndSecondStartRefused) {
   EXPECT_LT(refusal[0].width, 1200) << "a message box, not a second main window";
   EXPECT_NE(second.Stdout().find("Another program instance is already running, aborting..."), std::string::npos);
 
-  x.RequestClose(refusal[0].id);
+  m_x11.RequestClose(refusal[0].id);
   int status = -1;
   ASSERT_TRUE(second.WaitExit(20000, status)) << "the refused start did not end";
   EXPECT_TRUE(first.Running()) << "the first instance goes on undisturbed";
-  EXPECT_EQ(x.ViewableWindowsOf(first.Pid()).size(), 1u);
+  EXPECT_EQ(m_x11.ViewableWindowsOf(first.Pid()).size(), 1u);
 
   CloseAndExpectExit(first, frame.id);
-  EXPECT_FALSE(std::filesystem::exists(home.ConfigIni())) << "a first run that accepted nothing leaves no config.ini";
+  EXPECT_FALSE(std::filesystem::exists(m_home.ConfigIni())) << "a first run that accepted nothing leaves no config.ini";
   EXPECT_NE(first.Stdout().find("Exit worker thread: OK"), std::string::npos) << first.Stdout();
 }
 
 TEST_F(ProgramWindowTest, ResizableOnSmallScreen) {
-  ASSERT_LT(x.ScreenWidth(), 1200) << "run this case on a 1024 x 768 screen";
-  ProgramProcess program(kProgram, home.Path(), {});
+  ASSERT_LT(m_x11.ScreenWidth(), 1200) << "run this case on a 1024 x 768 screen";
+  ProgramProcess program(kProgram, m_home.Path(), {});
   TopWindow frame = WaitForMainWindow(program);
   EXPECT_EQ(frame.title, "Voltrane");
   EXPECT_TRUE(!frame.motifDecorations.has_value() || *frame.motifDecorations != 0) << "caption and border wanted";
@@ -90,25 +90,25 @@ TEST_F(ProgramWindowTest, ResizableOnSmallScreen) {
 }
 
 TEST_F(ProgramWindowTest, TraceSilentUnlessAskedAndConfigKeptAcrossRuns) {
-  std::filesystem::create_directories(home.Path() + "/config/voltrane");
+  std::filesystem::create_directories(m_home.Path() + "/config/voltrane");
   {
-    std::ofstream ini(home.ConfigIni(), std::ios::binary);
+    std::ofstream ini(m_home.ConfigIni(), std::ios::binary);
     ini << "PrivatePolicyAgreement=1\r\nRunTime=90061\r\nAutoCheckUpdate=0\r\n";
   }
-  ProgramProcess program(kProgram, home.Path(), {});
+  ProgramProcess program(kProgram, m_home.Path(), {});
   TopWindow frame = WaitForMainWindow(program);
   CloseAndExpectExit(program, frame.id);
   EXPECT_EQ(program.Stdout(), "") << "no trace line reaches standard output";
 
-  std::ifstream ini(home.ConfigIni(), std::ios::binary);
+  std::ifstream ini(m_home.ConfigIni(), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("PrivatePolicyAgreement=1\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Version=240\r\n"), std::string::npos) << "the store is written whole at close";
 }
 
 TEST_F(ProgramWindowTest, UnreadableReportQueueIsTracedAndStartUpGoesOn) {
-  std::filesystem::create_directories(home.Path() + "/cache/voltrane/_vlt");  // a folder where the file belongs
-  ProgramProcess program(kProgram, home.Path(), {{"VOLTRANE_TRACE", "1"}});
+  std::filesystem::create_directories(m_home.Path() + "/cache/voltrane/_vlt");  // a folder where the file belongs
+  ProgramProcess program(kProgram, m_home.Path(), {{"VOLTRANE_TRACE", "1"}});
   TopWindow frame = WaitForMainWindow(program);
   CloseAndExpectExit(program, frame.id);
   const std::string trace = program.Stdout();

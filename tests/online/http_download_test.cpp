@@ -194,11 +194,11 @@ TEST_F(OnlineDownloads, UpdateListFromTheConfiguredServer) {
 class RecordingSink : public InstallerProgressSink {
  public:
   void OnInstallerProgress(int percent) override {
-    percents.push_back(percent);
-    if (onReport) onReport();
+    m_percents.push_back(percent);
+    if (m_onReport) m_onReport();
   }
-  std::vector<int> percents;
-  std::function<void()> onReport;
+  std::vector<int> m_percents;
+  std::function<void()> m_onReport;
 };
 
 TEST(InstallerProgress, PercentTruncates) {
@@ -223,10 +223,10 @@ TEST_F(OnlineDownloads, InstallerDownloadReportsProgressAndChecksTheDigest) {
   ASSERT_EQ(::stat(InstallerFolder().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u) << "the installer folder is private";
 
-  ASSERT_FALSE(sink.percents.empty());
-  EXPECT_EQ(sink.percents.back(), 100);
-  for (std::size_t i = 1; i < sink.percents.size(); ++i) {
-    EXPECT_LE(sink.percents[i - 1], sink.percents[i]);
+  ASSERT_FALSE(sink.m_percents.empty());
+  EXPECT_EQ(sink.m_percents.back(), 100);
+  for (std::size_t i = 1; i < sink.m_percents.size(); ++i) {
+    EXPECT_LE(sink.m_percents[i - 1], sink.m_percents[i]);
   }
 }
 
@@ -259,7 +259,7 @@ TEST_F(OnlineDownloads, CancelStopsTheRunningInstallerDownload) {
   ASSERT_TRUE(Server().Serve("VLT2/app_VLT/big.run", big));
   RecordingSink sink;
   FileInstallerSave saver(&sink);
-  sink.onReport = [&saver] { saver.Cancel(); };  // the user presses abort at the first report
+  sink.m_onReport = [&saver] { saver.Cancel(); };  // the user presses abort at the first report
   const auto result = saver.DownloadInstaller("big.run", Md5Of(big));
   EXPECT_EQ(result.outcome, InstallerOutcome::Aborted) << result.error;
   EXPECT_STREQ(InstallerOutcomeText(result.outcome), "Download aborted.");

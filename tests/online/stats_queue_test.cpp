@@ -57,7 +57,7 @@ TEST(StatsQueueTest, SavedReportsComeBackWithEveryValue) {
     const StatsReport expected = ReportWith(tag);
     EXPECT_EQ(text, expected.SavedLine());
     StatsReport back;
-    back.ParseSaved(text);
+    ASSERT_TRUE(back.ParseSaved(text));
     for (std::size_t slot = 0; slot < StatsReport::FieldCount; ++slot) {
       EXPECT_EQ(back.Value(slot), expected.Value(slot)) << tag << " slot " << slot;
     }

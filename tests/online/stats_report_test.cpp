@@ -81,46 +81,50 @@ TEST(StatsReportTest, PostBodyPercentEncodesValuesSoTheyCannotAddFields) {
 
 TEST(StatsReportTest, ParseSavedAssignsPiecesInSlotOrder) {
   StatsReport source;
-  for (std::size_t slot = 0; slot < StatsReport::FieldCount; ++slot) {
-    source.SetValue(slot, "v" + std::to_string(slot));
+  for (std::size_t slot = 1; slot < StatsReport::FieldCount; ++slot) {
+    if (slot != 125) source.SetValue(slot, slot % 7 == 0 ? "" : "v" + std::to_string(slot));
   }
-  const std::string line = source.SavedLine();
-
-  StatsReport exact;
-  EXPECT_TRUE(exact.ParseSaved(line));
+  StatsReport back;
+  std::string reason = "stale";
+  EXPECT_TRUE(back.ParseSaved(source.SavedLine(), &reason));
+  EXPECT_EQ(reason, "");
   for (std::size_t slot = 0; slot < StatsReport::FieldCount; ++slot) {
-    EXPECT_EQ(exact.Value(slot), "v" + std::to_string(slot));
-    EXPECT_EQ(exact.Key(slot), StatsReport().Key(slot));
+    EXPECT_EQ(back.Value(slot), source.Value(slot)) << slot;
+    EXPECT_EQ(back.Key(slot), StatsReport().Key(slot));
   }
-
-  StatsReport longer;
-  EXPECT_TRUE(longer.ParseSaved(line + "\x03" + "extra\x03more"));
-  EXPECT_EQ(longer.Value(135), "v135");
-
-  StatsReport shorter;
-  EXPECT_TRUE(shorter.ParseSaved("a\x03\x03" "c"));
-  EXPECT_EQ(shorter.Value(0), "a");
-  EXPECT_EQ(shorter.Value(1), "");
-  EXPECT_EQ(shorter.Value(2), "c");
-  EXPECT_EQ(shorter.Value(3), "3");  // default kept
-  EXPECT_EQ(shorter.Value(125), "endstring");
-
-  StatsReport empty;
-  EXPECT_TRUE(empty.ParseSaved(""));
-  EXPECT_EQ(empty.Value(0), "");
-  EXPECT_EQ(empty.Value(2), "1");
 }
 
-TEST(StatsReportTest, SeparatorInsideAValueShiftsTheFollowingValues) {
-  StatsReport source;
-  source.SetValue(9, "left\x03right");
-  StatsReport back;
-  back.ParseSaved(source.SavedLine());
-  EXPECT_EQ(back.Value(9), "left");
-  EXPECT_EQ(back.Value(10), "right");
-  EXPECT_EQ(back.Value(11), "-1");   // was slot 10's value
-  EXPECT_EQ(back.Value(12), "250");  // was slot 11's value
-  EXPECT_EQ(back.Value(135), "-1");  // slot 134's value; the 137th piece is dropped
+TEST(StatsReportTest, ParseSavedRejectsADamagedLineAndChangesNothing) {
+  StatsReport shifted;
+  shifted.SetValue(9, "left\x03right");  // a separator inside a value
+  const std::string line = StatsReport().SavedLine();
+  const std::size_t endMark = line.find("endstring");
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"empty", "", "1 values where 136 belong"},
+      {"last value cut off", line.substr(0, line.rfind('\x03')), "135 values where 136 belong"},
+      {"one value more", line + "\x03" + "extra", "137 values where 136 belong"},
+      {"value holding the separator", shifted.SavedLine(), "137 values where 136 belong"},
+      {"no begin mark", "x" + line.substr(std::string("beginstring").size()),
+       "the begin and end marks are not in their slots"},
+      {"no end mark", line.substr(0, endMark) + "ENDSTRING" + line.substr(endMark + 9),
+       "the begin and end marks are not in their slots"},
+  };
+  for (const Case& c : cases) {
+    StatsReport report;
+    report.SetValue(9, "kept");
+    std::string reason;
+    EXPECT_FALSE(report.ParseSaved(c.text, &reason)) << c.what;
+    EXPECT_EQ(reason, c.reason) << c.what;
+    EXPECT_EQ(report.Value(0), "beginstring") << c.what;
+    EXPECT_EQ(report.Value(9), "kept") << c.what;
+    EXPECT_EQ(report.Value(10), "-1") << c.what;
+    EXPECT_FALSE(report.ParseSaved(c.text)) << c.what << " (without a reason)";
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The statistics upload and the queue of unsent reports against the
 // loopback HTTPS server: the failure counter, retries, the stop after the
-// sixth failure in a row and the restart on a success.
+// sixth failure in a row, the restart on a success and the drop of a
+// damaged saved line.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/installation_settings.h"
+#include "online/base64.h"
 #include "online/stats_queue.h"
 #include "platform/environment.h"
 #include "tests/online/https_test_server.h"
@@ -175,6 +177,29 @@ TEST_F(StatsUploadE2eTest, TraceLinesTellWhatHappened) {
   queue.SendNextSaved();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "\nscheduled send report: processing...\nsend status: nothing to send\n");
+}
+
+TEST_F(StatsUploadE2eTest, DamagedSavedLineIsDroppedUnsentAndTheNextOneIsStillSent) {
+  const std::string path = m_folder / "_vlt";
+  const std::string good = Base64EncodeString(Report("good").SavedLine());
+  const std::string cut = Base64EncodeString(Report("cut").SavedLine().substr(0, 40));
+  ASSERT_TRUE(testing::WriteTestFile(path, cut + "\r\n" + good + "\r\n"));
+  StatsQueue queue(path, Good());
+  ASSERT_TRUE(queue.Load());
+
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(queue.SendNextSaved(), ScheduledSendOutcome::Dropped);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nscheduled send report: processing...\n" +
+                                                          Report("cut").SavedLine().substr(0, 40) +
+                                                          "\ninvalid report data");
+  EXPECT_TRUE(m_server.PostedBodies().empty());
+  EXPECT_EQ(queue.ErrorCounter(), 0u);
+  EXPECT_EQ(ReadTestFile(path), good + "\r\n");
+
+  EXPECT_EQ(queue.SendNextSaved(), ScheduledSendOutcome::Sent);
+  ASSERT_EQ(m_server.PostedBodies().size(), 1u);
+  EXPECT_EQ(m_server.PostedBodies()[0], Report("good").PostBody());
+  EXPECT_EQ(ReadTestFile(path), "");
 }
 
 TEST_F(StatsUploadE2eTest, FailedSaveIsReportedAndTheReportStaysInMemory) {

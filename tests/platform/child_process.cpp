@@ -29,25 +29,25 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) pid_ = pid;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) m_pid = pid;
   posix_spawn_file_actions_destroy(&actions);
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
-  in_fd_ = in_pipe[1];
-  out_fd_ = out_pipe[0];
+  m_inFd = in_pipe[1];
+  m_outFd = out_pipe[0];
 }
 
 ChildProcess::~ChildProcess() {
   CloseInput();
-  if (pid_ > 0) Kill();
-  if (out_fd_ >= 0) ::close(out_fd_);
+  if (m_pid > 0) Kill();
+  if (m_outFd >= 0) ::close(m_outFd);
 }
 
 std::string ChildProcess::ReadLine() {
   std::string line;
   char c;
   while (true) {
-    const ssize_t n = ::read(out_fd_, &c, 1);
+    const ssize_t n = ::read(m_outFd, &c, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || c == '\n') break;
     line += c;
@@ -56,22 +56,22 @@ std::string ChildProcess::ReadLine() {
 }
 
 void ChildProcess::CloseInput() {
-  if (in_fd_ >= 0) ::close(in_fd_);
-  in_fd_ = -1;
+  if (m_inFd >= 0) ::close(m_inFd);
+  m_inFd = -1;
 }
 
 void ChildProcess::Kill() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGKILL);
+  if (m_pid <= 0) return;
+  ::kill(m_pid, SIGKILL);
   Wait();
 }
 
 int ChildProcess::Wait() {
-  if (pid_ <= 0) return -1;
+  if (m_pid <= 0) return -1;
   int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
   }
-  pid_ = -1;
+  m_pid = -1;
   return status;
 }
 

@@ -14,8 +14,8 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  bool started() const { return pid_ > 0; }
-  int pid() const { return pid_; }
+  bool started() const { return m_pid > 0; }
+  int pid() const { return m_pid; }
   // The next line of its output without the line end; empty at end of output.
   std::string ReadLine();
   // Closes its standard input.
@@ -26,9 +26,9 @@ class ChildProcess {
   int Wait();
 
  private:
-  int pid_ = -1;
-  int in_fd_ = -1;
-  int out_fd_ = -1;
+  int m_pid = -1;
+  int m_inFd = -1;
+  int m_outFd = -1;
 };
 
 }  // namespace voltrane::test

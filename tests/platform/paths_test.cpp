@@ -43,14 +43,14 @@ TEST(JoinPathTest, ExactlyOneSlashBetween) {
 
 class XdgFolderTest : public ::testing::Test {
  protected:
-  TempDir home_;
-  ScopedEnv home_env_{"HOME", home_.path()};
+  TempDir m_home;
+  ScopedEnv m_homeEnv{"HOME", m_home.path()};
 };
 
 TEST_F(XdgFolderTest, ConfigAndCacheFollowXdgRules) {
   struct Case {
     std::optional<std::string> value;
-    std::string config;  // relative to home_ when starting with '~'
+    std::string config;  // relative to m_home when starting with '~'
     std::string cache;
   };
   const Case cases[] = {
@@ -61,7 +61,7 @@ TEST_F(XdgFolderTest, ConfigAndCacheFollowXdgRules) {
       {"/xdg/base/", "/xdg/base/voltrane", "/xdg/base/voltrane"},
   };
   auto expand = [this](const std::string& p) {
-    return p[0] == '~' ? home_.path() + p.substr(1) : p;
+    return p[0] == '~' ? m_home.path() + p.substr(1) : p;
   };
   for (const Case& c : cases) {
     ScopedEnv config("XDG_CONFIG_HOME", c.value);

@@ -22,10 +22,10 @@ const std::string kHelper = VOLTRANE_PLATFORM_TEST_HELPER;
 
 class SingleInstanceTest : public ::testing::Test {
  protected:
-  TempDir runtime_;
-  TempDir cache_;
-  ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_.path()};
-  ScopedEnv cache_env_{"XDG_CACHE_HOME", cache_.path()};
+  TempDir m_runtime;
+  TempDir m_cache;
+  ScopedEnv m_runtimeEnv{"XDG_RUNTIME_DIR", m_runtime.path()};
+  ScopedEnv m_cacheEnv{"XDG_CACHE_HOME", m_cache.path()};
 };
 
 TEST_F(SingleInstanceTest, AnotherProcessHoldingTheNameIsSeenUntilItEnds) {
@@ -65,21 +65,21 @@ TEST_F(SingleInstanceTest, DestructorReleasesTheName) {
 
 TEST_F(SingleInstanceTest, NameIsSanitisedIntoTheRuntimeFolder) {
   SingleInstance instance("Voltrane-../../e vil\xc3\xa9");
-  EXPECT_EQ(instance.LockPath(), runtime_ / "Voltrane-.._.._e_vil__.lock");
+  EXPECT_EQ(instance.LockPath(), m_runtime / "Voltrane-.._.._e_vil__.lock");
   // Names that differ only in replaced characters share a lock file; that
   // is acceptable because login names never contain them.
   EXPECT_TRUE(SingleInstance("Voltrane-..+..+e vil__").IsAnotherRunning());
 }
 
 TEST_F(SingleInstanceTest, WithoutUsableRuntimeFolderUsesPrivateCacheFolder) {
-  const std::optional<std::string> unusable[] = {std::nullopt, "", "relative", runtime_ / "missing"};
+  const std::optional<std::string> unusable[] = {std::nullopt, "", "relative", m_runtime / "missing"};
   for (const auto& value : unusable) {
     ScopedEnv runtime("XDG_RUNTIME_DIR", value);
     SingleInstance instance("Voltrane-alice");
     EXPECT_FALSE(instance.IsAnotherRunning());
-    EXPECT_EQ(instance.LockPath(), cache_ / "voltrane/Voltrane-alice.lock");
+    EXPECT_EQ(instance.LockPath(), m_cache / "voltrane/Voltrane-alice.lock");
     struct stat st {};
-    ASSERT_EQ(::stat((cache_ / "voltrane").c_str(), &st), 0);
+    ASSERT_EQ(::stat((m_cache / "voltrane").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
   }
 }

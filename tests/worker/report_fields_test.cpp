@@ -30,18 +30,18 @@ const ReportMoment kMoment{"20260307", "140509"};
 class ReportFieldsTest : public ::testing::Test {
  protected:
   ReportFieldsTest() {
-    testing::DescribeTestComputer(env);
-    request.m_name = "Jan Kowalski";
-    request.m_nickName = "jk";
-    request.m_email = "jan@example.test";
-    request.m_country = "172";
-    request.m_shareStats = "0";
-    request.m_hideSerial = "1";
+    testing::DescribeTestComputer(m_env);
+    m_request.m_name = "Jan Kowalski";
+    m_request.m_nickName = "jk";
+    m_request.m_email = "jan@example.test";
+    m_request.m_country = "172";
+    m_request.m_shareStats = "0";
+    m_request.m_hideSerial = "1";
   }
 
   StatsReport Fill() const {
     StatsReport report;
-    FillStatsReport(report, request, device, padrix, env, kMoment);
+    FillStatsReport(report, m_request, m_device, m_padrix, m_env, kMoment);
     return report;
   }
 
@@ -78,11 +78,11 @@ class ReportFieldsTest : public ::testing::Test {
     return base;
   }
 
-  ReportRequest request;
-  VirtualClock clock;
-  Device device{clock};
-  Padrix padrix{clock};
-  FakeEnvironment env;
+  ReportRequest m_request;
+  VirtualClock m_clock;
+  Device m_device{m_clock};
+  Padrix m_padrix{m_clock};
+  FakeEnvironment m_env;
 };
 
 TEST_F(ReportFieldsTest, NothingConnected) {
@@ -90,12 +90,12 @@ TEST_F(ReportFieldsTest, NothingConnected) {
 }
 
 TEST_F(ReportFieldsTest, V2NormalUnitUserReport) {
-  ConnectAdapterMain(padrix);
-  ConnectV2NormalUnit(device);
-  device.m_statsErrorReportMsg = "{STS_MIN_V}";
-  request.m_eventKind = EventKindUserReport;
-  request.m_note = "It''s odd<br>twice";
-  request.m_answers = {ReportAnswerYes, ReportAnswerNo, ReportAnswerNone};
+  ConnectAdapterMain(m_padrix);
+  ConnectV2NormalUnit(m_device);
+  m_device.m_statsErrorReportMsg = "{STS_MIN_V}";
+  m_request.m_eventKind = EventKindUserReport;
+  m_request.m_note = "It''s odd<br>twice";
+  m_request.m_answers = {ReportAnswerYes, ReportAnswerNo, ReportAnswerNone};
   // clang-format off
   ExpectFields(Fill(), With(Common(), {
       {7, "1"}, {16, "1"}, {17, "PX00420001AB"}, {18, "1"}, {19, "0.4X"}, {20, "PADRIX-R2"},
@@ -125,9 +125,9 @@ TEST_F(ReportFieldsTest, V2NormalUnitUserReport) {
 }
 
 TEST_F(ReportFieldsTest, V3AdvancedBetaUnitRegionalLockChanged) {
-  ConnectAdapterBootloader(padrix);
-  ConnectV3AdvancedBetaUnit(device);
-  request.m_eventKind = EventKindRegionalLockChanged;
+  ConnectAdapterBootloader(m_padrix);
+  ConnectV3AdvancedBetaUnit(m_device);
+  m_request.m_eventKind = EventKindRegionalLockChanged;
   // clang-format off
   ExpectFields(Fill(), With(Common(), {
       {7, "2"}, {16, "1"}, {17, "PX00420002CD"}, {18, "0"}, {19, "0.3"}, {20, "PADRIX-R1"},
@@ -204,25 +204,25 @@ TEST_F(ReportFieldsTest, IdentityByWhatIsConnected) {
        {{7, "123"}, {126, "1"}, {21, "1"}}},
   };
   for (const Case& c : cases) {
-    Device fresh(clock);
+    Device fresh(m_clock);
     c.setUp(fresh);
     StatsReport report;
-    FillStatsReport(report, request, fresh, padrix, env, kMoment);
+    FillStatsReport(report, m_request, fresh, m_padrix, m_env, kMoment);
     for (const auto& [slot, value] : c.expected) EXPECT_EQ(report.Value(slot), value) << c.name << ", slot " << slot;
   }
 }
 
 TEST_F(ReportFieldsTest, ControlBytesFromTheDevicesAreReplaced) {
   using namespace std::string_literals;
-  ConnectAdapterMain(padrix);
-  padrix.m_serialNumber = "PX\0\x03" "1"s;
-  padrix.m_versionText = "0\n4"s;
-  padrix.m_pcbDataText = "R\x7F\xFF"s;
-  ConnectV2NormalUnit(device);
-  device.m_serialNumber = "Z\x03\x03"s;
-  device.m_pcbDataText = "P\r"s;
-  device.m_firmwareType = D_FirmwareType_Expert;
-  device.m_versionReplyText = "x2.1\0\x03\x01"s;
+  ConnectAdapterMain(m_padrix);
+  m_padrix.m_serialNumber = "PX\0\x03" "1"s;
+  m_padrix.m_versionText = "0\n4"s;
+  m_padrix.m_pcbDataText = "R\x7F\xFF"s;
+  ConnectV2NormalUnit(m_device);
+  m_device.m_serialNumber = "Z\x03\x03"s;
+  m_device.m_pcbDataText = "P\r"s;
+  m_device.m_firmwareType = D_FirmwareType_Expert;
+  m_device.m_versionReplyText = "x2.1\0\x03\x01"s;
   const StatsReport report = Fill();
   const Fields expected{{17, "PX??1"}, {19, "0?4X"}, {20, "R??"}, {22, "Z??"}, {25, "P?"}, {115, "x2.1???"}};
   for (const auto& [slot, value] : expected) EXPECT_EQ(report.Value(slot), value) << "slot " << slot;
@@ -230,7 +230,7 @@ TEST_F(ReportFieldsTest, ControlBytesFromTheDevicesAreReplaced) {
   StatsReport reread;
   reread.ParseSaved(report.SavedLine());
   for (std::size_t slot = 0; slot < StatsReport::FieldCount; ++slot) EXPECT_EQ(reread.Value(slot), report.Value(slot));
-  EXPECT_EQ(device.m_versionReplyText, "x2.1\0\x03\x01"s);
+  EXPECT_EQ(m_device.m_versionReplyText, "x2.1\0\x03\x01"s);
 }
 
 TEST_F(ReportFieldsTest, ByteRules) {
@@ -252,8 +252,8 @@ TEST_F(ReportFieldsTest, ByteRules) {
       {53, 0xFF, {{110, "-1"}}},
   };
   for (const Case& c : cases) {
-    ConnectV2NormalUnit(device);
-    SetBytes(device, {{c.address, c.value}});
+    ConnectV2NormalUnit(m_device);
+    SetBytes(m_device, {{c.address, c.value}});
     const StatsReport report = Fill();
     for (const auto& [slot, value] : c.expected) {
       EXPECT_EQ(report.Value(slot), value) << "e[" << c.address << "] " << int{c.value} << ", slot " << slot;
@@ -262,27 +262,27 @@ TEST_F(ReportFieldsTest, ByteRules) {
 }
 
 TEST_F(ReportFieldsTest, RegionalLockAndCountryAndUserNote) {
-  ConnectV2NormalUnit(device);
+  ConnectV2NormalUnit(m_device);
   for (const auto& [kind, lock, expected] : {std::tuple{EventKindRegionalLockChanged, 1, "6"},
                                              std::tuple{EventKindRegionalLockChanged, 7, "-1"},
                                              std::tuple{"", 1, "1"}, std::tuple{EventKindFirstRun, 0, "0"}}) {
-    request.m_eventKind = kind;
-    SetBytes(device, {{64, static_cast<std::uint8_t>(lock)}});
+    m_request.m_eventKind = kind;
+    SetBytes(m_device, {{64, static_cast<std::uint8_t>(lock)}});
     EXPECT_EQ(Fill().Value(46), expected) << kind << " " << lock;
   }
   for (const auto& [stored, sent] : {std::pair{"250", "250"}, std::pair{"0", "1"}, std::pair{"198", "199"},
                                      std::pair{"-", "1"}}) {
-    request.m_country = stored;
+    m_request.m_country = stored;
     EXPECT_EQ(Fill().Value(11), sent) << stored;
   }
   // A user report with an empty note still carries the field, empty.
-  request.m_eventKind = EventKindUserReport;
-  request.m_note.clear();
+  m_request.m_eventKind = EventKindUserReport;
+  m_request.m_note.clear();
   EXPECT_NE(Fill().PostBody().find("&vlt120=&"), std::string::npos);
   // Another kind leaves the note and answers out even when the request has them.
-  request.m_eventKind = EventKindFirstRun;
-  request.m_note = "note";
-  request.m_answers = {1, 1, 1};
+  m_request.m_eventKind = EventKindFirstRun;
+  m_request.m_note = "note";
+  m_request.m_answers = {1, 1, 1};
   const StatsReport report = Fill();
   EXPECT_EQ(report.Value(119), "0");
   EXPECT_EQ(report.Value(120), "-1");
@@ -290,16 +290,16 @@ TEST_F(ReportFieldsTest, RegionalLockAndCountryAndUserNote) {
 }
 
 TEST_F(ReportFieldsTest, V3SelectorPointsOnlyOnceCalibrated) {
-  ConnectV3AdvancedBetaUnit(device);
-  device.m_selectorCapture = {0, 0, 0, 0};
+  ConnectV3AdvancedBetaUnit(m_device);
+  m_device.m_selectorCapture = {0, 0, 0, 0};
   StatsReport report = Fill();
   for (std::size_t slot = 91; slot <= 94; ++slot) EXPECT_EQ(report.Value(slot), "-1") << slot;
-  device.m_selectorCapture = {0, 0, 0, 9};
+  m_device.m_selectorCapture = {0, 0, 0, 9};
   report = Fill();
   EXPECT_EQ(report.Value(91), "0");
   EXPECT_EQ(report.Value(94), "9");
   // A sensitivity below the rest value is a negative distance.
-  SetBytes(device, {{78, 0}, {79, 100}, {63, 0x01}, {75, 0x2C}});
+  SetBytes(m_device, {{78, 0}, {79, 100}, {63, 0x01}, {75, 0x2C}});
   EXPECT_EQ(Fill().Value(42), "-200");
 }
 

@@ -37,38 +37,38 @@ class ReportRequestsTest : public ::testing::Test {
 
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder.Path())) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(m_folder.Path())) names.push_back(entry.path().filename().string());
     return names;
   }
 
-  ReportWorker worker;
-  TempFolder folder;
+  ReportWorker m_worker;
+  TempFolder m_folder;
 };
 
 TEST_F(ReportRequestsTest, FirstRunQueuesItsNotificationOnly) {
-  worker.Run(E_WorkerMessage_FirstRun);
-  ASSERT_EQ(worker.sink.Notifications().size(), 1u);
-  EXPECT_EQ(worker.sink.Notifications()[0].type, NotificationType::EVT_WK_FIRST_RUN);
-  EXPECT_FALSE(worker.loop.ConnectionProcedureEnabled());
+  m_worker.Run(E_WorkerMessage_FirstRun);
+  ASSERT_EQ(m_worker.sink.Notifications().size(), 1u);
+  EXPECT_EQ(m_worker.sink.Notifications()[0].type, NotificationType::EVT_WK_FIRST_RUN);
+  EXPECT_FALSE(m_worker.loop.ConnectionProcedureEnabled());
 }
 
 TEST_F(ReportRequestsTest, SavedFileHoldsTheBodyExactly) {
-  testing::ConnectAdapterMain(worker.padrix);
-  testing::ConnectV2NormalUnit(worker.device);
-  const std::string path = folder / "report.txt";
+  testing::ConnectAdapterMain(m_worker.padrix);
+  testing::ConnectV2NormalUnit(m_worker.device);
+  const std::string path = m_folder / "report.txt";
   const ReportRequest request = SaveTo(path);
-  worker.Run(E_WorkerMessage_DiagnosticReport, request);
+  m_worker.Run(E_WorkerMessage_DiagnosticReport, request);
 
-  EXPECT_EQ(worker.sink.Described(),
+  EXPECT_EQ(m_worker.sink.Described(),
             (Texts{"status:Save -> In progress...", "status:Report has been saved successfully."}));
-  EXPECT_TRUE(worker.EventReports().empty());
+  EXPECT_TRUE(m_worker.EventReports().empty());
 
   const std::string bytes = ReadTestFile(path);
   const std::string timeLabel = "\r\nTime of report - ";
   const std::size_t at = bytes.find(timeLabel);
   ASSERT_NE(at, std::string::npos);
   const std::string time = bytes.substr(at + timeLabel.size(), 19);
-  EXPECT_EQ(bytes, DiagnosticReportBody(request, worker.padrix, worker.device, worker.environment, time));
+  EXPECT_EQ(bytes, DiagnosticReportBody(request, m_worker.padrix, m_worker.device, m_worker.environment, time));
   // No signature bytes, CR LF line ends (the note's too), no line end at the end.
   EXPECT_EQ(bytes.rfind("Voltrane 2.4.0\r\nZIREL's diagnostic report\r\n", 0), 0u);
   EXPECT_NE(bytes.find("\r\nFires once,\r\nthen stops. It's odd.\r\n"), std::string::npos);
@@ -82,11 +82,11 @@ TEST_F(ReportRequestsTest, SavedFileHoldsTheBodyExactly) {
 }
 
 TEST_F(ReportRequestsTest, SavingReplacesAnExistingFileAndKeepsItsMode) {
-  const std::string path = folder / "report.txt";
+  const std::string path = m_folder / "report.txt";
   ASSERT_TRUE(WriteTestFile(path, std::string(100000, 'x')));
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  worker.Run(E_WorkerMessage_DiagnosticReport, SaveTo(path));
-  EXPECT_EQ(worker.sink.Described().back(), "status:Report has been saved successfully.");
+  m_worker.Run(E_WorkerMessage_DiagnosticReport, SaveTo(path));
+  EXPECT_EQ(m_worker.sink.Described().back(), "status:Report has been saved successfully.");
   const std::string bytes = ReadTestFile(path);
   EXPECT_EQ(bytes.rfind("Voltrane 2.4.0\r\nDiagnostic report\r\n", 0), 0u);
   EXPECT_EQ(bytes.find("xxxx"), std::string::npos);
@@ -97,33 +97,33 @@ TEST_F(ReportRequestsTest, SavingReplacesAnExistingFileAndKeepsItsMode) {
 }
 
 TEST_F(ReportRequestsTest, PlacesThatCannotHoldTheFileGiveTheFailureText) {
-  ASSERT_TRUE(WriteTestFile(folder / "plain-file", "keep"));
-  fs::create_directory(folder / "a-folder");
+  ASSERT_TRUE(WriteTestFile(m_folder / "plain-file", "keep"));
+  fs::create_directory(m_folder / "a-folder");
   for (const std::string& path :
-       {folder / "missing/report.txt", folder / "plain-file/report.txt", folder / "a-folder", std::string()}) {
-    worker.sink.Clear();
-    worker.Run(E_WorkerMessage_DiagnosticReport, SaveTo(path));
-    EXPECT_EQ(worker.sink.Described(), (Texts{"status:Save -> In progress...", "status:Failed to save report."}))
+       {m_folder / "missing/report.txt", m_folder / "plain-file/report.txt", m_folder / "a-folder", std::string()}) {
+    m_worker.sink.Clear();
+    m_worker.Run(E_WorkerMessage_DiagnosticReport, SaveTo(path));
+    EXPECT_EQ(m_worker.sink.Described(), (Texts{"status:Save -> In progress...", "status:Failed to save report."}))
         << path;
   }
-  EXPECT_EQ(ReadTestFile(folder / "plain-file"), "keep");
-  EXPECT_TRUE(fs::is_directory(folder / "a-folder"));
-  EXPECT_TRUE(fs::is_empty(folder / "a-folder"));
+  EXPECT_EQ(ReadTestFile(m_folder / "plain-file"), "keep");
+  EXPECT_TRUE(fs::is_directory(m_folder / "a-folder"));
+  EXPECT_TRUE(fs::is_empty(m_folder / "a-folder"));
   EXPECT_EQ(FolderEntries().size(), 2u) << "no temporary file left";
 }
 
 TEST_F(ReportRequestsTest, RequestsWithoutTheirDataOrQueueAreDropped) {
-  worker.Run(E_WorkerMessage_DiagnosticReport);
-  worker.Run(E_WorkerMessage_EventReport, ReportRequest{});
-  worker.Run(E_WorkerMessage_SendSavedReports);
-  EXPECT_TRUE(worker.sink.Notifications().empty());
+  m_worker.Run(E_WorkerMessage_DiagnosticReport);
+  m_worker.Run(E_WorkerMessage_EventReport, ReportRequest{});
+  m_worker.Run(E_WorkerMessage_SendSavedReports);
+  EXPECT_TRUE(m_worker.sink.Notifications().empty());
 }
 
-TEST(WriteFileAtomicallyTest, WritesNewFileReadableAsADocument) {
+TEST(SaveReportFileTest, WritesNewFileReadableAsADocument) {
   TempFolder folder;
   const std::string path = folder / "new.txt";
   const mode_t old = ::umask(022);
-  ASSERT_TRUE(WriteFileAtomically(path, std::string("a\0b", 3)));
+  ASSERT_TRUE(SaveReportFile(path, std::string("a\0b", 3)));
   ::umask(old);
   EXPECT_EQ(ReadTestFile(path), std::string("a\0b", 3));
   struct stat info {};

@@ -45,58 +45,59 @@ bool HasBareLineFeed(const std::string& text) {
 
 class ReportTextTest : public ::testing::Test {
  protected:
-  ReportTextTest() { testing::DescribeTestComputer(env); }
+  ReportTextTest() { testing::DescribeTestComputer(m_env); }
 
-  std::string Body() const { return DiagnosticReportBody(request, padrix, device, env, kTime); }
+  std::string Body() const { return DiagnosticReportBody(m_request, m_padrix, m_device, m_env, kTime); }
 
-  ReportRequest request = DiagnosticRequest();
-  VirtualClock clock;
-  Device device{clock};
-  Padrix padrix{clock};
-  FakeEnvironment env;
+  ReportRequest m_request = DiagnosticRequest();
+  VirtualClock m_clock;
+  Device m_device{m_clock};
+  Padrix m_padrix{m_clock};
+  FakeEnvironment m_env;
 };
 
 TEST_F(ReportTextTest, V2NormalUnitMatchesGoldenText) {
-  ConnectAdapterMain(padrix);
-  ConnectV2NormalUnit(device);
-  EXPECT_EQ(DiagnosticReportSubject(device), "NAME: ZIREL V2; SW: 2.1; SN: Z2A0012345");
+  ConnectAdapterMain(m_padrix);
+  ConnectV2NormalUnit(m_device);
+  EXPECT_EQ(DiagnosticReportSubject(m_device), "NAME: ZIREL V2; SW: 2.1; SN: Z2A0012345");
   const std::string body = Body();
   EXPECT_EQ(body, Golden("report_v2_normal.txt"));
   EXPECT_FALSE(HasBareLineFeed(body));
 }
 
 TEST_F(ReportTextTest, V3AdvancedBetaUnitMatchesGoldenText) {
-  ConnectAdapterBootloader(padrix);
-  ConnectV3AdvancedBetaUnit(device);
-  EXPECT_EQ(DiagnosticReportSubject(device), "NAME: ZIREL V3; SW: 1.2beta05; SN: Z3B0098765");
+  ConnectAdapterBootloader(m_padrix);
+  ConnectV3AdvancedBetaUnit(m_device);
+  EXPECT_EQ(DiagnosticReportSubject(m_device), "NAME: ZIREL V3; SW: 1.2beta05; SN: Z3B0098765");
   EXPECT_EQ(Body(), Golden("report_v3_advanced_beta.txt"));
 }
 
 TEST_F(ReportTextTest, NothingConnectedMatchesGoldenText) {
-  request.m_note.clear();
-  request.m_answers = {ReportAnswerNone, ReportAnswerNone, ReportAnswerNone};
-  EXPECT_EQ(DiagnosticReportSubject(device), "NAME: N/A; SW: N/A; SN: N/A");
+  m_request.m_note.clear();
+  m_request.m_answers = {ReportAnswerNone, ReportAnswerNone, ReportAnswerNone};
+  EXPECT_EQ(DiagnosticReportSubject(m_device), "NAME: N/A; SW: N/A; SN: N/A");
   EXPECT_EQ(Body(), Golden("report_not_connected.txt"));
-  EXPECT_EQ(ComposeDiagnosticReport(request, padrix, device, env, kTime).subject, "NAME: N/A; SW: N/A; SN: N/A");
+  EXPECT_EQ(ComposeDiagnosticReport(m_request, m_padrix, m_device, m_env, kTime).subject,
+            "NAME: N/A; SW: N/A; SN: N/A");
 }
 
 TEST_F(ReportTextTest, KorvalineGetsOnlyItsIdentity) {
-  device.m_connectionState = 0;
-  device.m_device = D_Device_KORVALINE;
-  device.m_firmwareState = D_FirmwareState_MainProgram;
-  device.m_versionString = "1.0";
-  device.m_serialNumber = "K1";
-  device.m_pcbDataText = "KRV";
+  m_device.m_connectionState = 0;
+  m_device.m_device = D_Device_KORVALINE;
+  m_device.m_firmwareState = D_FirmwareState_MainProgram;
+  m_device.m_versionString = "1.0";
+  m_device.m_serialNumber = "K1";
+  m_device.m_pcbDataText = "KRV";
   const std::string body = Body();
   EXPECT_NE(body.find("\r\nKORVALINE's diagnostic report\r\n"), std::string::npos);
   const std::string tail = "KORVALINE: CONNECTED\r\nSerial Number: K1\r\nFirmware version: 1.0"
                            "\r\nFirmware type: UNKNOWN\r\nPCB data: KRV\r\n\r\nEnd of report";
   EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
-  EXPECT_EQ(DiagnosticReportSubject(device), "NAME: KORVALINE; SW: 1.0; SN: K1");
+  EXPECT_EQ(DiagnosticReportSubject(m_device), "NAME: KORVALINE; SW: 1.0; SN: K1");
 }
 
 TEST_F(ReportTextTest, LabelsAndFirmwareTypeLines) {
-  ConnectV2NormalUnit(device);
+  ConnectV2NormalUnit(m_device);
   struct Case {
     int device, type, firmware;
     const char* label;
@@ -110,10 +111,10 @@ TEST_F(ReportTextTest, LabelsAndFirmwareTypeLines) {
       {D_Device_UNSUPPORTED, D_DeviceType_UNKNOWN, D_FirmwareType_Unknown, "DEVICE", "Firmware type: UNKNOWN"},
   };
   for (const Case& c : cases) {
-    device.m_device = c.device;
-    device.m_deviceType = c.type;
-    device.m_firmwareType = c.firmware;
-    EXPECT_EQ(DeviceLabel(device), c.label);
+    m_device.m_device = c.device;
+    m_device.m_deviceType = c.type;
+    m_device.m_firmwareType = c.firmware;
+    EXPECT_EQ(DeviceLabel(m_device), c.label);
     const std::string body = Body();
     EXPECT_NE(body.find(std::string(c.label) + ": CONNECTED\r\n"), std::string::npos) << c.label;
     EXPECT_NE(body.find(std::string("\r\n") + c.typeLine + "\r\nPCB data: "), std::string::npos) << c.typeLine;
@@ -121,17 +122,17 @@ TEST_F(ReportTextTest, LabelsAndFirmwareTypeLines) {
 }
 
 TEST_F(ReportTextTest, ActiveBreakNeedsV2AboveVersion2InItsMainProgram) {
-  ConnectV2NormalUnit(device);
-  device.m_version = 2.0;
+  ConnectV2NormalUnit(m_device);
+  m_device.m_version = 2.0;
   EXPECT_NE(Body().find("\r\nEqualizer: 2 LVL\r\nActiveBreak: n/a\r\nGearRatio: "), std::string::npos);
-  device.m_version = 2.01;
+  m_device.m_version = 2.01;
   EXPECT_NE(Body().find("\r\nActiveBreak: AUTO\r\n"), std::string::npos);
-  device.m_firmwareState = D_FirmwareState_Bootloader;
+  m_device.m_firmwareState = D_FirmwareState_Bootloader;
   EXPECT_NE(Body().find("\r\nActiveBreak: n/a\r\n"), std::string::npos);
 }
 
 TEST_F(ReportTextTest, V2SensorBytes) {
-  ConnectV2NormalUnit(device);
+  ConnectV2NormalUnit(m_device);
   struct Case {
     int address;
     std::uint8_t value;
@@ -151,31 +152,31 @@ TEST_F(ReportTextTest, V2SensorBytes) {
       {69, 0x05, "\r\nINT_CT: 5\r\n"},
   };
   for (const Case& c : cases) {
-    ConnectV2NormalUnit(device);
-    SetBytes(device, {{c.address, c.value}});
+    ConnectV2NormalUnit(m_device);
+    SetBytes(m_device, {{c.address, c.value}});
     EXPECT_NE(Body().find(c.line), std::string::npos) << c.line;
   }
 }
 
 TEST_F(ReportTextTest, CapturedV2SelectorAndUncalibratedV3Selector) {
-  ConnectV2NormalUnit(device);
-  device.SetSelectorCapture(0, 500, 11, 12);
-  device.SetSelectorCapture(1, 501, 13, 14);
+  ConnectV2NormalUnit(m_device);
+  m_device.SetSelectorCapture(0, 500, 11, 12);
+  m_device.SetSelectorCapture(1, 501, 13, 14);
   EXPECT_NE(Body().find("\r\nINT_A_SASE: 11\r\nINT_S_SASE: 12\r\nINT_A_SEAU: 13\r\nINT_S_SEAU: 14\r\n"),
             std::string::npos);
   // Below 85 the threshold is a negative quotient, not a wrapped number.
-  device.m_adcTemp = 80;
+  m_device.m_adcTemp = 80;
   EXPECT_NE(Body().find("\r\nINT_A_THR: -10\r\nINT_S_THR: -11\r\n"), std::string::npos);
 
-  ConnectV3AdvancedBetaUnit(device);
-  device.m_selectorCapture = {0, 0, 0, 0};
+  ConnectV3AdvancedBetaUnit(m_device);
+  m_device.m_selectorCapture = {0, 0, 0, 0};
   EXPECT_NE(Body().find("\r\nINT_T: 0\r\nINT_S_P1:\r\nINT_S_P2A:\r\nINT_S_P3:\r\nINT_S_P2B:\r\nINT_CTR_P: 600\r\n"),
             std::string::npos);
 }
 
 TEST_F(ReportTextTest, WithoutStatisticsTheBodyEndsAfterTheInternalParameters) {
-  ConnectV2NormalUnit(device);
-  device.m_version = 1.9;  // Normal V2 firmware has statistics from 2.0 on
+  ConnectV2NormalUnit(m_device);
+  m_device.m_version = 1.9;  // Normal V2 firmware has statistics from 2.0 on
   const std::string body = Body();
   EXPECT_EQ(body.find("Statistic data:"), std::string::npos);
   const std::string tail = "\r\nEnd of internal parameters\r\n\r\n\r\nEnd of report";
@@ -184,20 +185,20 @@ TEST_F(ReportTextTest, WithoutStatisticsTheBodyEndsAfterTheInternalParameters) {
 
 TEST_F(ReportTextTest, ControlBytesFromTheDevicesAreReplacedInTheReportOnly) {
   using namespace std::string_literals;
-  ConnectAdapterMain(padrix);
-  ConnectV2NormalUnit(device);
-  padrix.m_serialNumber = "PX\0\r\nBcc: x"s;
-  padrix.m_versionText = "0\x00" "4"s;
-  padrix.m_pcbDataText = "R2\x1B[2J\x7F"s;
-  device.m_serialNumber = "Z2\x03\t\xC3"s;
-  device.m_pcbDataText = "PCB\nEnd of report"s;
+  ConnectAdapterMain(m_padrix);
+  ConnectV2NormalUnit(m_device);
+  m_padrix.m_serialNumber = "PX\0\r\nBcc: x"s;
+  m_padrix.m_versionText = "0\x00" "4"s;
+  m_padrix.m_pcbDataText = "R2\x1B[2J\x7F"s;
+  m_device.m_serialNumber = "Z2\x03\t\xC3"s;
+  m_device.m_pcbDataText = "PCB\nEnd of report"s;
   const std::string body = Body();
   for (const char* line : {"\r\nSerial Number: PX???Bcc: x\r\nFirmware: 0?4X\r\nPCB data: R2?[2J?\r\n",
                            "\r\nSerial Number: Z2???\r\nFirmware version: 2.1\r\nFirmware type: ADVANCED"
                            "\r\nPCB data: PCB?End of report\r\n"}) {
     EXPECT_NE(body.find(line), std::string::npos) << line;
   }
-  EXPECT_EQ(DiagnosticReportSubject(device), "NAME: ZIREL V2; SW: 2.1; SN: Z2???");
+  EXPECT_EQ(DiagnosticReportSubject(m_device), "NAME: ZIREL V2; SW: 2.1; SN: Z2???");
   // Outside the user's note, the body holds no control byte but its CR LF line ends.
   const std::string head = body.substr(body.find("PADRIX: CONNECTED"));
   for (std::size_t i = 0; i < head.size(); ++i) {
@@ -208,13 +209,13 @@ TEST_F(ReportTextTest, ControlBytesFromTheDevicesAreReplacedInTheReportOnly) {
     }
     ASSERT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << int(byte) << " at " << i;
   }
-  EXPECT_EQ(padrix.m_serialNumber, "PX\0\r\nBcc: x"s);
-  EXPECT_EQ(device.m_serialNumber, "Z2\x03\t\xC3"s);
+  EXPECT_EQ(m_padrix.m_serialNumber, "PX\0\r\nBcc: x"s);
+  EXPECT_EQ(m_device.m_serialNumber, "Z2\x03\t\xC3"s);
   EXPECT_EQ(ReportDeviceText(" ~plain-TEXT_1.0"), " ~plain-TEXT_1.0");
 }
 
 TEST_F(ReportTextTest, NoteLineBreaksBecomeCrLf) {
-  request.m_note = "a\nb\r\nc\rd";
+  m_request.m_note = "a\nb\r\nc\rd";
   EXPECT_NE(Body().find("\r\nUser note:\r\na\r\nb\r\nc\r\nd\r\nEnd of user note\r\n"), std::string::npos);
 }
 

@@ -54,12 +54,12 @@ TransferLimits QuickLimits() {
 class ProgressRecorder : public InstallerProgressSink {
  public:
   void OnInstallerProgress(int percent) override {
-    percents.push_back(percent);
-    if (cancelAtFirstReport && installer != nullptr && percents.size() == 1) installer->Cancel();
+    m_percents.push_back(percent);
+    if (m_cancelAtFirstReport && m_installer != nullptr && m_percents.size() == 1) m_installer->Cancel();
   }
-  std::vector<int> percents;
-  bool cancelAtFirstReport = false;
-  FileInstallerSave* installer = nullptr;
+  std::vector<int> m_percents;
+  bool m_cancelAtFirstReport = false;
+  FileInstallerSave* m_installer = nullptr;
 };
 
 const std::string kInstaller(4096, 'I');
@@ -104,9 +104,9 @@ class UpdateRequestsE2e : public ::testing::Test, protected testing::WorkerHarne
     UseBase(s_server->Url() + "VLT2/");
     std::remove(InstallerPath("voltrane-2.5.run").c_str());
     std::remove(PicturePath("offer3").c_str());
-    progress.installer = &installer;
-    context.fileInstallerSave = &installer;
-    context.imageDownloader = &images;
+    m_progress.m_installer = &m_installer;
+    context.fileInstallerSave = &m_installer;
+    context.imageDownloader = &m_images;
     RegisterUpdateRequests(loop, context, QuickLimits());
   }
 
@@ -144,9 +144,9 @@ class UpdateRequestsE2e : public ::testing::Test, protected testing::WorkerHarne
   static HttpsTestServer* s_server;
   static HttpsTestServer* s_dripServer;
 
-  ProgressRecorder progress;
-  FileInstallerSave installer{&progress};
-  ImageDownloader images;
+  ProgressRecorder m_progress;
+  FileInstallerSave m_installer{&m_progress};
+  ImageDownloader m_images;
 };
 
 TempFolder* UpdateRequestsE2e::s_home = nullptr;
@@ -240,10 +240,10 @@ TEST_F(UpdateRequestsE2e, InstallerDownloadLocksReportsProgressAndReleases) {
   // The program entry now counts as downloaded.
   const std::vector<Notification> sent = sink.Notifications();
   EXPECT_TRUE(sent[17].As<UpdateListEventData>()->entries.at(0).m_matches);
-  ASSERT_FALSE(progress.percents.empty());
-  EXPECT_EQ(progress.percents.back(), 100);
-  for (std::size_t i = 1; i < progress.percents.size(); ++i) {
-    EXPECT_LE(progress.percents[i - 1], progress.percents[i]);
+  ASSERT_FALSE(m_progress.m_percents.empty());
+  EXPECT_EQ(m_progress.m_percents.back(), 100);
+  for (std::size_t i = 1; i < m_progress.m_percents.size(); ++i) {
+    EXPECT_LE(m_progress.m_percents[i - 1], m_progress.m_percents[i]);
   }
 }
 
@@ -286,15 +286,15 @@ TEST_F(UpdateRequestsE2e, InstallerFailuresEndWithTheirTextAndTheDownloadLook) {
 
 TEST_F(UpdateRequestsE2e, AbortedDownloadSaysSoAndTheNextOneRunsNormally) {
   UseBase(s_dripServer->Url() + "_drip/VLT2/");
-  progress.cancelAtFirstReport = true;
+  m_progress.m_cancelAtFirstReport = true;
   const Lines aborted = Download(Md5Of(kInstaller.substr(0, 64)));
   EXPECT_NE(std::find(aborted.begin(), aborted.end(), "status:Download aborted."), aborted.end());
   EXPECT_NE(std::find(aborted.begin(), aborted.end(), "program:0x100:"), aborted.end());
   EXPECT_FALSE(Exists(InstallerPath("voltrane-2.5.run")));
   // Both cancel flags are spent: the next download is not stopped.
-  EXPECT_FALSE(installer.TakeCancelNotice());
+  EXPECT_FALSE(m_installer.TakeCancelNotice());
 
-  progress.cancelAtFirstReport = false;
+  m_progress.m_cancelAtFirstReport = false;
   UseBase(s_server->Url() + "VLT2/");
   const Lines completed = Download();
   EXPECT_NE(std::find(completed.begin(), completed.end(), "status:Download completed successfully."),

@@ -184,8 +184,8 @@ TEST_F(UpdateRequestsTest, UnsupportedDeviceRefusesUnitCheckAndInstallerAtOnce) 
 // The selection routines read the models as they are at the time of the call.
 class UpdateSelectionQueueTest : public UpdateRequestsTest {
  protected:
-  UpdateSelectionQueue selection{notifier, device, padrix};
-  const std::vector<UpdateEntry> list = {
+  UpdateSelectionQueue m_selection{notifier, device, padrix};
+  const std::vector<UpdateEntry> m_list = {
       {2.5, "VLT", "LNX", "STABLE", "voltrane-2.5.run", "", "", false},
       {2.5, "VLT", "MSW", "STABLE", "setup.exe", "", "", false},
       {1.0, "VLT", "IMG", "0", "pic", "", "", false},
@@ -205,15 +205,15 @@ TEST_F(UpdateSelectionQueueTest, EachPickerGetsItsEntriesWithTheMode) {
   device.m_firmwareType = D_FirmwareType_Normal;
   device.m_pcbDataText = "b3";
   padrix.m_pcbDataText = "PCB7";
-  selection.SelectProgramUpdate(0x20, list);
-  selection.SelectAdapterUpdate(0x80, list);
-  selection.SelectDeviceUpdate(0x40, list);
+  m_selection.SelectProgramUpdate(0x20, m_list);
+  m_selection.SelectAdapterUpdate(0x80, m_list);
+  m_selection.SelectDeviceUpdate(0x40, m_list);
   padrix.m_pcbDataText = "";  // not reported yet: only "IGNORE" lines
   device.m_device = D_Device_KORVALINE;
-  selection.SelectAdapterUpdate(1, list);
-  selection.SelectDeviceUpdate(1, list);
+  m_selection.SelectAdapterUpdate(1, m_list);
+  m_selection.SelectDeviceUpdate(1, m_list);
   device.m_device = D_Device_UNSUPPORTED;
-  selection.SelectDeviceUpdate(1, list);
+  m_selection.SelectDeviceUpdate(1, m_list);
   EXPECT_EQ(sink.Described(), (Lines{"program:0x20:voltrane-2.5.run", "adapter:0x80:pdx-any,pdx-pcb7",
                                  "device:0x40:zv3,zv3-b3", "adapter:0x1:pdx-any", "device:0x1:krv",
                                  "device:0x1:"}));
@@ -226,12 +226,12 @@ TEST_F(UpdateSelectionQueueTest, ReferenceEntryDescribesTheRunningFirmware) {
   device.m_firmwareState = D_FirmwareState_MainProgram;
   device.m_version = 2.28;
   device.m_betaNumber = 3;
-  selection.CheckDeviceUpdates();
+  m_selection.CheckDeviceUpdates();
   device.m_firmwareState = D_FirmwareState_Bootloader;
   device.m_betaNumber = 0;
-  selection.CheckDeviceUpdates();
+  m_selection.CheckDeviceUpdates();
   Connect(0, Attached::Unsupported);
-  selection.CheckDeviceUpdates();
+  m_selection.CheckDeviceUpdates();
 
   const std::vector<Notification> sent = sink.Notifications();
   ASSERT_EQ(sent.size(), 3u);
