@@ -47,6 +47,7 @@ void AdapterStates::Disconnected() {
   }
   m_context.links.padrix.m_connectionState = 2;
   m_context.links.port.CloseAdapter();
+  m_shownSearch = -1;
   m_column.ShowLost();
   m_context.Next(E_ConnectionProcedure_Padrix_Not_Connected);
 }
@@ -76,6 +77,7 @@ void AdapterStates::NotConnected() {
 }
 
 void AdapterStates::GetPcbData() {
+  m_shownSearch = -1;  // the column moves on from the search
   Padrix& padrix = m_context.links.padrix;
   if (padrix.SupportsTurbo()) {
     padrix.m_turbo = 0;
@@ -128,6 +130,12 @@ void AdapterStates::WithoutSoftware() {
 }
 
 void AdapterStates::ShowSearch(bool searching, UiPicture usb) {
+  // The search repeats ten times a second while no adapter is plugged in;
+  // the same row and picture again change nothing on the screen, so only a
+  // change wakes the interface (an idle program stays idle).
+  const int shown = (searching ? 0x10000 : 0) | static_cast<int>(usb);
+  if (shown == m_shownSearch) return;
+  m_shownSearch = shown;
   WorkerNotifier& n = m_context.links.notifier;
   n.QueueLabelAndColour(UiTarget::PadrixStatusText, m_context.Text(searching ? kTextSearching : kTextNotConnected),
                         searching ? ColourWhite : ColourGrey);

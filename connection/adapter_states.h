@@ -37,6 +37,9 @@ class AdapterStates {
   ProcedureContext& m_context;
   AdapterColumn m_column;
   AdapterUpdate m_update;
+  // The search row and picture last shown by state 3 (-1: none since the
+  // column last changed).
+  int m_shownSearch = -1;
 };
 
 }  // namespace voltrane

@@ -29,6 +29,8 @@ void Trace(std::string_view text) {
   g_atLineStart = text.back() == '\n';
 }
 
-TraceLine::~TraceLine() { Trace(m_text.str()); }
+TraceLine::~TraceLine() {
+  if (m_text) Trace(m_text->str());
+}
 
 }  // namespace voltrane

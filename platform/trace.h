@@ -7,6 +7,7 @@
 // Lines from several threads never mix. Any thread.
 #pragma once
 
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -30,16 +31,17 @@ class TraceLine {
 
   template <typename T>
   TraceLine& operator<<(const T& value) {
-    m_text << value;
+    if (m_text) *m_text << value;
     return *this;
   }
   TraceLine& operator<<(std::ostream& (*manipulator)(std::ostream&)) {
-    m_text << manipulator;
+    if (m_text) *m_text << manipulator;
     return *this;
   }
 
  private:
-  std::ostringstream m_text;
+  // Nothing is formatted while the trace is off.
+  std::optional<std::ostringstream> m_text = TraceEnabled() ? std::make_optional<std::ostringstream>() : std::nullopt;
 };
 
 }  // namespace voltrane

@@ -47,20 +47,13 @@ LinuxUsbSerialBus::LinuxUsbSerialBus(std::string sysfsRoot, std::string devRoot)
 std::vector<LinuxUsbSerialBus::Found> LinuxUsbSerialBus::Scan() const {
   std::vector<Found> found;
   std::error_code ec;
+  // The usb-serial bus exists exactly while the USB serial driver is loaded,
+  // and every ttyUSB port is on it: without the folder there is no adapter,
+  // and the search (ten times a second while none is plugged in) costs one
+  // look-up.
   const fs::path busFolder = fs::path(m_sysfsRoot) / "bus" / "usb-serial" / "devices";
-  if (fs::is_directory(busFolder, ec)) {
-    for (const auto& entry : fs::directory_iterator(busFolder, ec)) {
-      found.push_back({entry.path().filename().string(), ProductAbove(entry.path())});
-    }
-  } else {
-    // Kernels without the usb-serial bus folder still have the tty class:
-    // /sys/class/tty/ttyUSBn/device is the port folder.
-    const fs::path ttyFolder = fs::path(m_sysfsRoot) / "class" / "tty";
-    for (const auto& entry : fs::directory_iterator(ttyFolder, ec)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("ttyUSB", 0) != 0) continue;
-      found.push_back({name, ProductAbove(entry.path() / "device")});
-    }
+  for (const auto& entry : fs::directory_iterator(busFolder, ec)) {
+    found.push_back({entry.path().filename().string(), ProductAbove(entry.path())});
   }
   std::sort(found.begin(), found.end(),
             [](const Found& a, const Found& b) { return TtyLess(a.ttyName, b.ttyName); });

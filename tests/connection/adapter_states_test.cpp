@@ -77,7 +77,7 @@ TEST(AdapterStates, WithoutAnAnswerTheSearchRepeatsEvery100Ms) {
     r.RunUntil([&] { return r.States().size() == 3; });
     r.RunUntil([&] { return r.Procedure().State() == E_ConnectionProcedure_Padrix_Not_Connected; });
     EXPECT_EQ(r.States(), Lines(3, "Padrix_Not_Connected"));
-    EXPECT_EQ(r.Notes(), Concat({c.round, c.round, c.round}));
+    EXPECT_EQ(r.Notes(), c.round) << "the same row and picture are shown once, not every round";
     EXPECT_EQ(r.Requests(), std::string(c.requests) + c.requests + c.requests);
     EXPECT_NE(r.Trace().find("\nE_ConnectionProcedure_Init_Wait: 100"), std::string::npos);
     EXPECT_GE(r.Clock().NowMs() - start, 300u) << "three pauses of 100 ms";

@@ -54,9 +54,9 @@ void AddPort(const fs::path& sys, const std::string& usb, const std::string& tty
   }
 }
 
-TEST(LinuxUsbSerialBus, FindsAdaptersByProductInBothSysfsLayouts) {
-  for (bool busFolder : {true, false}) {
-    SCOPED_TRACE(busFolder);
+TEST(LinuxUsbSerialBus, FindsAdaptersByProductOnTheUsbSerialBus) {
+  {
+    const bool busFolder = true;
     TempDir sys;
     AddPort(sys.path(), "1-2", "ttyUSB10", kAdapterDescription, busFolder);
     AddPort(sys.path(), "1-1", "ttyUSB2", "Other Bridge", busFolder);
@@ -79,6 +79,11 @@ TEST(LinuxUsbSerialBus, FindsAdaptersByProductInBothSysfsLayouts) {
     EXPECT_EQ(bus.OpenByDescription("Nothing"), kBusDeviceNotFound);
     EXPECT_FALSE(bus.IsOpen());
   }
+  // Without the usb-serial bus (the driver is not loaded) there is no port,
+  // whatever the tty class holds.
+  TempDir ttyOnly;
+  AddPort(ttyOnly.path(), "1-2", "ttyUSB0", kAdapterDescription, false);
+  EXPECT_TRUE(LinuxUsbSerialBus(ttyOnly.path().string()).Scan().empty());
   LinuxUsbSerialBus none("/nonexistent-sysfs");
   std::vector<SerialDeviceInfo> devices{{"x", true}};
   EXPECT_EQ(none.ListDevices(devices), kBusOk);
