@@ -1,7 +1,9 @@
 // Closing the real program from every side a user or the session can close
 // it from: its window, SIGTERM, SIGINT and SIGHUP (a logout). Each runs the
-// same close: the worker ends after its closing commands, config.ini is
-// written whole, and the program ends by itself with status 0.
+// same close: the worker ends after its closing commands (read from the
+// frame log of the voltrane-emulator program that plays the adapter on a
+// pty), config.ini is written whole, and the program ends by itself with
+// status 0.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,7 +13,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "emulator_frames.h"
 #include "program_process.h"
+#include "tests/device/e2e_emulator_process.h"
 #include "x11_probe.h"
 
 namespace {
@@ -33,13 +37,16 @@ class ProgramCloseTest : public ::testing::TestWithParam<CloseCase> {};
 TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
   X11Probe x;
   ASSERT_TRUE(x.Ok()) << "no X display: run under tests/support/xvfb-run.sh";
+  voltrane::test::E2eEmulatorProcess emulator({"--scenario", "v3,advanced,0.4", "--log"});
+  const std::string pty = emulator.ReadLine();
+  ASSERT_EQ(pty.rfind("/dev/", 0), 0u) << pty;
   TempHome home;
   std::filesystem::create_directories(home.Path() + "/config/voltrane");
   {
     std::ofstream ini(home.ConfigIni(), std::ios::binary);
     ini << "PrivatePolicyAgreement=1\r\nRunTime=7\r\nAutoCheckUpdate=0\r\n";
   }
-  ProgramProcess program(kProgram, home.Path(), {{"VOLTRANE_TRACE", "1"}});
+  ProgramProcess program(kProgram, home.Path(), {{"VOLTRANE_TRACE", "1"}, {"VOLTRANE_PORT", pty}});
   std::vector<TopWindow> windows;
   ASSERT_TRUE(WaitUntil([&] {
     windows = x.ViewableWindowsOf(program.Pid());
@@ -48,6 +55,9 @@ TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
 
   // The trace is on its way out while the program runs, line by line.
   EXPECT_NE(program.Stdout().find("\nconfig analize start...\nconfig exists"), std::string::npos)
+      << program.Stdout();
+  // The unit is connected and polled: the adapter has something to close.
+  ASSERT_TRUE(WaitUntil([&] { return program.Stdout().find("SendData - ab 04 41 ee") != std::string::npos; }))
       << program.Stdout();
 
   const CloseCase c = GetParam();
@@ -70,6 +80,14 @@ TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
   ASSERT_NE(destroy, std::string::npos) << trace;
   EXPECT_LT(close, workerEnd);
   EXPECT_LT(workerEnd, destroy) << "the frame goes only after the worker has ended";
+
+  emulator.Terminate();
+  const std::vector<LoggedRequest> requests = RequestsOf(emulator.ErrorOutput());
+  ASSERT_GE(requests.size(), 3u);
+  const std::vector<std::string> closing = {requests[requests.size() - 3].bytes, requests[requests.size() - 2].bytes,
+                                            requests.back().bytes};
+  EXPECT_EQ(closing, (std::vector<std::string>{"ab 05 33 00 9d", "ab 05 32 02 9e", "ab 05 74 00 da"}))
+      << "unit power off, adapter mode 2, turbo off, and nothing after them\n" << emulator.ErrorOutput();
 
   const std::string ini = ReadFile(home.ConfigIni());
   EXPECT_NE(ini.find("PrivatePolicyAgreement=1\r\n"), std::string::npos) << ini;
