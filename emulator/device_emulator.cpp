@@ -32,7 +32,7 @@ DeviceEmulator::DeviceEmulator(const Scenario& scenario, Clock& clock)
   m_adapter.PlugIn(m_clock.NowMs(), true);
 }
 
-std::uint64_t DeviceEmulator::NowUs() const { return m_clock.NowMs() * 1000; }
+std::uint64_t DeviceEmulator::NowUs() const { return m_clock.NowUs(); }
 
 // 10 bits a byte at 57600 baud: 173.6 us, rounded.
 std::uint64_t DeviceEmulator::ByteUs() const { return m_scenario.wire_timing ? 174 : 0; }
@@ -107,7 +107,10 @@ void DeviceEmulator::HostWrite(const std::uint8_t* data, std::size_t size) {
   if (!m_plugged) return;
   const std::uint64_t byte_us = ByteUs();
   std::uint64_t t = NowUs();
-  if (m_scenario.wire_timing) t = std::max(t + LatencyUs(), m_inFreeUs);
+  // The USB latency is counted once per exchange, on the reply (the bridge
+  // holds received bytes until its latency timer runs out); the request
+  // goes out at once.
+  if (m_scenario.wire_timing) t = std::max(t, m_inFreeUs);
   for (std::size_t i = 0; i < size && m_plugged; ++i) {
     t += byte_us;
     if (!m_lineOk) continue;

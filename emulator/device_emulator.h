@@ -10,7 +10,7 @@
 // last byte has reached the device; its reply is due processing_ms later
 // (plus the command's own work, e.g. recalc_ms). With wire timing each byte
 // takes 10 bits at 57600 baud (about 0.174 ms) on the line, plus the USB
-// latency once in each direction.
+// latency once per exchange, on the reply (the bridge's latency timer).
 //
 // Device-side rules (where the protocol leaves them to the device; the
 // details stay beside the code in adapter_emulator.h, unit_emulator.h and

@@ -14,6 +14,11 @@ class SystemClock final : public Clock {
         std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
   }
 
+  std::uint64_t NowUs() const override {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+  }
+
   std::int64_t WallSeconds() const override {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     return static_cast<std::int64_t>(

@@ -16,6 +16,9 @@ class Clock {
   virtual ~Clock() = default;
   // Monotonic milliseconds since an arbitrary start; never goes back.
   virtual std::uint64_t NowMs() const = 0;
+  // The same in microseconds, for what needs finer time (the emulator's
+  // wire timing); by default NowMs() * 1000.
+  virtual std::uint64_t NowUs() const { return NowMs() * 1000; }
   // Seconds since the Unix epoch (wall time, may jump).
   virtual std::int64_t WallSeconds() const = 0;
   // Lets `ms` milliseconds pass on this clock.

@@ -190,15 +190,15 @@ TEST(EmulatorTime, WireTimingCountsEveryByteAndTheLatency) {
     all.insert(all.end(), buffer, buffer + got);
   }
   EXPECT_EQ(all, Reply('v', "p0.4a"));
-  // 1 ms latency + 4 bytes out, 1 ms processing, 9 bytes back + 1 ms
-  // latency, at 174 us a byte: 1000 ms + 5.262 ms, seen at the next ms.
-  const std::uint64_t done_us = 1000000 + 1000 + 4 * 174 + 1000 + 9 * 174 + 1000;
+  // 4 bytes out, 1 ms processing, 9 bytes back and the 1 ms latency once
+  // (on the reply), at 174 us a byte: 1000 ms + 4.262 ms, seen at the next ms.
+  const std::uint64_t done_us = 1000000 + 4 * 174 + 1000 + 9 * 174 + 1000;
   EXPECT_EQ(link.clock.NowMs(), (done_us + 999) / 1000);
   // A 133-byte block takes 23 ms on the line alone.
   Bytes block(129, 0);
   link.Send(Frame('D', block));
   const std::vector<LoggedFrame> log = link.emulator->Log();
-  EXPECT_EQ(log.back().time_ms, (link.clock.NowMs() * 1000 + 1000 + 133 * 174) / 1000);
+  EXPECT_EQ(log.back().time_ms, (link.clock.NowMs() * 1000 + 133 * 174) / 1000);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 //
 //   voltrane-bench [--blocks N] [--reads N] [--latency MS]
 //   voltrane-bench --idle [SECONDS]
+//   voltrane-bench --procedure [LATENCY_MS]
 //
 // For each workload it prints the bytes on the wire (both directions, from
 // the emulator's frame log), the time the line needs for them, the time the
@@ -25,6 +26,7 @@
 #include "emulator/emulator_serial_bus.h"
 #include "platform/clock.h"
 #include "tools/bench/idle_bench.h"
+#include "tools/bench/procedure_bench.h"
 
 using namespace voltrane;
 
@@ -85,6 +87,9 @@ double Timed(F work) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && !std::strcmp(argv[1], "--idle")) return RunIdleBenchmark(argc > 2 ? std::atoi(argv[2]) : 10);
+  if (argc > 1 && !std::strcmp(argv[1], "--procedure")) {
+    return RunProcedureBenchmark(argc > 2 ? std::atoi(argv[2]) : 1);
+  }
   int blocks = 216;
   int reads = 10;
   std::string latency = "1";
