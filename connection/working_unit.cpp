@@ -99,7 +99,12 @@ void WorkingUnit::RunUnit() {
       return;
     }
     if (!device.GetTask(task)) continue;
-    m_context.RunUnitTask(task);
+    if (!m_context.RunUnitTask(task)) {
+      // A flag no group runs would hold the dispatch here for good, with
+      // nothing due: drop it, and say so in the trace.
+      TraceLine() << "\nE_ConnectionProcedure_Device_Connected_With_Software: no step for " << UnitTaskName(task);
+      m_context.links.device.SetTask(task, false);
+    }
     return;
   }
   PollSensors();
