@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "connection/procedure_context.h"
+#include "connection/procedure_texts.h"
 #include "core/app_constants.h"
 #include "device/padrix.h"
 #include "worker/ui_target.h"
@@ -13,12 +14,6 @@
 namespace voltrane {
 namespace {
 
-// Lines of the language's texts.
-constexpr int kTextConnected = 1;
-constexpr int kTextNotConnected = 2;
-constexpr int kTextUnknown = 4;
-constexpr int kTextBootloader = 10;
-constexpr int kTextNotChecked = 17;
 
 // Mode words of the version pickers as the adapter's column drives them.
 constexpr std::uint16_t kPickerNewList = 0x01;

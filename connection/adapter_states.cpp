@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "connection/procedure_context.h"
+#include "connection/procedure_texts.h"
 #include "core/app_constants.h"
 #include "device/adapter_command.h"
 #include "device/device.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr std::int64_t kSearchPauseMs = 100;
 constexpr std::int64_t kBootloaderPollMs = 250;
 
-constexpr int kTextNotConnected = 2;
-constexpr int kTextSearching = 9;
 
 }  // namespace
 

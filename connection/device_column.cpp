@@ -1,21 +1,11 @@
 #include "connection/device_column.h"
 
 #include "connection/procedure_context.h"
+#include "connection/procedure_texts.h"
 #include "device/device.h"
 #include "worker/worker_notifier.h"
 
 namespace voltrane {
-namespace {
-
-// Lines of the language's texts.txt.
-constexpr int kTextConnected = 1;
-constexpr int kTextNotConnected = 2;
-constexpr int kTextUnknown = 4;
-constexpr int kTextBootloader = 10;
-constexpr int kTextProgramFailed = 13;
-constexpr int kTextNotChecked = 17;
-
-}  // namespace
 
 void DeviceColumn::Show(UiTarget panel, UiPicture picture) {
   m_context.links.notifier.QueueControlValue(panel, picture);

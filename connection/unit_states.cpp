@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "connection/procedure_context.h"
+#include "connection/procedure_texts.h"
 #include "device/adapter_command.h"
 #include "device/device.h"
 #include "device/padrix.h"
@@ -13,8 +14,6 @@
 namespace voltrane {
 namespace {
 
-constexpr int kTextSearching = 9;
-constexpr int kTextNotConnected = 2;
 
 // The adapter's indicator modes.
 constexpr int kModeTasksWaiting = 1;
