@@ -10,6 +10,12 @@ function(voltrane_warnings target)
   # -Wshadow=local is g++'s; clang (the fuzz build) knows only the wider -Wshadow.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wshadow=local)
+    # GCC 12's -Wrestrict reports overlapping copies inside std::string that
+    # cannot happen (GCC bug 105651, fixed in GCC 13) once -O2/-O3 inline
+    # e.g. "text" + std::string: off there, so that optimised builds are clean.
+    if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
   endif()
   if(VOLTRANE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
