@@ -7,6 +7,7 @@
 #include "device/device.h"
 #include "device/ftdi_port.h"
 #include "device/padrix.h"
+#include "online/curl_handle.h"
 #include "online/http_downloader.h"
 #include "online/image_downloader.h"
 #include "online/stats_queue.h"
@@ -44,8 +45,17 @@ WorkerHost::WorkerHost(WorkerHostServices services)
     m_statsQueueLoadError = "Unable to load reportsData";
     Trace("\nUnable to load reportsData");
   }
-  m_fileInstallerSave = std::make_unique<FileInstallerSave>(this);
-  m_imageDownloader = std::make_unique<ImageDownloader>();
+  // The online layer reads no settings of its own: each service is given
+  // the installation's update server and CA bundle here.
+  const std::string updateBaseUrl = m_installation.Value("UpdateBaseUrl");
+  const std::string caBundle = m_installation.Value("CaBundle");
+  auto withCaBundle = [&caBundle](TransferLimits limits) {
+    limits.caBundle = caBundle;
+    return limits;
+  };
+  m_fileInstallerSave = std::make_unique<FileInstallerSave>(this, updateBaseUrl,
+                                                            withCaBundle(FileInstallerSave::DefaultLimits()));
+  m_imageDownloader = std::make_unique<ImageDownloader>(updateBaseUrl, withCaBundle(ImageDownloader::DefaultLimits()));
 
   m_notifier = std::make_unique<WorkerNotifier>(services.sink);
   m_notifier->SetModels(m_device.get(), m_padrix.get());
@@ -58,9 +68,10 @@ WorkerHost::WorkerHost(WorkerHostServices services)
 
   m_selection = std::make_unique<UpdateSelectionQueue>(*m_notifier, *m_device, *m_padrix);
   ProcedureLinks links{*m_ftdiPort, *m_padrix, *m_device, *m_notifier, *m_selection, m_clock, m_context->updateList,
-                       m_installation.Value("UpdateBaseUrl"),
-                       [](const std::string& url, std::vector<std::uint8_t>& bytes) {
-                         HttpDownloader downloader;
+                       updateBaseUrl,
+                       [firmwareLimits = withCaBundle(HttpDownloader::DefaultLimits())](
+                           const std::string& url, std::vector<std::uint8_t>& bytes) {
+                         HttpDownloader downloader(firmwareLimits);
                          const bool ok = downloader.Download(url);
                          bytes = ok ? downloader.Data() : std::vector<std::uint8_t>();
                          return ok;
@@ -96,8 +107,11 @@ bool WorkerHost::Start(std::function<void()> onEnded) {
 }
 
 void WorkerHost::RequestExit() {
-  // A download in progress ends at its next progress call instead of
-  // holding the close up until its time-out.
+  // Every transfer in progress (update list, firmware, picture, installer,
+  // statistics upload, report mail) ends at its next progress report
+  // instead of holding the close up until its time-out, and none starts
+  // after this. The cancel makes the installer request end as aborted.
+  StopTransfers();
   m_fileInstallerSave->Cancel();
   m_exitFlag.Raise(m_queue);
 }

@@ -68,8 +68,10 @@ class WorkerHost : public InstallerProgressSink {
   // not be created.
   bool Start(std::function<void()> onEnded);
 
-  // Raises the exit flag, cancels a running download and wakes the worker;
-  // returns at once. The worker sends its closing commands and ends.
+  // Stops every transfer of the process (StopTransfers: a running one ends
+  // within about a second, none starts afterwards), raises the exit flag
+  // and wakes the worker; returns at once. The worker sends its closing
+  // commands and ends.
   void RequestExit();
   bool HasEnded() const { return m_ended; }
   // Waits for the worker thread to end (after RequestExit).

@@ -25,13 +25,9 @@ struct WindowSize {
 extern const std::string AppName;         // "Voltrane"
 extern const std::string AppVersion;      // "2.4.0"
 extern const std::string AppChannel;      // "STABLE"
-extern const std::string UpdateListFile;  // "src_240.txt", below UpdateBaseUrl()
+extern const std::string UpdateListFile;  // "src_240.txt", below the update server's base address
 // Platform tag of this build in the update list's entries.
 extern const std::string UpdatePlatformTag;  // "LNX"
-
-// The update server's base address (https, ending with "VLT2/"), from the
-// installation settings; the first call loads them.
-std::string UpdateBaseUrl();
 
 inline constexpr WindowSize AppWindowSize{1200, 728};
 

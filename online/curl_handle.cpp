@@ -2,17 +2,19 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 
-#include "core/installation_settings.h"
 #include "platform/paths.h"
 
 namespace voltrane {
 namespace {
 
 const char kShippedCaBundle[] = "curl-ca-bundle.crt";
+
+std::atomic<bool> g_transfersStopped{false};
 
 bool IsFile(const std::string& path) {
   std::error_code ec;
@@ -21,14 +23,19 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-std::string CaBundlePath() {
-  const std::string configured = InstallationSettings::Get().Value("CaBundle");
+std::string CaBundlePath(const std::string& configured) {
   if (!configured.empty()) return configured;
   const std::string shipped = JoinPath(ProgramDataFolder(), kShippedCaBundle);
   return IsFile(shipped) ? shipped : std::string();
 }
 
-CurlHandle::CurlHandle(const char* protocols) {
+void StopTransfers() { g_transfersStopped = true; }
+
+void ResumeTransfers() { g_transfersStopped = false; }
+
+bool TransfersStopped() { return g_transfersStopped; }
+
+CurlHandle::CurlHandle(const char* protocols, const std::string& caBundle) {
   // curl_global_init is not thread-safe in every libcurl build; run it once.
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -38,11 +45,34 @@ CurlHandle::CurlHandle(const char* protocols) {
   bool ok = curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-  const std::string ca = CaBundlePath();
+  const std::string ca = CaBundlePath(caBundle);
   if (!ca.empty()) ok = ok && curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str()) == CURLE_OK;
   // Time-outs without signals: the transfers run on threads that do not
   // expect them.
   ok = ok && curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+  // A handle makes one transfer, so its connection is closed at the end of
+  // it, while the progress function still reaches it: a connection kept
+  // for reuse would be closed by curl_easy_cleanup without it, and an SMTP
+  // QUIT there waits up to two minutes for a server that has stalled.
+  ok = ok && curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK;
+  // Every transfer reports its progress, even one without a caller's
+  // progress function, so that the stop switch reaches it while it waits.
+  curl_xferinfo_callback report = [](void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t,
+                                     curl_off_t) -> int {
+    auto* handle = static_cast<CurlHandle*>(self);
+    if (TransfersStopped()) {
+      handle->m_stopped = true;
+      return 1;
+    }
+    if (handle->m_progress &&
+        !handle->m_progress(static_cast<std::int64_t>(dlNow), static_cast<std::int64_t>(dlTotal))) {
+      return 1;
+    }
+    return 0;
+  };
+  ok = ok && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, report) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_XFERINFODATA, this) == CURLE_OK;
   m_secured = ok;
 }
 
@@ -61,6 +91,16 @@ bool CurlHandle::SetTimeouts(std::chrono::milliseconds connect, std::chrono::mil
     ok = ok && curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count())) == CURLE_OK;
   }
   return ok;
+}
+
+int CurlHandle::Perform() {
+  m_stopped = false;
+  if (m_handle == nullptr) return CURLE_FAILED_INIT;
+  if (TransfersStopped()) {
+    m_stopped = true;
+    return CURLE_ABORTED_BY_CALLBACK;
+  }
+  return curl_easy_perform(static_cast<CURL*>(m_handle));
 }
 
 }  // namespace voltrane

@@ -1,6 +1,7 @@
 #include "online/file_installer_save.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "online/download_name.h"
 #include "online/file_digest.h"
@@ -37,8 +38,9 @@ int FileInstallerSave::ProgressPercent(std::int64_t received, std::int64_t total
   return static_cast<int>(received * 100 / total);
 }
 
-FileInstallerSave::FileInstallerSave(InstallerProgressSink* owner)
-    : m_owner(owner), m_limits(DefaultLimits()) {}
+FileInstallerSave::FileInstallerSave(InstallerProgressSink* owner, std::string updateBaseUrl,
+                                     const TransferLimits& limits)
+    : m_owner(owner), m_baseUrl(std::move(updateBaseUrl)), m_limits(limits) {}
 
 void FileInstallerSave::Cancel() {
   std::lock_guard<std::mutex> lock(m_lock);
@@ -79,6 +81,7 @@ bool FileInstallerSave::Download(const std::string& url, const std::string& targ
       [this](std::int64_t received, std::int64_t total) { return OnProgress(received, total); });
   m_lastError = result.error;
   m_lastStorageFailed = result.storageFailed;
+  m_lastAborted = result.aborted;
   if (!result.ok) TraceLine() << result.error << "\n";
   return result.ok;
 }
@@ -98,9 +101,11 @@ FileInstallerSave::Result FileInstallerSave::DownloadInstaller(const std::string
     TraceLine() << "\n" << result.error << "\n";
     return result;
   }
-  if (!Download(InstallerUrl(fileName), result.path)) {
+  if (!Download(InstallerUrl(m_baseUrl, fileName), result.path)) {
     result.error = m_lastError;
-    if (TakeCancelNotice()) {
+    // Taken whatever ended the transfer, so that no notice outlives its request.
+    const bool cancelled = TakeCancelNotice();
+    if (cancelled || m_lastAborted) {
       result.outcome = InstallerOutcome::Aborted;
     } else if (m_lastStorageFailed) {
       result.outcome = InstallerOutcome::UnableToValidate;

@@ -1,10 +1,11 @@
-// Downloads the program's installers into InstallerFolder() (private to the
-// user), with progress reports and a cancel that the interface may raise.
-// One instance, owned by the main frame for the program's lifetime.
+// Downloads the program's installers from the update server into
+// InstallerFolder() (private to the user), with progress reports and a
+// cancel that the interface may raise. One instance, owned by the worker's
+// owner for the program's lifetime.
 // Threads: Download and DownloadInstaller run on the worker and block it
 // (no overall time-out, but a transfer that stays below the low-speed limit
-// fails); Cancel may be called from any thread; the sink is called on the
-// worker during a download.
+// fails, and StopTransfers() ends it); Cancel may be called from any
+// thread; the sink is called on the worker during a download.
 #pragma once
 
 #include <cstdint>
@@ -37,13 +38,18 @@ const char* InstallerOutcomeText(InstallerOutcome outcome);
 
 class FileInstallerSave {
  public:
-  // Connect 3 s; no overall limit; fails below 64 bytes/s for 30 s.
+  // Connect 3 s; no overall limit; fails below 64 bytes/s for 30 s; no
+  // CaBundle setting.
   static TransferLimits DefaultLimits();
   // received * 100 / total, truncated; -1 when total is not positive.
   static int ProgressPercent(std::int64_t received, std::int64_t total);
 
   // `owner` receives the progress reports; may be null. Not owned.
-  explicit FileInstallerSave(InstallerProgressSink* owner);
+  // Installers come from below `updateBaseUrl` (the UpdateBaseUrl
+  // installation setting), fetched with `limits` (with the CaBundle
+  // setting).
+  FileInstallerSave(InstallerProgressSink* owner, std::string updateBaseUrl,
+                    const TransferLimits& limits = DefaultLimits());
   FileInstallerSave(const FileInstallerSave&) = delete;
   FileInstallerSave& operator=(const FileInstallerSave&) = delete;
 
@@ -57,8 +63,9 @@ class FileInstallerSave {
   bool Download(const std::string& url, const std::string& target);
 
   // The worker's whole request: checks `fileName`, downloads
-  // InstallerUrl(fileName) into InstallerPath(fileName), compares its digest
-  // with `expectedMd5` (exactly) and removes a file that does not match.
+  // InstallerUrl(base, fileName) into InstallerPath(fileName), compares its
+  // digest with `expectedMd5` (exactly) and removes a file that does not
+  // match. A transfer ended by Cancel or by StopTransfers() is Aborted.
   struct Result {
     InstallerOutcome outcome = InstallerOutcome::TransferFailed;
     std::string path;   // InstallerPath(fileName), "" for a refused name
@@ -79,11 +86,13 @@ class FileInstallerSave {
   bool OnProgress(std::int64_t received, std::int64_t total);
 
   InstallerProgressSink* m_owner;
+  std::string m_baseUrl;
   TransferLimits m_limits;
   std::mutex m_lock;              // guards the two flags below
   bool m_cancelTransfer = false;  // consumed by the progress report that stops the transfer
   bool m_cancelNotice = false;    // consumed by the worker after a failed transfer
   bool m_lastStorageFailed = false;
+  bool m_lastAborted = false;
   std::string m_lastError;
 };
 

@@ -1,8 +1,8 @@
 // One short HTTPS download into memory: the update list and the firmware
 // files. Make one object per transfer on the thread that needs the file
 // (the worker); it blocks that thread until the transfer ends, by default at
-// most 4 s to connect and 6 s in all. Not copyable; not shared between
-// threads.
+// most 4 s to connect and 6 s in all, or until StopTransfers(). Not
+// copyable; not shared between threads.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,8 @@ namespace voltrane {
 
 class HttpDownloader {
  public:
-  // Connect 4 s, whole transfer 6 s, bodies up to 16 MiB.
+  // Connect 4 s, whole transfer 6 s, bodies up to 16 MiB; no CaBundle
+  // setting.
   static TransferLimits DefaultLimits();
 
   HttpDownloader();

@@ -7,20 +7,20 @@
 namespace voltrane {
 namespace {
 
+const char kStoppedText[] = "transfer stopped";
+
 bool Is2xx(long status) { return status >= 200 && status <= 299; }
 
 // State shared with the C callbacks of one GET.
 struct GetContext {
   CURL* handle = nullptr;
   const HttpTransfer::WriteFn* write = nullptr;
-  const HttpTransfer::ProgressFn* progress = nullptr;
   std::uint64_t maxBytes = 0;
   std::uint64_t received = 0;
   bool statusChecked = false;
   long refusedStatus = 0;  // a non-2xx status seen before the first body byte
   bool writerFailed = false;
   bool tooLarge = false;
-  bool progressAborted = false;
 };
 
 size_t WriteCallback(char* data, size_t size, size_t count, void* user) {
@@ -47,15 +47,6 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* user) {
     return 0;
   }
   return n;
-}
-
-int ProgressCallback(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
-  auto* ctx = static_cast<GetContext*>(user);
-  if (!(*ctx->progress)(static_cast<std::int64_t>(dlNow), static_cast<std::int64_t>(dlTotal))) {
-    ctx->progressAborted = true;
-    return 1;
-  }
-  return 0;
 }
 
 size_t DropCallback(char*, size_t size, size_t count, void*) { return size * count; }
@@ -89,7 +80,7 @@ std::string CurlErrorText(CURLcode code, const char* errorBuffer) {
 TransferResult HttpTransfer::Get(const std::string& url, const TransferLimits& limits,
                                  const WriteFn& write, const ProgressFn& progress) {
   TransferResult result;
-  CurlHandle handle("https");
+  CurlHandle handle("https", limits.caBundle);
   if (!handle.Created()) {
     result.error = "cannot create a transfer handle";
     return result;
@@ -99,24 +90,24 @@ TransferResult HttpTransfer::Get(const std::string& url, const TransferLimits& l
   GetContext ctx;
   ctx.handle = h;
   ctx.write = &write;
-  ctx.progress = &progress;
   ctx.maxBytes = limits.maxBytes;
   bool ok = SetCommonOptions(handle, url, limits, errorBuffer);
   ok = ok && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteCallback) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_WRITEDATA, &ctx) == CURLE_OK;
-  if (progress) {
-    ok = ok && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &ProgressCallback) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ctx) == CURLE_OK;
-  }
   if (!ok) {
     result.error = "cannot set the transfer options";
     return result;
   }
+  handle.SetProgress(progress);
 
-  const CURLcode code = curl_easy_perform(h);
+  const auto code = static_cast<CURLcode>(handle.Perform());
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.httpStatus);
-  if (ctx.refusedStatus != 0 || (code == CURLE_OK && !Is2xx(result.httpStatus))) {
+  if (handle.Stopped()) {
+    // Checked first: whatever arrived before the stop is not the answer.
+    result.aborted = true;
+    result.stopped = true;
+    result.error = kStoppedText;
+  } else if (ctx.refusedStatus != 0 || (code == CURLE_OK && !Is2xx(result.httpStatus))) {
     result.error = "the server answered HTTP status " + std::to_string(result.httpStatus);
   } else if (ctx.tooLarge) {
     result.error = "the answer is larger than " + std::to_string(limits.maxBytes) + " bytes";
@@ -124,7 +115,7 @@ TransferResult HttpTransfer::Get(const std::string& url, const TransferLimits& l
     result.storageFailed = true;
     result.error = "the received data cannot be stored";
   } else if (code != CURLE_OK) {
-    result.aborted = ctx.progressAborted;
+    result.aborted = code == CURLE_ABORTED_BY_CALLBACK;
     result.error = CurlErrorText(code, errorBuffer);
   } else {
     result.ok = true;
@@ -135,7 +126,7 @@ TransferResult HttpTransfer::Get(const std::string& url, const TransferLimits& l
 TransferResult HttpTransfer::Post(const std::string& url, const std::string& body,
                                   const TransferLimits& limits) {
   TransferResult result;
-  CurlHandle handle("https");
+  CurlHandle handle("https", limits.caBundle);
   if (!handle.Created()) {
     result.error = "cannot create a transfer handle";
     return result;
@@ -152,9 +143,13 @@ TransferResult HttpTransfer::Post(const std::string& url, const std::string& bod
     result.error = "cannot set the transfer options";
     return result;
   }
-  const CURLcode code = curl_easy_perform(h);
+  const auto code = static_cast<CURLcode>(handle.Perform());
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.httpStatus);
-  if (code != CURLE_OK) {
+  if (handle.Stopped()) {
+    result.aborted = true;
+    result.stopped = true;
+    result.error = kStoppedText;
+  } else if (code != CURLE_OK) {
     result.error = CurlErrorText(code, errorBuffer);
   } else {
     result.ok = true;

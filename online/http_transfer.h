@@ -1,6 +1,7 @@
 // One HTTPS request with the program's fixed security rules: https only,
-// peer and host name always verified against CaBundlePath() (CurlHandle),
-// no redirects, no signals. A GET counts as successful only with a 2xx
+// peer and host name always verified against CaBundlePath(limits.caBundle)
+// (CurlHandle), no redirects, no signals. StopTransfers() ends a request
+// promptly and makes a later one fail at once (result.stopped). A GET counts as successful only with a 2xx
 // answer; the body of any other answer never reaches the caller's writer.
 // Each call makes and releases its own libcurl handle, so calls on
 // different threads do not interfere; a call blocks its thread until the
@@ -15,7 +16,8 @@
 
 namespace voltrane {
 
-// Bounds of one transfer; a zero value leaves that bound off.
+// Bounds of one transfer, a zero value leaving that bound off, and the CA
+// file it verifies against.
 struct TransferLimits {
   std::chrono::milliseconds connectTimeout{0};
   std::chrono::milliseconds totalTimeout{0};
@@ -25,12 +27,16 @@ struct TransferLimits {
   std::chrono::seconds lowSpeedTime{0};
   // Largest body accepted; a longer one fails the transfer.
   std::uint64_t maxBytes = 0;
+  // The "CaBundle" installation setting (see CaBundlePath): "" for the
+  // program data's curl-ca-bundle.crt, else the system's store.
+  std::string caBundle;
 };
 
 struct TransferResult {
   bool ok = false;
   long httpStatus = 0;   // 0 when no answer arrived
-  bool aborted = false;  // stopped by the progress function
+  bool aborted = false;  // stopped by the progress function or by StopTransfers()
+  bool stopped = false;  // StopTransfers() ended it or kept it from starting
   bool storageFailed = false;  // the body could not be stored (writer, file)
   std::string error;     // one line for the trace; empty when ok
 };

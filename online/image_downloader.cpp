@@ -1,6 +1,7 @@
 #include "online/image_downloader.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "online/download_name.h"
 #include "online/file_digest.h"
@@ -20,9 +21,8 @@ TransferLimits ImageDownloader::DefaultLimits() {
   return limits;
 }
 
-ImageDownloader::ImageDownloader() : m_limits(DefaultLimits()) {}
-
-ImageDownloader::ImageDownloader(const TransferLimits& limits) : m_limits(limits) {}
+ImageDownloader::ImageDownloader(std::string updateBaseUrl, const TransferLimits& limits)
+    : m_baseUrl(std::move(updateBaseUrl)), m_limits(limits) {}
 
 bool ImageDownloader::Download(const std::string& url, const std::string& target) {
   const TransferResult result = DownloadToFile(url, target, m_limits);
@@ -42,7 +42,7 @@ bool ImageDownloader::Fetch(const std::string& name, const std::string& expected
     return false;
   }
   const std::string path = PicturePath(name);
-  if (!Download(PictureUrl(name), path)) return false;
+  if (!Download(PictureUrl(m_baseUrl, name), path)) return false;
   if (expectedMd5.empty()) return true;
   std::string digest;
   if (!FileMd5Hex(path, digest) || digest != expectedMd5) {

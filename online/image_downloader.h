@@ -1,6 +1,7 @@
-// Downloads the update window's picture into PictureFolder() (private to
-// the user). One instance, owned by the main frame; used by the worker only,
-// each call blocking it for at most the time-out (30 s by default).
+// Downloads the update window's picture from the update server into
+// PictureFolder() (private to the user). One instance, owned by the
+// worker's owner; used by the worker only, each call blocking it for at
+// most the time-out (30 s by default) or until StopTransfers().
 #pragma once
 
 #include <string>
@@ -11,11 +12,13 @@ namespace voltrane {
 
 class ImageDownloader {
  public:
-  // Connect 3 s, whole transfer 30 s, pictures up to 8 MiB.
+  // Connect 3 s, whole transfer 30 s, pictures up to 8 MiB; no CaBundle
+  // setting.
   static TransferLimits DefaultLimits();
 
-  ImageDownloader();
-  explicit ImageDownloader(const TransferLimits& limits);
+  // Pictures from below `updateBaseUrl` (the UpdateBaseUrl installation
+  // setting), fetched with `limits` (with the CaBundle setting).
+  explicit ImageDownloader(std::string updateBaseUrl, const TransferLimits& limits = DefaultLimits());
   ImageDownloader(const ImageDownloader&) = delete;
   ImageDownloader& operator=(const ImageDownloader&) = delete;
 
@@ -27,7 +30,7 @@ class ImageDownloader {
   bool Download(const std::string& url, const std::string& target);
 
   // The start-up step: checks `name`, creates PictureFolder() and downloads
-  // PictureUrl(name) into PicturePath(name). With a non-empty
+  // PictureUrl(base, name) into PicturePath(name). With a non-empty
   // `expectedMd5`, a picture with another digest is removed and refused.
   // Traces "\nOK\n" or "\nERROR\n".
   bool DownloadPicture(const std::string& name, const std::string& expectedMd5);
@@ -37,6 +40,7 @@ class ImageDownloader {
  private:
   bool Fetch(const std::string& name, const std::string& expectedMd5);
 
+  std::string m_baseUrl;
   TransferLimits m_limits;
   std::string m_lastError;
 };

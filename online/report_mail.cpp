@@ -167,7 +167,7 @@ std::string ReportMail::Payload() const {
 }
 
 int ReportMail::Send(const std::string& url, const std::string& account, const std::string& password,
-                     bool addCopy, std::string& error) const {
+                     const std::string& caBundle, bool addCopy, std::string& error) const {
   error.clear();
   if (!HasScheme(url, "smtp://") && !HasScheme(url, "smtps://")) return Fail(CURLE_UNSUPPORTED_PROTOCOL, error);
   const std::string from = Unbracketed(m_fromAddress);
@@ -176,7 +176,7 @@ int ReportMail::Send(const std::string& url, const std::string& account, const s
   const std::string copy = Unbracketed(m_ccAddress);
   if (addCopy && !IsValidMailAddress(copy)) return Fail(CURLE_SEND_ERROR, error);
 
-  CurlHandle handle("smtp,smtps");
+  CurlHandle handle("smtp,smtps", caBundle);
   if (!handle.Created()) return Fail(CURLE_FAILED_INIT, error);
   CURL* h = static_cast<CURL*>(handle.Get());
 
@@ -207,7 +207,7 @@ int ReportMail::Send(const std::string& url, const std::string& account, const s
   ok = ok && curl_easy_setopt(h, CURLOPT_VERBOSE, 0L) == CURLE_OK;  // the login would be in its output
   if (!ok) return Fail(CURLE_FAILED_INIT, error);
 
-  const CURLcode code = curl_easy_perform(h);
+  const auto code = static_cast<CURLcode>(handle.Perform());
   if (code != CURLE_OK) return Fail(code, error);
   return 0;
 }
@@ -218,8 +218,8 @@ int ReportMail::Send(const InstallationSettings& settings, bool addCopy, std::st
     error = refusal;
     return CURLE_LOGIN_DENIED;
   }
-  return Send(settings.Value("SmtpServer"), settings.Value("SmtpUser"), settings.Value("SmtpPassword"), addCopy,
-              error);
+  return Send(settings.Value("SmtpServer"), settings.Value("SmtpUser"), settings.Value("SmtpPassword"),
+              settings.Value("CaBundle"), addCopy, error);
 }
 
 }  // namespace voltrane

@@ -1,10 +1,10 @@
 // The diagnostic report as an e-mail to the support mailbox with a copy to
 // the user, and its SMTP transfer: TLS required for the whole session
 // (STARTTLS on port 587), the server's certificate and host name verified
-// against CaBundlePath(), a bounded total time. Used on the worker thread;
-// Send blocks it until the transfer ends. The account password is passed
-// in by the caller for the one transfer and never stored, traced or put
-// into an error text.
+// against CaBundlePath(caBundle), a bounded total time. Used on the worker
+// thread; Send blocks it until the transfer ends or StopTransfers() ends
+// it. The account password is passed in by the caller for the one transfer
+// and never stored, traced or put into an error text.
 #pragma once
 
 #include <chrono>
@@ -73,18 +73,21 @@ class ReportMail {
   // line longer than a mail may carry.
   std::string Payload() const;
 
-  // Sends the mail to "smtp://host:port" (or "smtps://") as `account`;
-  // the recipients are m_toAddress and, when addCopy, m_ccAddress. Returns
-  // libcurl's result code (0 is success) and, on failure, its text in
-  // `error` (emptied first). Checked before anything is sent: an invalid
-  // sender or support address or URL gives CURLE_BAD_FUNCTION_ARGUMENT or
-  // CURLE_UNSUPPORTED_PROTOCOL; an invalid or empty copy address gives
-  // CURLE_SEND_ERROR, the code a server gives for a refused recipient.
+  // Sends the mail to "smtp://host:port" (or "smtps://") as `account`,
+  // verifying the server against `caBundle` (the "CaBundle" installation
+  // setting, see CaBundlePath); the recipients are m_toAddress and, when
+  // addCopy, m_ccAddress. Returns libcurl's result code (0 is success) and,
+  // on failure, its text in `error` (emptied first). Checked before
+  // anything is sent: an invalid sender or support address or URL gives
+  // CURLE_BAD_FUNCTION_ARGUMENT or CURLE_UNSUPPORTED_PROTOCOL; an invalid
+  // or empty copy address gives CURLE_SEND_ERROR, the code a server gives
+  // for a refused recipient. A transfer that StopTransfers() ended or kept
+  // from starting gives CURLE_ABORTED_BY_CALLBACK.
   int Send(const std::string& url, const std::string& account, const std::string& password,
-           bool addCopy, std::string& error) const;
-  // Send with "SmtpServer", "SmtpUser" and "SmtpPassword" of the settings;
-  // refused at once, with the reason in `error`, when the settings refused
-  // the password's file.
+           const std::string& caBundle, bool addCopy, std::string& error) const;
+  // Send with "SmtpServer", "SmtpUser", "SmtpPassword" and "CaBundle" of
+  // the settings; refused at once, with the reason in `error`, when the
+  // settings refused the password's file.
   int Send(const InstallationSettings& settings, bool addCopy, std::string& error) const;
 
   void SetLimits(const MailTransportLimits& limits) { m_limits = limits; }

@@ -75,18 +75,21 @@ void StatsQueue::PopFront() {
   if (!m_entries.empty()) m_entries.pop_front();
 }
 
-bool StatsQueue::UploadReport(const std::string& body) {
+StatsUploadResult StatsQueue::Upload(const std::string& body) {
   TraceLine() << "\nevent report send: in progress...\n\n";
   const StatsUploadResult result = StatsUpload::Send(UploadSettings(), body);
   if (result.ok) {
     m_errCounter = 0;
-    return true;
+    return result;
   }
   std::cerr << "\ncurl_easy_perform() failed: " << result.error << "\n";
+  if (result.stopped) return result;
   ++m_errCounter;
   TraceLine() << "\nm_errCounter " << m_errCounter << "\n";
-  return false;
+  return result;
 }
+
+bool StatsQueue::UploadReport(const std::string& body) { return Upload(body).ok; }
 
 EventReportOutcome StatsQueue::SendEventReport(const StatsReport& report) {
   if (UploadReport(report.PostBody())) {
@@ -121,9 +124,10 @@ ScheduledSendOutcome StatsQueue::SendNextSaved() {
     Save();
     return ScheduledSendOutcome::Dropped;
   }
-  if (!UploadReport(report.PostBody())) {
+  const StatsUploadResult upload = Upload(report.PostBody());
+  if (!upload.ok) {
     TraceLine() << "\nsend status: ERR";
-    return ScheduledSendOutcome::Failed;
+    return upload.stopped ? ScheduledSendOutcome::Stopped : ScheduledSendOutcome::Failed;
   }
   TraceLine() << "\nsend status: OK";
   PopFront();

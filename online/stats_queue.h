@@ -32,6 +32,8 @@ enum class ScheduledSendOutcome {
   NothingToSend,  // the queue is empty
   Sent,           // the oldest report was uploaded and left the queue
   Failed,         // its upload failed; it stays first
+  Stopped,        // StopTransfers() ended or prevented its upload: it stays
+                  // first and the failure count is unchanged
   Dropped,        // the oldest saved line was damaged: it left the queue unsent
 };
 
@@ -72,11 +74,14 @@ class StatsQueue {
   std::uint32_t ErrorCounter() const { return m_errCounter; }
 
   // Uploads one POST body; a success sets the failure count to 0, a
-  // failure adds 1. Traces as the upload's trace lines say; the error goes
-  // to standard error.
+  // failure adds 1. An upload that StopTransfers() ended or prevented is
+  // false without counting: it was not a try the server could answer, and
+  // the closing program must not disable the next run's sending. Traces as
+  // the upload's trace lines say; the error goes to standard error.
   bool UploadReport(const std::string& body);
 
-  // A new event report: uploaded at once; on failure queued and saved.
+  // A new event report: uploaded at once; on failure (a stopped upload
+  // included) queued and saved.
   EventReportOutcome SendEventReport(const StatsReport& report);
   // The five-second timer's request: uploads the oldest saved report, and
   // drops it from the queue (and saves) only when the server took it. A
@@ -86,6 +91,7 @@ class StatsQueue {
 
  private:
   StatsUploadSettings UploadSettings() const;
+  StatsUploadResult Upload(const std::string& body);
 
   std::string m_filePath;
   StatsUploadSettings m_upload;

@@ -10,6 +10,7 @@ StatsUploadSettings StatsUploadSettings::FromInstallation(const InstallationSett
   while (!base.empty() && base.back() == '/') base.pop_back();
   StatsUploadSettings settings;
   settings.url = base + StatsUploadPath;
+  settings.caBundle = installation.Value("CaBundle");
   return settings;
 }
 
@@ -19,10 +20,12 @@ StatsUploadResult StatsUpload::Send(const StatsUploadSettings& settings, const s
   TransferLimits limits;
   limits.connectTimeout = settings.connectTimeout;
   limits.totalTimeout = settings.totalTimeout;
+  limits.caBundle = settings.caBundle;
   const TransferResult transfer = HttpTransfer::Post(settings.url, sent, limits);
 
   StatsUploadResult result;
   result.httpStatus = transfer.httpStatus;
+  result.stopped = transfer.stopped;
   if (!transfer.ok) {
     result.error = transfer.error;
   } else if (transfer.httpStatus < 200 || transfer.httpStatus > 299) {

@@ -1,6 +1,7 @@
 // The HTTPS POST of one statistics report body to the statistics server.
-// Blocks the calling thread (the worker's) until the transfer ends or its
-// total time-out passes. Certificates are always verified (CaBundlePath()).
+// Blocks the calling thread (the worker's) until the transfer ends, its
+// total time-out passes or StopTransfers() ends it. Certificates are always
+// verified (CaBundlePath(caBundle)).
 #pragma once
 
 #include <chrono>
@@ -17,15 +18,19 @@ struct StatsUploadSettings {
   std::string url;  // the whole endpoint, https only
   std::chrono::milliseconds connectTimeout{2000};
   std::chrono::milliseconds totalTimeout{30000};
+  std::string caBundle;  // the "CaBundle" installation setting
 
   // "StatsServerUrl" of `installation` (without a trailing "/") +
-  // StatsUploadPath, with the default time-outs.
+  // StatsUploadPath, with the default time-outs and its "CaBundle".
   static StatsUploadSettings FromInstallation(const InstallationSettings& installation);
 };
 
 struct StatsUploadResult {
   bool ok = false;       // the transfer completed with a 2xx answer
   long httpStatus = 0;   // 0 when no answer arrived
+  // StopTransfers() ended the transfer or kept it from starting: not ok,
+  // and no verdict on the report (the server may or may not have it).
+  bool stopped = false;
   std::string error;     // one line, for standard error; empty when ok
 };
 

@@ -6,7 +6,6 @@
 #include "core/app_constants.h"
 #include "core/text_helpers.h"
 #include "online/http_downloader.h"
-#include "online/update_locations.h"
 
 namespace voltrane {
 namespace {
@@ -90,10 +89,6 @@ bool ParseUpdateList(const std::vector<std::uint8_t>& bytes, std::vector<UpdateE
   } catch (const std::bad_alloc&) {
     return false;
   }
-}
-
-bool DownloadUpdateList(std::vector<UpdateEntry>& list) {
-  return DownloadUpdateList(list, UpdateListUrl(), HttpDownloader::DefaultLimits());
 }
 
 bool DownloadUpdateList(std::vector<UpdateEntry>& list, const std::string& url,

@@ -27,12 +27,12 @@ bool IsFirmwareKind(const std::string& kind);
 // parsing ran out of memory; the entries read before then stay.
 bool ParseUpdateList(const std::vector<std::uint8_t>& bytes, std::vector<UpdateEntry>& list);
 
-// Empties `list`, downloads UpdateListUrl() and parses it. True when the
-// download succeeded (also when it held no entry); false, with an empty
-// list, when it failed (no connection, time-out, certificate, non-2xx
-// status) or with the entries read so far when parsing ran out of memory.
-bool DownloadUpdateList(std::vector<UpdateEntry>& list);
-// The same from another address and with other limits (tests, tools).
+// Empties `list`, downloads `url` (the program's: UpdateListUrl, with
+// HttpDownloader::DefaultLimits and the installation's CA bundle) and
+// parses it. True when the download succeeded (also when it held no
+// entry); false, with an empty list, when it failed (no connection,
+// time-out, certificate, non-2xx status, transfers stopped) or with the
+// entries read so far when parsing ran out of memory.
 bool DownloadUpdateList(std::vector<UpdateEntry>& list, const std::string& url,
                         const TransferLimits& limits);
 

@@ -7,9 +7,10 @@
 namespace voltrane {
 namespace {
 
-std::string Below(const std::string& folder, const std::string& name, const char* suffix) {
+std::string Below(const std::string& base, const std::string& folder, const std::string& name,
+                  const char* suffix) {
   if (!IsSafeDownloadName(name)) return std::string();
-  return UpdateBaseUrl() + folder + EscapeUrlSegment(name + suffix);
+  return base + folder + EscapeUrlSegment(name + suffix);
 }
 
 }  // namespace
@@ -32,14 +33,18 @@ std::string EscapeUrlSegment(const std::string& segment) {
   return out;
 }
 
-std::string UpdateListUrl() { return UpdateBaseUrl() + UpdateListFile; }
+std::string UpdateListUrl(const std::string& base) { return base + UpdateListFile; }
 
-std::string InstallerUrl(const std::string& fileName) { return Below("app_VLT/", fileName, ""); }
+std::string InstallerUrl(const std::string& base, const std::string& fileName) {
+  return Below(base, "app_VLT/", fileName, "");
+}
 
-std::string PictureUrl(const std::string& pictureName) { return Below("misc/", pictureName, ".png"); }
+std::string PictureUrl(const std::string& base, const std::string& pictureName) {
+  return Below(base, "misc/", pictureName, ".png");
+}
 
-std::string FirmwareUrl(const std::string& folder, const std::string& fileStem) {
-  return Below(folder, fileStem, "_VLT.bin");
+std::string FirmwareUrl(const std::string& base, const std::string& folder, const std::string& fileStem) {
+  return Below(base, folder, fileStem, "_VLT.bin");
 }
 
 std::string InstallerFolder() { return JoinPath(CacheFolder(), "installers"); }

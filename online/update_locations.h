@@ -1,22 +1,23 @@
-// Where the update files live: addresses on the update server (below the
-// UpdateBaseUrl installation setting) and the private cache folders that
-// downloads go to. Every function that takes a name from the update list
-// returns "" for a name that DownloadNameError refuses. Any thread.
+// Where the update files live: addresses on the update server (below its
+// base address `base`, the UpdateBaseUrl installation setting: https,
+// ending with "VLT2/") and the private cache folders that downloads go to.
+// Every function that takes a name from the update list returns "" for a
+// name that DownloadNameError refuses. Any thread.
 #pragma once
 
 #include <string>
 
 namespace voltrane {
 
-// UpdateBaseUrl() + UpdateListFile.
-std::string UpdateListUrl();
-// UpdateBaseUrl() + "app_VLT/" + name.
-std::string InstallerUrl(const std::string& fileName);
-// UpdateBaseUrl() + "misc/" + name + ".png".
-std::string PictureUrl(const std::string& pictureName);
-// UpdateBaseUrl() + folder ("bin_PADRIX/", "bin_ZIREL/", "bin_KRV/") +
-// stem + "_VLT.bin".
-std::string FirmwareUrl(const std::string& folder, const std::string& fileStem);
+// base + UpdateListFile.
+std::string UpdateListUrl(const std::string& base);
+// base + "app_VLT/" + name.
+std::string InstallerUrl(const std::string& base, const std::string& fileName);
+// base + "misc/" + name + ".png".
+std::string PictureUrl(const std::string& base, const std::string& pictureName);
+// base + folder ("bin_PADRIX/", "bin_ZIREL/", "bin_KRV/") + stem +
+// "_VLT.bin".
+std::string FirmwareUrl(const std::string& base, const std::string& folder, const std::string& fileStem);
 
 // CacheFolder()/installers and CacheFolder()/pictures; subfolders, so that
 // no listed name can meet another file of the cache (the report queue).

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/app_constants.h"
+#include "core/installation_settings.h"
 #include "core/update_entry.h"
 #include "device/d_device.h"
 #include "device/d_task.h"
@@ -107,7 +107,12 @@ class UpdateRequests {
   // The adapter counts as present in its main program and in its bootloader.
   bool AdapterConnected() const { return m_context.padrix.m_connectionState < 2; }
 
-  bool FetchList() { return DownloadUpdateList(List(), UpdateListUrl(), m_listLimits); }
+  bool FetchList() {
+    const InstallationSettings& installation = *m_context.installation;
+    TransferLimits limits = m_listLimits;
+    limits.caBundle = installation.Value("CaBundle");
+    return DownloadUpdateList(List(), UpdateListUrl(installation.Value("UpdateBaseUrl")), limits);
+  }
 
   void FetchListWithStatus() {
     Status(kChecking);

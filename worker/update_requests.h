@@ -50,9 +50,13 @@ struct InstallerRequest {
 
 // Installs the handlers of kinds 11, 12, 29 to 38 and 53 on `loop`.
 // `context` must outlive the loop's use of them. A request that lacks its
-// data block is dropped.
+// data block is dropped. The update list comes from the UpdateBaseUrl of
+// context.installation, verified against its CaBundle, both read at each
+// download; the installers and the picture come from the context's
+// downloaders, which carry their own.
 void RegisterUpdateRequests(WorkerLoop& loop, WorkerContext& context);
-// The same with other limits for the update-list downloads (tests).
+// The same with other time and size limits for the update-list downloads
+// (tests); their caBundle is replaced by the installation's.
 void RegisterUpdateRequests(WorkerLoop& loop, WorkerContext& context, const TransferLimits& listLimits);
 
 }  // namespace voltrane

@@ -159,8 +159,8 @@ TEST(InstallationSettings, BadLinesAreReportedAndSkipped) {
   EXPECT_TRUE(s.Load({folder / "none.ini"}));
 }
 
-// The process-wide instance reads the program data folder, then the user's
-// config folder; UpdateBaseUrl() reads it.
+// The process-wide instance (the program's, given to the worker side by the
+// frame) reads the program data folder, then the user's config folder.
 TEST(InstallationSettings, GetLoadsTheDefaultFilesOnce) {
   TempFolder folder;
   ::setenv("VOLTRANE_DATA_DIR", (folder / "data").c_str(), 1);
@@ -169,7 +169,7 @@ TEST(InstallationSettings, GetLoadsTheDefaultFilesOnce) {
   WriteWithMode(folder / "config/voltrane/installation.ini", "WebHome=https://u/\n", kShared);
   EXPECT_EQ(InstallationSettings::DefaultFiles(),
             (std::vector<std::string>{folder / "data/installation.ini", folder / "config/voltrane/installation.ini"}));
-  EXPECT_EQ(voltrane::UpdateBaseUrl(), "https://data.example/VLT2/");
+  EXPECT_EQ(InstallationSettings::Get().Value("UpdateBaseUrl"), "https://data.example/VLT2/");
   EXPECT_EQ(InstallationSettings::Get().Value("WebHome"), "https://u/");
   EXPECT_EQ(&InstallationSettings::Get(), &InstallationSettings::Get());
 }

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "core/installation_settings.h"
 #include "online/file_digest.h"
 #include "online/file_installer_save.h"
 #include "online/http_downloader.h"
@@ -51,12 +50,19 @@ std::string Pattern(std::size_t size) {
   return bytes;
 }
 
+// `limits` verifying against `caBundle` (default: the test CA, which vouches
+// for the suite's server).
+TransferLimits Trusting(TransferLimits limits, const std::string& caBundle = TestCertificates::Get().TrustedCa()) {
+  limits.caBundle = caBundle;
+  return limits;
+}
+
 // Short limits so that the time-out cases end within a second or two.
 TransferLimits Quick() {
   TransferLimits limits;
   limits.connectTimeout = std::chrono::milliseconds(2000);
   limits.totalTimeout = std::chrono::milliseconds(800);
-  return limits;
+  return Trusting(limits);
 }
 
 // One trusted server for the whole suite; the cache lives in a temp folder.
@@ -72,13 +78,12 @@ class OnlineDownloads : public ::testing::Test {
     delete s_cache;
     unsetenv("XDG_CACHE_HOME");
   }
-  void SetUp() override {
-    ASSERT_TRUE(s_server->Started()) << s_server->StartError();
-    ASSERT_TRUE(testing::PointInstallationAt(*s_server));
-  }
+  void SetUp() override { ASSERT_TRUE(s_server->Started()) << s_server->StartError(); }
 
   static HttpsTestServer& Server() { return *s_server; }
   static std::string Url(const std::string& path) { return s_server->Url() + path; }
+  // The update server's base address, as the UpdateBaseUrl setting gives it.
+  static std::string Base() { return Url("VLT2/"); }
 
   static TempFolder* s_cache;
   static HttpsTestServer* s_server;
@@ -92,8 +97,8 @@ HttpsTestServer* OnlineDownloads::s_server = nullptr;
 TEST_F(OnlineDownloads, DownloadsAWholeFileAndAnEmptyOne) {
   const std::string firmware = Pattern(70000);
   ASSERT_TRUE(Server().Serve("VLT2/bin_ZIREL/z3a_VLT.bin", firmware));
-  HttpDownloader downloader;
-  ASSERT_TRUE(downloader.Download(FirmwareUrl("bin_ZIREL/", "z3a"))) << downloader.LastError();
+  HttpDownloader downloader(Trusting(HttpDownloader::DefaultLimits()));
+  ASSERT_TRUE(downloader.Download(FirmwareUrl(Base(), "bin_ZIREL/", "z3a"))) << downloader.LastError();
   EXPECT_EQ(Text(downloader.Data()), firmware);
   EXPECT_EQ(downloader.LastHttpStatus(), 200);
 
@@ -108,7 +113,7 @@ TEST_F(OnlineDownloads, ErrorStatusesAreFailedTransfersTable) {
       {"_status/204/page", 0},   {"not-there.txt", 404},
   };
   for (const auto& [path, status] : cases) {
-    HttpDownloader downloader;
+    HttpDownloader downloader(Trusting(HttpDownloader::DefaultLimits()));
     const bool ok = downloader.Download(Url(path));
     if (status == 0) {  // 204 is a success without a body
       EXPECT_TRUE(ok) << path;
@@ -130,7 +135,7 @@ TEST_F(OnlineDownloads, StalledSlowAndCutTransfersEndWithinTheirLimits) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << path;
     EXPECT_NE(downloader.LastError().find("Timeout"), std::string::npos) << downloader.LastError();
   }
-  HttpDownloader cut;
+  HttpDownloader cut(Quick());
   EXPECT_FALSE(cut.Download(Url("_close/10/slow.bin")));
   EXPECT_TRUE(cut.Data().empty());
 }
@@ -139,20 +144,22 @@ TEST_F(OnlineDownloads, TheDefaultListLimitIsSixSeconds) {
   const TransferLimits limits = HttpDownloader::DefaultLimits();
   EXPECT_EQ(limits.totalTimeout, std::chrono::seconds(6));
   EXPECT_EQ(limits.connectTimeout, std::chrono::seconds(4));
+  EXPECT_EQ(limits.caBundle, "") << "the installation's bundle is the caller's to give";
 }
 
 TEST_F(OnlineDownloads, PlainHttpAndAMissingBundleAreRefused) {
   ASSERT_TRUE(Server().Serve("here.txt", "hello"));
-  HttpDownloader downloader;
-  EXPECT_FALSE(downloader.Download("http://127.0.0.1:" + std::to_string(Server().Port()) + "/here.txt"));
+  HttpDownloader trusting(Quick());
+  EXPECT_FALSE(trusting.Download("http://127.0.0.1:" + std::to_string(Server().Port()) + "/here.txt"));
 
   TempFolder dir;
-  ASSERT_TRUE(testing::PointInstallationAt(Server(), dir / "no-such-bundle.crt"));
-  EXPECT_FALSE(downloader.Download(Url("here.txt")));
-  ASSERT_TRUE(testing::PointInstallationAt(Server(), TestCertificates::Get().File("other-ca.crt")));
-  EXPECT_FALSE(downloader.Download(Url("here.txt"))) << "a server the bundle does not vouch for";
-  ASSERT_TRUE(testing::PointInstallationAt(Server()));
-  EXPECT_TRUE(downloader.Download(Url("here.txt"))) << downloader.LastError();
+  HttpDownloader missing(Trusting(Quick(), dir / "no-such-bundle.crt"));
+  EXPECT_FALSE(missing.Download(Url("here.txt")));
+  HttpDownloader other(Trusting(Quick(), TestCertificates::Get().File("other-ca.crt")));
+  EXPECT_FALSE(other.Download(Url("here.txt"))) << "a server the bundle does not vouch for";
+  HttpDownloader systemStore(Trusting(Quick(), ""));
+  EXPECT_FALSE(systemStore.Download(Url("here.txt"))) << "neither the shipped bundle nor the system's store knows the test CA";
+  EXPECT_TRUE(trusting.Download(Url("here.txt"))) << trusting.LastError();
 }
 
 TEST(OnlineCertificates, UntrustedIssuerAndWrongHostNameAreRefused) {
@@ -162,10 +169,9 @@ TEST(OnlineCertificates, UntrustedIssuerAndWrongHostNameAreRefused) {
     HttpsTestServer server(options);
     ASSERT_TRUE(server.Started()) << server.StartError();
     ASSERT_TRUE(server.Serve("VLT2/src_240.txt", "KRV:IGNORE:1:STABLE:k:x\n"));
-    ASSERT_TRUE(testing::PointInstallationAt(server));
 
     std::vector<UpdateEntry> list(1);
-    EXPECT_FALSE(DownloadUpdateList(list)) << certificate;
+    EXPECT_FALSE(DownloadUpdateList(list, UpdateListUrl(server.Url() + "VLT2/"), Quick())) << certificate;
     EXPECT_TRUE(list.empty());
     EXPECT_FALSE(HttpTransfer::Post(server.Url() + "p", "a=1", Quick()).ok) << certificate;
     EXPECT_TRUE(server.PostedBodies().empty()) << "nothing may reach a server that failed the check";
@@ -174,11 +180,11 @@ TEST(OnlineCertificates, UntrustedIssuerAndWrongHostNameAreRefused) {
 
 // --- the update list --------------------------------------------------------
 
-TEST_F(OnlineDownloads, UpdateListFromTheConfiguredServer) {
+TEST_F(OnlineDownloads, UpdateListFromTheUpdateServer) {
   ASSERT_TRUE(Server().Serve("VLT2/src_240.txt",
                              "VLT:LNX:2.5:STABLE:voltrane-2.5.run:x:aa\r\nKRV:IGNORE:1.1:STABLE:krv:x\r\n"));
   std::vector<UpdateEntry> list(3);
-  ASSERT_TRUE(DownloadUpdateList(list));
+  ASSERT_TRUE(DownloadUpdateList(list, UpdateListUrl(Base()), Trusting(HttpDownloader::DefaultLimits())));
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].m_fileName, "voltrane-2.5.run");
   EXPECT_EQ(list[1].m_kind, "KRV");
@@ -212,7 +218,7 @@ TEST_F(OnlineDownloads, InstallerDownloadReportsProgressAndChecksTheDigest) {
   const std::string installer = Pattern(300000);
   ASSERT_TRUE(Server().Serve("VLT2/app_VLT/voltrane-2.5.run", installer));
   RecordingSink sink;
-  FileInstallerSave saver(&sink);
+  FileInstallerSave saver(&sink, Base(), Trusting(FileInstallerSave::DefaultLimits()));
   const auto result = saver.DownloadInstaller("voltrane-2.5.run", Md5Of(installer));
   ASSERT_EQ(result.outcome, InstallerOutcome::Completed) << result.error;
   EXPECT_EQ(result.path, InstallerPath("voltrane-2.5.run"));
@@ -233,7 +239,7 @@ TEST_F(OnlineDownloads, InstallerDownloadReportsProgressAndChecksTheDigest) {
 TEST_F(OnlineDownloads, InstallerFailuresTable) {
   const std::string good = Pattern(5000);
   ASSERT_TRUE(Server().Serve("VLT2/app_VLT/keep.run", good));
-  FileInstallerSave saver(nullptr);
+  FileInstallerSave saver(nullptr, Base(), Trusting(FileInstallerSave::DefaultLimits()));
   ASSERT_EQ(saver.DownloadInstaller("keep.run", Md5Of(good)).outcome, InstallerOutcome::Completed);
 
   // The server now answers an error page for the same name: the good copy stays.
@@ -258,7 +264,7 @@ TEST_F(OnlineDownloads, CancelStopsTheRunningInstallerDownload) {
   const std::string big = Pattern(4 * 1024 * 1024);
   ASSERT_TRUE(Server().Serve("VLT2/app_VLT/big.run", big));
   RecordingSink sink;
-  FileInstallerSave saver(&sink);
+  FileInstallerSave saver(&sink, Base(), Trusting(FileInstallerSave::DefaultLimits()));
   sink.m_onReport = [&saver] { saver.Cancel(); };  // the user presses abort at the first report
   const auto result = saver.DownloadInstaller("big.run", Md5Of(big));
   EXPECT_EQ(result.outcome, InstallerOutcome::Aborted) << result.error;
@@ -271,7 +277,7 @@ TEST_F(OnlineDownloads, CancelStopsTheRunningInstallerDownload) {
 TEST_F(OnlineDownloads, ALateCancelDoesNotStopTheNextDownload) {
   const std::string installer = Pattern(200000);
   ASSERT_TRUE(Server().Serve("VLT2/app_VLT/late.run", installer));
-  FileInstallerSave saver(nullptr);
+  FileInstallerSave saver(nullptr, Base(), Trusting(FileInstallerSave::DefaultLimits()));
   ASSERT_EQ(saver.DownloadInstaller("late.run", Md5Of(installer)).outcome, InstallerOutcome::Completed);
   saver.Cancel();  // arrives after the transfer ended
   const auto next = saver.DownloadInstaller("late.run", Md5Of(installer));
@@ -280,8 +286,8 @@ TEST_F(OnlineDownloads, ALateCancelDoesNotStopTheNextDownload) {
 
 TEST_F(OnlineDownloads, InstallerTransferBelowTheLowSpeedLimitFails) {
   ASSERT_TRUE(Server().Serve("drip.run", Pattern(200)));
-  FileInstallerSave saver(nullptr);
-  TransferLimits limits = FileInstallerSave::DefaultLimits();
+  FileInstallerSave saver(nullptr, Base());
+  TransferLimits limits = Trusting(FileInstallerSave::DefaultLimits());
   limits.lowSpeedBytesPerSecond = 1000;
   limits.lowSpeedTime = std::chrono::seconds(1);
   saver.SetLimits(limits);
@@ -302,7 +308,7 @@ TEST_F(OnlineDownloads, RunInstallerStartsOnlyTheListedProgram) {
   // so nothing written to the file later can ever run.
   const std::string script = "#!/bin/sh\necho started > \"$VOLTRANE_TEST_FIFO\"; exit 0\n";
   ASSERT_TRUE(Server().Serve("VLT2/app_VLT/setup.sh", script));
-  FileInstallerSave saver(nullptr);
+  FileInstallerSave saver(nullptr, Base(), Trusting(FileInstallerSave::DefaultLimits()));
   ASSERT_EQ(saver.DownloadInstaller("setup.sh", Md5Of(script)).outcome, InstallerOutcome::Completed);
 
   std::string error;
@@ -338,7 +344,7 @@ TEST_F(OnlineDownloads, RunInstallerStartsOnlyTheListedProgram) {
 TEST_F(OnlineDownloads, PictureDownloadsIntoThePrivateCache) {
   const std::string png = "\x89PNG fake picture";
   ASSERT_TRUE(Server().Serve("VLT2/misc/offer.png", png));
-  ImageDownloader images;
+  ImageDownloader images(Base(), Trusting(ImageDownloader::DefaultLimits()));
   ASSERT_TRUE(images.DownloadPicture("offer", Md5Of(png))) << images.LastError();
   EXPECT_EQ(testing::ReadTestFile(PicturePath("offer")), png);
 
@@ -351,7 +357,7 @@ TEST_F(OnlineDownloads, PictureDownloadsIntoThePrivateCache) {
 
 TEST_F(OnlineDownloads, PictureDownloadHasATotalTimeOut) {
   EXPECT_EQ(ImageDownloader::DefaultLimits().totalTimeout, std::chrono::seconds(30));
-  ImageDownloader images(Quick());
+  ImageDownloader images(Base(), Quick());
   TempFolder dir;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(images.Download(Url("_stall/misc/offer.png"), dir / "offer.png"));
@@ -362,7 +368,7 @@ TEST_F(OnlineDownloads, PictureDownloadHasATotalTimeOut) {
 // --- form posts -------------------------------------------------------------
 
 TEST_F(OnlineDownloads, PostDeliversTheBodyWhateverTheAnswer) {
-  const std::string base = InstallationSettings::Get().Value("StatsServerUrl");
+  const std::string base = "https://127.0.0.1:" + std::to_string(Server().Port());
   const auto ok = HttpTransfer::Post(base + "/vlt_stats/sc_communication.php", "vlt0=1&vlt1=a%20b", Quick());
   EXPECT_TRUE(ok.ok) << ok.error;
   EXPECT_EQ(ok.httpStatus, 200);

@@ -76,6 +76,7 @@ HttpsTestServer::HttpsTestServer(const Options& options) {
       "--key", certs.File(options.certificate + ".key"),
       "--root", m_root.Path(),
       "--post-log", m_work / "posts.log",
+      "--request-log", m_work / "requests.log",
       "--drip-delay-ms", std::to_string(options.dripDelayMs),
       "--lifetime", "300"});
   if (!m_process->Started()) {
@@ -104,15 +105,24 @@ bool HttpsTestServer::Serve(const std::string& relative, const std::string& byte
   return WriteTestFile(m_root / relative, bytes);
 }
 
-std::vector<std::string> HttpsTestServer::PostedBodies() const {
-  std::vector<std::string> bodies;
-  std::ifstream in(m_work / "posts.log", std::ios::binary);
+namespace {
+
+std::vector<std::string> LinesOf(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
   std::string line;
-  while (std::getline(in, line)) bodies.push_back(line);
-  return bodies;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
 }
 
-bool PointInstallationAt(const HttpsTestServer& server, const std::string& caBundle) {
+}  // namespace
+
+std::vector<std::string> HttpsTestServer::PostedBodies() const { return LinesOf(m_work / "posts.log"); }
+
+std::vector<std::string> HttpsTestServer::Requests() const { return LinesOf(m_work / "requests.log"); }
+
+bool PointInstallationAt(InstallationSettings& settings, const HttpsTestServer& server,
+                         const std::string& caBundle) {
   TempFolder folder;
   const std::string ini = folder / "installation.ini";
   std::string base = server.Url();
@@ -122,7 +132,7 @@ bool PointInstallationAt(const HttpsTestServer& server, const std::string& caBun
                               "\nCaBundle=" + ca + "\n")) {
     return false;
   }
-  const bool loaded = InstallationSettings::Get().Load({ini});
+  const bool loaded = settings.Load({ini});
   EXPECT_TRUE(loaded) << "installation settings refused";
   return loaded;
 }

@@ -10,6 +10,10 @@
 
 #include "tests/support/spawned_process.h"
 
+namespace voltrane {
+class InstallationSettings;
+}  // namespace voltrane
+
 namespace voltrane::testing {
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it by
@@ -75,6 +79,9 @@ class HttpsTestServer {
   bool Serve(const std::string& relative, const std::string& bytes) const;
   // The bodies of the POST requests received so far, oldest first.
   std::vector<std::string> PostedBodies() const;
+  // Every request received so far as "<method> <path>", oldest first,
+  // stalled ones included.
+  std::vector<std::string> Requests() const;
 
  private:
   TempFolder m_root;
@@ -84,10 +91,11 @@ class HttpsTestServer {
   std::string m_startError;
 };
 
-// Loads installation settings that point UpdateBaseUrl at
+// Loads into `settings` a file that points UpdateBaseUrl at
 // server.Url() + "VLT2/", StatsServerUrl at server.Url() without the
 // trailing "/", and CaBundle at `caBundle` (default: the trusted test CA).
 // Returns false (and fails the test) when the settings were refused.
-bool PointInstallationAt(const HttpsTestServer& server, const std::string& caBundle = "");
+bool PointInstallationAt(InstallationSettings& settings, const HttpsTestServer& server,
+                         const std::string& caBundle = "");
 
 }  // namespace voltrane::testing

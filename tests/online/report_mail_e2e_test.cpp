@@ -23,9 +23,10 @@ constexpr int kPeerVerification = 60;   // CURLE_PEER_FAILED_VERIFICATION
 constexpr int kTlsRequired = 64;        // CURLE_USE_SSL_FAILED
 constexpr int kLoginDenied = 67;        // CURLE_LOGIN_DENIED
 
-// Installation settings for `server`, from a file only its owner reads
-// (the password is a secret).
-void LoadSettings(const SmtpTestServer& server, const SmtpTestServer::Options& options) {
+// Loads into `settings` the installation for `server`, from a file only
+// its owner reads (the password is a secret).
+void LoadSettings(InstallationSettings& settings, const SmtpTestServer& server,
+                  const SmtpTestServer::Options& options) {
   TempFolder folder;
   const std::string ini = folder / "installation.ini";
   ASSERT_TRUE(testing::WriteTestFile(
@@ -33,8 +34,8 @@ void LoadSettings(const SmtpTestServer& server, const SmtpTestServer::Options& o
                "\nMailSender=reports@mail.test\nSupportAddress=support@mail.test\nCaBundle=" +
                TestCertificates::Get().TrustedCa() + "\n"));
   ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
-  ASSERT_TRUE(InstallationSettings::Get().Load({ini}));
-  ASSERT_EQ(InstallationSettings::Get().Value("SmtpPassword"), options.password);
+  ASSERT_TRUE(settings.Load({ini}));
+  ASSERT_EQ(settings.Value("SmtpPassword"), options.password);
 }
 
 std::string LargeBody() {
@@ -46,8 +47,9 @@ std::string LargeBody() {
   return body;
 }
 
-ReportMail Mail(const std::string& userAddress, const std::string& body = "Statistic data:\r\nSTS_MAX_T = 30\r\n") {
-  ReportMail mail = ReportMail::Compose(InstallationSettings::Get(), userAddress, "Jan Kowalski",
+ReportMail Mail(const InstallationSettings& settings, const std::string& userAddress,
+                const std::string& body = "Statistic data:\r\nSTS_MAX_T = 30\r\n") {
+  ReportMail mail = ReportMail::Compose(settings, userAddress, "Jan Kowalski",
                                         "ZIREL V3 report\r\nBcc: evil@example.test", body);
   MailTransportLimits limits;
   limits.totalTimeout = std::chrono::seconds(60);
@@ -59,11 +61,12 @@ TEST(ReportMailE2eTest, MailArrivesWithEnvelopeHeadersAndWholeLargeBody) {
   SmtpTestServer::Options options;
   SmtpTestServer server(options);
   ASSERT_TRUE(server.Started());
-  LoadSettings(server, options);
+  InstallationSettings settings;
+  LoadSettings(settings, server, options);
 
   const std::string body = LargeBody();
   std::string error = "stale";
-  ASSERT_EQ(Mail("user@example.test", body).Send(InstallationSettings::Get(), true, error), 0) << error;
+  ASSERT_EQ(Mail(settings, "user@example.test", body).Send(settings, true, error), 0) << error;
   EXPECT_EQ(error, "");
 
   const auto mails = server.Mails();
@@ -90,9 +93,10 @@ TEST(ReportMailE2eTest, WithoutCopyOnlyTheSupportMailboxReceives) {
   SmtpTestServer::Options options;
   SmtpTestServer server(options);
   ASSERT_TRUE(server.Started());
-  LoadSettings(server, options);
+  InstallationSettings settings;
+  LoadSettings(settings, server, options);
   std::string error;
-  ASSERT_EQ(Mail("").Send(InstallationSettings::Get(), false, error), 0) << error;
+  ASSERT_EQ(Mail(settings, "").Send(settings, false, error), 0) << error;
   const auto mails = server.Mails();
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mails[0].envelope.back(), "RCPT TO:<support@mail.test>");
@@ -104,9 +108,10 @@ TEST(ReportMailE2eTest, RefusedRecipientGivesTheSendError) {
   options.refuse = {"user@example.test"};
   SmtpTestServer server(options);
   ASSERT_TRUE(server.Started());
-  LoadSettings(server, options);
+  InstallationSettings settings;
+  LoadSettings(settings, server, options);
   std::string error;
-  EXPECT_EQ(Mail("user@example.test").Send(InstallationSettings::Get(), true, error), kSendError);
+  EXPECT_EQ(Mail(settings, "user@example.test").Send(settings, true, error), kSendError);
   EXPECT_EQ(error, MailSendErrorText);
   EXPECT_TRUE(server.Mails().empty());
 }
@@ -116,9 +121,10 @@ TEST(ReportMailE2eTest, ServerWithoutStartTlsIsRefused) {
   options.starttls = false;
   SmtpTestServer server(options);
   ASSERT_TRUE(server.Started());
-  LoadSettings(server, options);
+  InstallationSettings settings;
+  LoadSettings(settings, server, options);
   std::string error;
-  EXPECT_EQ(Mail("user@example.test").Send(InstallationSettings::Get(), true, error), kTlsRequired);
+  EXPECT_EQ(Mail(settings, "user@example.test").Send(settings, true, error), kTlsRequired);
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(server.Mails().empty());
 }
@@ -129,9 +135,10 @@ TEST(ReportMailE2eTest, UntrustedOrMisnamedCertificateIsRefused) {
     options.certificate = certificate;
     SmtpTestServer server(options);
     ASSERT_TRUE(server.Started());
-    LoadSettings(server, options);
+    InstallationSettings settings;
+  LoadSettings(settings, server, options);
     std::string error;
-    EXPECT_EQ(Mail("user@example.test").Send(InstallationSettings::Get(), true, error), kPeerVerification)
+    EXPECT_EQ(Mail(settings, "user@example.test").Send(settings, true, error), kPeerVerification)
         << certificate << ": " << error;
     EXPECT_TRUE(server.Mails().empty()) << certificate;
   }
@@ -141,10 +148,12 @@ TEST(ReportMailE2eTest, WrongPasswordIsRefusedAndNotEchoed) {
   SmtpTestServer::Options options;
   SmtpTestServer server(options);
   ASSERT_TRUE(server.Started());
-  LoadSettings(server, options);
+  InstallationSettings settings;
+  LoadSettings(settings, server, options);
   std::string error;
   const std::string wrong = "not-the-password";
-  EXPECT_EQ(Mail("user@example.test").Send(server.Url(), options.user, wrong, true, error), kLoginDenied);
+  EXPECT_EQ(Mail(settings, "user@example.test")
+                .Send(server.Url(), options.user, wrong, settings.Value("CaBundle"), true, error), kLoginDenied);
   EXPECT_EQ(error.find(wrong), std::string::npos);
   EXPECT_TRUE(server.Mails().empty());
 }
@@ -164,7 +173,7 @@ TEST(ReportMailE2eTest, RefusedPasswordFileStopsTheMailBeforeTheServerIsReached)
   InstallationSettings settings;
   settings.Load({ini});
   std::string error;
-  EXPECT_EQ(Mail("user@example.test").Send(settings, false, error), kLoginDenied);
+  EXPECT_EQ(Mail(settings, "user@example.test").Send(settings, false, error), kLoginDenied);
   EXPECT_NE(error.find("chmod 600 " + ini), std::string::npos) << error;
   EXPECT_EQ(error.find(options.password), std::string::npos);
   EXPECT_TRUE(server.Mails().empty());

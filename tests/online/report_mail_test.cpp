@@ -267,18 +267,18 @@ TEST(ReportMailTest, InvalidAddressesAreRefusedBeforeAnyConnection) {
   std::string error = "stale";
   ReportMail badCopy = ReportMail::Compose("reports@mail.test", "support@mail.test",
                                            "not an address", "N", "S", "B");
-  EXPECT_EQ(badCopy.Send(url, "u", "p", true, error), 55);  // CURLE_SEND_ERROR
+  EXPECT_EQ(badCopy.Send(url, "u", "p", "", true, error), 55);  // CURLE_SEND_ERROR
   EXPECT_EQ(error, MailSendErrorText);
 
   ReportMail noCopy = ReportMail::Compose("reports@mail.test", "support@mail.test", "", "N", "S", "B");
-  EXPECT_EQ(noCopy.Send(url, "u", "p", true, error), 55);
+  EXPECT_EQ(noCopy.Send(url, "u", "p", "", true, error), 55);
 
   ReportMail badSender = ReportMail::Compose("not a sender", "support@mail.test", "u@example.test", "N", "S", "B");
-  EXPECT_NE(badSender.Send(url, "u", "p", true, error), 0);
+  EXPECT_NE(badSender.Send(url, "u", "p", "", true, error), 0);
   EXPECT_FALSE(error.empty());
 
-  EXPECT_NE(SampleMail().Send("http://127.0.0.1:9", "u", "p", true, error), 0);
-  EXPECT_NE(SampleMail().Send("file:///etc/passwd", "u", "p", true, error), 0);
+  EXPECT_NE(SampleMail().Send("http://127.0.0.1:9", "u", "p", "", true, error), 0);
+  EXPECT_NE(SampleMail().Send("file:///etc/passwd", "u", "p", "", true, error), 0);
 }
 
 }  // namespace

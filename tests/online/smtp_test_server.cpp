@@ -29,6 +29,7 @@ SmtpTestServer::SmtpTestServer(const Options& options) {
     args.push_back("--no-starttls");
   }
   for (const std::string& address : options.refuse) args.insert(args.end(), {"--refuse", address});
+  if (options.stallAfterData) args.push_back("--stall-after-data");
 
   m_process = std::make_unique<test::SpawnedProcess>(std::move(args));
   if (!m_process->Started()) {

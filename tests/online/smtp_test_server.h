@@ -21,6 +21,7 @@ class SmtpTestServer {
     std::string user = "reports@mail.test";
     std::string password = "pass word\"'!";
     std::vector<std::string> refuse;  // recipients answered with 550
+    bool stallAfterData = false;      // store each mail, then never answer its data
   };
 
   // One mail as the server stored it.

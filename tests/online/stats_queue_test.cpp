@@ -18,7 +18,7 @@ using testing::TempFolder;
 using testing::WriteTestFile;
 
 // Upload settings that are never used by these tests: nothing here uploads.
-StatsUploadSettings NoServer() { return {"https://127.0.0.1:9/unused", {}, {}}; }
+StatsUploadSettings NoServer() { return {"https://127.0.0.1:9/unused", {}, {}, {}}; }
 
 StatsReport ReportWith(const std::string& tag) {
   StatsReport report;

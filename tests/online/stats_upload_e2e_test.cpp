@@ -4,6 +4,7 @@
 // damaged saved line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "core/installation_settings.h"
@@ -18,16 +19,18 @@ namespace {
 using testing::HttpsTestServer;
 using testing::ReadTestFile;
 using testing::TempFolder;
+using testing::TestCertificates;
 
 class StatsUploadE2eTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_server.Started());
-    ASSERT_TRUE(testing::PointInstallationAt(m_server));
-  }
+  void SetUp() override { ASSERT_TRUE(m_server.Started()); }
 
-  StatsUploadSettings Good() const { return {m_server.Url() + "vlt_stats/sc_communication.php", {}, {}}; }
-  StatsUploadSettings ServerError() const { return {m_server.Url() + "_status/500/vlt_stats", {}, {}}; }
+  // The endpoint `url` without time-outs, verified against the test CA.
+  static StatsUploadSettings At(const std::string& url, std::chrono::milliseconds total = {}) {
+    return {url, {}, total, TestCertificates::Get().TrustedCa()};
+  }
+  StatsUploadSettings Good() const { return At(m_server.Url() + "vlt_stats/sc_communication.php"); }
+  StatsUploadSettings ServerError() const { return At(m_server.Url() + "_status/500/vlt_stats"); }
 
   static StatsReport Report(const std::string& name) {
     StatsReport report;
@@ -54,9 +57,11 @@ TEST_F(StatsUploadE2eTest, SuccessfulEventReportIsPostedEncodedAndNotQueued) {
 }
 
 TEST_F(StatsUploadE2eTest, DefaultEndpointComesFromTheInstallationSettings) {
+  InstallationSettings installation;
+  ASSERT_TRUE(testing::PointInstallationAt(installation, m_server));
   FakeEnvironment fake;
   fake.SetCacheFolder(m_folder / "cache");
-  StatsQueue queue(StatsQueue::DefaultFilePath(fake), StatsUploadSettings::FromInstallation(InstallationSettings::Get()));
+  StatsQueue queue(StatsQueue::DefaultFilePath(fake), StatsUploadSettings::FromInstallation(installation));
   EXPECT_EQ(queue.FilePath(), m_folder / "cache/_vlt");
   EXPECT_TRUE(queue.UploadReport(StatsReport().PostBody()));
   ASSERT_EQ(m_server.PostedBodies().size(), 1u);
@@ -132,11 +137,10 @@ TEST_F(StatsUploadE2eTest, TransferFailuresCountAndReportsAreKept) {
   HttpsTestServer untrusted(untrustedOptions);
   ASSERT_TRUE(untrusted.Started());
 
-  StatsUploadSettings stalled{m_server.Url() + "_stall/vlt_stats", {}, std::chrono::milliseconds(500)};
   const StatsUploadSettings failing[] = {
-      {untrusted.Url() + "vlt_stats/sc_communication.php", {}, {}},  // certificate not trusted
-      stalled,                                                       // no answer within the total time
-      {"http://127.0.0.1:" + std::to_string(m_server.Port()) + "/vlt_stats", {}, {}},  // not https
+      At(untrusted.Url() + "vlt_stats/sc_communication.php"),                // certificate not trusted
+      At(m_server.Url() + "_stall/vlt_stats", std::chrono::milliseconds(500)),  // no answer within the total time
+      At("http://127.0.0.1:" + std::to_string(m_server.Port()) + "/vlt_stats"),  // not https
   };
   StatsQueue queue(m_folder / "_vlt", Good());
   std::uint32_t expected = 0;

@@ -262,13 +262,13 @@ TEST(DownloadName, AcceptsPlainNamesRefusesPathsTable) {
 }
 
 TEST(UpdateLocations, AddressesAndPaths) {
-  const std::string base = UpdateBaseUrl();
-  EXPECT_EQ(UpdateListUrl(), base + "src_240.txt");
-  EXPECT_EQ(InstallerUrl("Setup 2.5?.exe"), base + "app_VLT/Setup%202.5%3F.exe");
-  EXPECT_EQ(PictureUrl("offer"), base + "misc/offer.png");
-  EXPECT_EQ(FirmwareUrl("bin_ZIREL/", "z3a#1"), base + "bin_ZIREL/z3a%231_VLT.bin");
-  EXPECT_EQ(InstallerUrl("../x"), "");
-  EXPECT_EQ(FirmwareUrl("bin_KRV/", "a/b"), "");
+  const std::string base = "https://updates.example/VLT2/";
+  EXPECT_EQ(UpdateListUrl(base), base + "src_240.txt");
+  EXPECT_EQ(InstallerUrl(base, "Setup 2.5?.exe"), base + "app_VLT/Setup%202.5%3F.exe");
+  EXPECT_EQ(PictureUrl(base, "offer"), base + "misc/offer.png");
+  EXPECT_EQ(FirmwareUrl(base, "bin_ZIREL/", "z3a#1"), base + "bin_ZIREL/z3a%231_VLT.bin");
+  EXPECT_EQ(InstallerUrl(base, "../x"), "");
+  EXPECT_EQ(FirmwareUrl(base, "bin_KRV/", "a/b"), "");
   EXPECT_EQ(InstallerPath("../x"), "");
   EXPECT_EQ(PicturePath(""), "");
   EXPECT_EQ(InstallerPath("a.run"), InstallerFolder() + "/a.run");

@@ -4,7 +4,8 @@
 Command line (stable; tests of several folders rely on it):
 
   https_server.py --cert FILE --key FILE --root DIR
-                  [--post-log FILE] [--host 127.0.0.1] [--port 0]
+                  [--post-log FILE] [--request-log FILE]
+                  [--host 127.0.0.1] [--port 0]
                   [--drip-delay-ms 200] [--lifetime 600]
 
   --cert/--key  PEM server certificate chain and private key (make them with
@@ -13,6 +14,9 @@ Command line (stable; tests of several folders rely on it):
   --post-log    every POST body is appended to this file, one body per line
                 (a body's own line breaks are written as the two characters
                 "\\n"), flushed before the answer is sent.
+  --request-log every request's method and path ("GET /a/b.txt"), one a
+                line, appended and flushed once its headers are read,
+                before it is routed (so a stalled request is in it too).
   --port        0 (default) lets the system choose a free port.
   --lifetime    the server ends by itself after this many seconds, so a test
                 that dies cannot leave it running for ever.
@@ -141,9 +145,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return True
         return False
 
+    def _log_request(self):
+        if not self.server.request_log:
+            return
+        line = ("%s %s\n" % (self.command, self.path)).encode("utf-8", "replace")
+        with self.server.log_lock:
+            with open(self.server.request_log, "ab") as f:
+                f.write(line)
+                f.flush()
+
     # -- methods -----------------------------------------------------------
     def do_GET(self):
         try:
+            self._log_request()
             if self._route():
                 return
             data, code = self._file_bytes(self.path.split("?", 1)[0])
@@ -158,6 +172,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         try:
+            self._log_request()
             length = int(self.headers.get("Content-Length") or 0)
             body = self.rfile.read(length) if length > 0 else b""
             if self.server.post_log:
@@ -181,6 +196,7 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         self.context = context
         self.root = args.root
         self.post_log = args.post_log
+        self.request_log = args.request_log
         self.drip_delay_ms = args.drip_delay_ms
         self.log_lock = threading.Lock()
         self.stop_event = threading.Event()
@@ -203,6 +219,7 @@ def main():
     p.add_argument("--key", required=True)
     p.add_argument("--root", required=True)
     p.add_argument("--post-log", default="")
+    p.add_argument("--request-log", default="")
     p.add_argument("--host", default="127.0.0.1")
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--drip-delay-ms", type=int, default=200)

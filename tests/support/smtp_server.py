@@ -5,7 +5,8 @@ Command line (stable; tests rely on it):
 
   smtp_server.py --out DIR [--cert FILE --key FILE] [--no-starttls]
                  [--user NAME --password TEXT] [--refuse ADDRESS]...
-                 [--host 127.0.0.1] [--port 0] [--lifetime 600]
+                 [--stall-after-data] [--host 127.0.0.1] [--port 0]
+                 [--lifetime 600]
 
   --out          folder that receives one pair of files per accepted mail:
                  NNNN.envelope (lines "AUTH <login>", "MAIL FROM:<address>",
@@ -22,6 +23,8 @@ Command line (stable; tests rely on it):
   --refuse       a recipient answered "550 5.1.1 Recipient refused";
                  may be given more than once. An empty address "<>" is
                  always refused the same way.
+  --stall-after-data  store each mail as usual, then never answer its data
+                 (the client waits until it gives up or the server ends).
   --lifetime     the server ends by itself after this many seconds.
 
 On start-up the first line written to standard output is the port number
@@ -43,9 +46,10 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Recorder:
-    def __init__(self, out, refused):
+    def __init__(self, out, refused, stall):
         self.out = out
         self.refused = {r.strip("<>").lower() for r in refused}
+        self.stall = stall  # an asyncio.Event to wait for after storing, or None
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -70,6 +74,8 @@ class Recorder:
             content = content.encode("utf-8")
         _write_atomic(stem + ".eml", content)
         _write_atomic(stem + ".envelope", ("\n".join(lines) + "\n").encode("utf-8"))
+        if self.stall is not None:
+            await self.stall.wait()
         return "250 OK message accepted"
 
 
@@ -104,6 +110,7 @@ def main():
     p.add_argument("--user")
     p.add_argument("--password")
     p.add_argument("--refuse", action="append", default=[])
+    p.add_argument("--stall-after-data", action="store_true")
     p.add_argument("--host", default="127.0.0.1")
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--lifetime", type=float, default=600.0)
@@ -117,7 +124,10 @@ def main():
         tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         tls.load_cert_chain(args.cert, args.key)
 
-    recorder = Recorder(args.out, args.refuse)
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+    stop = asyncio.Event()
+    recorder = Recorder(args.out, args.refuse, stop if args.stall_after_data else None)
     authenticator = make_authenticator(args.user, args.password)
 
     def factory():
@@ -128,10 +138,7 @@ def main():
                     tls_context=tls, require_starttls=True, auth_required=True,
                     auth_require_tls=True, authenticator=authenticator)
 
-    loop = asyncio.new_event_loop()
-    asyncio.set_event_loop(loop)
     server = loop.run_until_complete(loop.create_server(factory, args.host, args.port))
-    stop = asyncio.Event()
     for sig in (signal.SIGTERM, signal.SIGINT):
         loop.add_signal_handler(sig, stop.set)
     loop.call_later(args.lifetime, stop.set)

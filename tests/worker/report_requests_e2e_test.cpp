@@ -33,9 +33,10 @@ using Texts = std::vector<std::string>;
 
 constexpr char kUserAddress[] = "jan@example.test";
 
-// The process-wide installation settings for both servers, from a file only
+// Loads into `settings` the installation for both servers, from a file only
 // its owner reads (the SMTP password is a secret).
-void PointAt(const SmtpTestServer& smtp, const SmtpTestServer::Options& options, const HttpsTestServer* https) {
+void PointAt(InstallationSettings& settings, const SmtpTestServer& smtp, const SmtpTestServer::Options& options,
+             const HttpsTestServer* https) {
   TempFolder folder;
   const std::string ini = folder / "installation.ini";
   std::string text = "SmtpServer=" + smtp.Url() + "\nSmtpUser=" + options.user + "\nSmtpPassword=" +
@@ -47,7 +48,7 @@ void PointAt(const SmtpTestServer& smtp, const SmtpTestServer::Options& options,
   }
   ASSERT_TRUE(testing::WriteTestFile(ini, text));
   ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
-  ASSERT_TRUE(InstallationSettings::Get().Load({ini}));
+  ASSERT_TRUE(settings.Load({ini}));
 }
 
 ReportRequest SendRequest() {
@@ -60,7 +61,7 @@ class ReportMailE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_server.Started());
-    PointAt(m_server, m_options, nullptr);
+    PointAt(m_worker.installation, m_server, m_options, nullptr);
     m_worker.clock.SetEpochStart(m_epoch);
   }
 
@@ -149,7 +150,7 @@ TEST_F(ReportMailE2eTest, UnreachableServerFailsWithoutStartingTheWait) {
   EXPECT_EQ(SendOnce(),
             (Texts{"status:Send -> In progress...", "status:Failed to send report. Check Internet connection."}));
 
-  m_worker.context.installation = &InstallationSettings::Get();
+  m_worker.context.installation = &m_worker.installation;
   EXPECT_EQ(SendOnce(), kSent) << "tried again at once";
 }
 
@@ -158,8 +159,8 @@ TEST(ReportMailRefusalE2eTest, RefusedOrMissingAddressAsksToValidateIt) {
   options.refuse = {kUserAddress};
   SmtpTestServer server(options);
   ASSERT_TRUE(server.Started());
-  PointAt(server, options, nullptr);
   ReportWorker worker;
+  PointAt(worker.installation, server, options, nullptr);
   const Texts refused{"status:Send -> In progress...", "status:Failed to send report. Validate email address."};
 
   worker.Run(E_WorkerMessage_DiagnosticReport, SendRequest());
@@ -194,12 +195,14 @@ class StatsReportsE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_https.Started());
-    ASSERT_TRUE(testing::PointInstallationAt(m_https));
     m_worker.context.statsQueue = &m_queue;
   }
 
-  StatsUploadSettings Good() const { return {m_https.Url() + "vlt_stats/sc_communication.php", {}, {}}; }
-  StatsUploadSettings ServerError() const { return {m_https.Url() + "_status/500/vlt_stats", {}, {}}; }
+  StatsUploadSettings Good() const { return At(m_https.Url() + "vlt_stats/sc_communication.php"); }
+  StatsUploadSettings ServerError() const { return At(m_https.Url() + "_status/500/vlt_stats"); }
+  static StatsUploadSettings At(const std::string& url) {
+    return {url, {}, {}, TestCertificates::Get().TrustedCa()};
+  }
 
   ReportRequest EventRequest(const std::string& kind) const {
     ReportRequest request;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,19 +105,27 @@ class UpdateRequestsE2e : public ::testing::Test, protected testing::WorkerHarne
     UseBase(s_server->Url() + "VLT2/");
     std::remove(InstallerPath("voltrane-2.5.run").c_str());
     std::remove(PicturePath("offer3").c_str());
-    m_progress.m_installer = &m_installer;
-    context.fileInstallerSave = &m_installer;
-    context.imageDownloader = &m_images;
     RegisterUpdateRequests(loop, context, QuickLimits());
   }
 
-  // Points UpdateBaseUrl at `base` (any server of the suite, any path).
+  // Points the harness's UpdateBaseUrl at `base` (any server of the suite,
+  // any path) and makes the downloaders anew for it, as the worker's owner
+  // makes them from the installation.
   void UseBase(const std::string& base) {
     TempFolder folder;
     const std::string ini = folder / "installation.ini";
-    ASSERT_TRUE(testing::WriteTestFile(
-        ini, "UpdateBaseUrl=" + base + "\nCaBundle=" + testing::TestCertificates::Get().TrustedCa() + "\n"));
-    ASSERT_TRUE(InstallationSettings::Get().Load({ini}));
+    const std::string ca = testing::TestCertificates::Get().TrustedCa();
+    ASSERT_TRUE(testing::WriteTestFile(ini, "UpdateBaseUrl=" + base + "\nCaBundle=" + ca + "\n"));
+    ASSERT_TRUE(installation.Load({ini}));
+    TransferLimits installerLimits = FileInstallerSave::DefaultLimits();
+    installerLimits.caBundle = ca;
+    TransferLimits pictureLimits = ImageDownloader::DefaultLimits();
+    pictureLimits.caBundle = ca;
+    m_installer = std::make_unique<FileInstallerSave>(&m_progress, base, installerLimits);
+    m_images = std::make_unique<ImageDownloader>(base, pictureLimits);
+    m_progress.m_installer = m_installer.get();
+    context.fileInstallerSave = m_installer.get();
+    context.imageDownloader = m_images.get();
   }
 
   void ConnectAll() {
@@ -145,8 +154,8 @@ class UpdateRequestsE2e : public ::testing::Test, protected testing::WorkerHarne
   static HttpsTestServer* s_dripServer;
 
   ProgressRecorder m_progress;
-  FileInstallerSave m_installer{&m_progress};
-  ImageDownloader m_images;
+  std::unique_ptr<FileInstallerSave> m_installer;
+  std::unique_ptr<ImageDownloader> m_images;
 };
 
 TempFolder* UpdateRequestsE2e::s_home = nullptr;
@@ -292,7 +301,7 @@ TEST_F(UpdateRequestsE2e, AbortedDownloadSaysSoAndTheNextOneRunsNormally) {
   EXPECT_NE(std::find(aborted.begin(), aborted.end(), "program:0x100:"), aborted.end());
   EXPECT_FALSE(Exists(InstallerPath("voltrane-2.5.run")));
   // Both cancel flags are spent: the next download is not stopped.
-  EXPECT_FALSE(m_installer.TakeCancelNotice());
+  EXPECT_FALSE(m_installer->TakeCancelNotice());
 
   m_progress.m_cancelAtFirstReport = false;
   UseBase(s_server->Url() + "VLT2/");

@@ -85,9 +85,11 @@ struct WorkerHarness {
   RecordingSink sink;
   WorkerNotifier notifier{sink};
   FakeEnvironment environment;
-  // The online services still read the process-wide settings, which the
-  // e2e tests point at their loopback servers.
-  WorkerContext context{device, padrix, notifier, clock, environment, InstallationSettings::Get()};
+  // The harness's own installation settings (the compiled-in defaults until
+  // a test loads a file of its own), which the e2e tests point at their
+  // loopback servers; no test depends on the process-wide ones.
+  InstallationSettings installation;
+  WorkerContext context{device, padrix, notifier, clock, environment, installation};
   WorkerLoop loop{queue, exitFlag, side, clock};
 };
 
