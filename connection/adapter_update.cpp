@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "connection/procedure_context.h"
+#include "online/update_locations.h"
 #include "core/update_entry.h"
 #include "device/adapter_command.h"
 #include "device/padrix.h"
@@ -80,10 +81,12 @@ void AdapterUpdate::DownloadStart() {
   const UpdateEntry entry = padrix.m_updateEntry;
   const bool forAdapter =
       entry.m_kind == "PADRIX" && (entry.m_target == "IGNORE" || entry.m_target == padrix.m_pcbDataText);
+  // The file name comes from the server's list: checked and escaped before
+  // it becomes part of an address ("" when it is refused).
+  const std::string url = FirmwareUrl(m_context.links.updateBaseUrl, "bin_PADRIX/", entry.m_fileName);
   std::vector<std::uint8_t> bytes;
   const bool downloaded =
-      forAdapter && m_context.links.download &&
-      m_context.links.download(m_context.links.updateBaseUrl + "bin_PADRIX/" + entry.m_fileName + "_VLT.bin", bytes);
+      forAdapter && !url.empty() && m_context.links.download && m_context.links.download(url, bytes);
   if (!downloaded) {
     RefuseStart(U_Task_Update_DownloadStart, "Failed to load firmware data.");
     return;

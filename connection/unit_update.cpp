@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "connection/procedure_context.h"
+#include "online/update_locations.h"
 #include "connection/procedure_state.h"
 #include "core/update_entry.h"
 #include "device/d_device.h"
@@ -201,10 +202,11 @@ void UnitUpdate::DownloadStart() {
   bool loaded = entry.m_kind == ExpectedKind(device) &&
                 (entry.m_target == "IGNORE" || entry.m_target == device.m_pcbDataText);
   if (loaded) {
-    const std::string url =
-        m_context.links.updateBaseUrl + (unit ? "bin_ZIREL/" : "bin_KRV/") + entry.m_fileName + "_VLT.bin";
+    // The file name comes from the server's list: checked and escaped
+    // before it becomes part of an address ("" when it is refused).
+    const std::string url = FirmwareUrl(m_context.links.updateBaseUrl, unit ? "bin_ZIREL/" : "bin_KRV/", entry.m_fileName);
     std::vector<std::uint8_t> bytes;
-    loaded = m_context.links.download && m_context.links.download(url, bytes);
+    loaded = !url.empty() && m_context.links.download && m_context.links.download(url, bytes);
     if (loaded) device.m_rawFirmwareFile = std::move(bytes);
   }
   if (!loaded) {

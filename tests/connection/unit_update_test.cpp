@@ -375,6 +375,12 @@ TEST(UnitUpdate, RefusesToStartWithTheReasonAndReturnsToTheStateBefore) {
        "Failed to load firmware data."},
       {"downloaded file does not decode", "v3,advanced", download("ZIREL_V3_ADVANCED", "IGNORE", garbage),
        "Failed to load firmware data [Not a valid program file]"},
+      {"file name from the list that is not a name", "v3,advanced",
+       [](ProcedureHarness& h, const std::string&) {
+         h.Serve("https://updates.test/VLT2/bin_ZIREL/../x_VLT.bin", Pack(h, V3Advanced(), 3));
+         StartDownload(h, Entry("ZIREL_V3_ADVANCED", "../x"));
+       },
+       "Failed to load firmware data."},
       {"old V2 board", "v2,normal,2.2,pcb=2016_08_03_P_1.0",
        [](ProcedureHarness& h, const std::string&) {
          h.Serve("https://updates.test/VLT2/bin_ZIREL/F_VLT.bin", Pack(h, V2Normal(), 3));
