@@ -6,7 +6,9 @@
 // slow, absent or hung service never holds up the caller. Nothing is ever
 // reported: no sound service, no output device, a missing or unplayable file
 // all give silence, with no message, no dialog and no output on standard
-// output or error from the player itself. Sounds overlap; a request that
+// output or error from the player itself (ALSA, when it is the chosen
+// backend, writes its own diagnostics to standard error when it finds no
+// device). Sounds overlap; a request that
 // waits behind a slow service is dropped once several newer ones wait, as a
 // late click says nothing.
 #pragma once
