@@ -3,6 +3,8 @@ find_package(Threads REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(PkgConfig REQUIRED)
+# The desktop's sound service, for the click sounds (Debian: libcanberra-dev).
+pkg_check_modules(canberra REQUIRED IMPORTED_TARGET GLOBAL libcanberra)
 
 find_program(WX_CONFIG NAMES wx-config REQUIRED)
 

@@ -6,8 +6,11 @@
 #   install-deps.sh --fuzz   as --test, and clang with its sanitizer and fuzzer runtimes
 set -euo pipefail
 
+# libcanberra-pulse lets the click sounds reach the desktop's sound server
+# (PulseAudio, or PipeWire's Pulse server) directly rather than through ALSA.
 packages=(build-essential cmake ninja-build pkg-config
           libwxgtk3.2-dev libssl-dev libcurl4-openssl-dev ca-certificates
+          libcanberra-dev libcanberra-pulse
           python3 python3-pil fonts-dejavu-core)
 if [[ "${1:-}" == "--test" || "${1:-}" == "--fuzz" ]]; then
   packages+=(libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool openssl python3-aiosmtpd)

@@ -12,6 +12,7 @@ for f in bin/voltrane \
          share/voltrane/resources/fonts/en/tt0246m.ttf \
          share/voltrane/resources/fonts/en/tt0247m.ttf \
          share/voltrane/resources/images/en/main/GUI_MAIN_SCREEN.png \
+         share/voltrane/resources/sounds/en/click_100ms_sel.wav \
          share/applications/voltrane.desktop \
          share/icons/hicolor/48x48/apps/voltrane.png; do
   if [[ ! -e "$prefix/$f" ]]; then echo "missing after install: $f"; fail=1; fi
