@@ -10,6 +10,7 @@
 ImageSet::ImageSet() = default;
 
 ImageSet::ImageSet(const voltrane::LanguageResources* resources, const wxString& folder, const wxString& name) {
+  if (!resources) return;
   // Most controls lack some states; a missing picture is normal, not news.
   wxLogNull noLog;
   const std::string folderText(folder.utf8_str());

@@ -23,6 +23,7 @@ class ImageSet {
   // language's images folder, with the English fallback of ImageStatePath.
   // A state whose file is missing or does not decode is absent; neither
   // gives a message (the toolkit's logging is silenced while loading).
+  // Without `resources` the set is empty.
   ImageSet(const voltrane::LanguageResources* resources, const wxString& folder, const wxString& name);
   ~ImageSet();
   ImageSet(const ImageSet&) = delete;

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -190,20 +191,43 @@ TEST_F(ControlsTest, PanelPaintsItsPictureAndTextShowsItThrough) {
   m_panel->Refresh();
   ASSERT_TRUE(ShowsSoon(m_panel, wxPoint(399, 299), kBlue));
 
-  auto* text = new MyTransparentStaticText(m_panel, wxID_ANY, "_W_", *wxWHITE, wxPoint(20, 20), wxDefaultSize,
-                                           wxALIGN_RIGHT);
+  // Wide, and asked to align right: the label still starts at the left edge.
+  auto* text = new MyTransparentStaticText(m_panel, wxID_ANY, "_W_", *wxWHITE, wxPoint(20, 20), wxSize(200, 30),
+                                           wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
   PumpFor(50);
   const wxRect r = text->GetRect();
-  ASSERT_GT(r.width, 4);
+  ASSERT_EQ(r.width, 200);
   EXPECT_TRUE(ShowsSoon(m_panel, wxPoint(r.x + 1, r.y + 1), kBlue)) << "no background of its own";
-  bool letters = false;
-  for (int x = r.x; x < r.GetRight() && !letters; ++x) {
-    for (int y = r.y; y < r.GetBottom() && !letters; ++y) {
-      const wxColour c = ScreenColour(m_panel, wxPoint(x, y));
-      letters = c.Red() > 200 && c.Green() > 200 && c.Blue() > 200;
+  // Whether some pixel between the columns is (nearly) the colour, as the
+  // solid middle of a letter is.
+  const auto lettersIn = [&](int fromX, int toX, const wxColour& colour) {
+    for (int x = r.x + fromX; x < r.x + toX; ++x) {
+      for (int y = r.y; y < r.GetBottom(); ++y) {
+        const wxColour c = ScreenColour(m_panel, wxPoint(x, y));
+        if (std::abs(c.Red() - colour.Red()) + std::abs(c.Green() - colour.Green()) +
+                std::abs(c.Blue() - colour.Blue()) < 30) {
+          return true;
+        }
+      }
     }
-  }
-  EXPECT_TRUE(letters) << "the label is drawn in its colour";
+    return false;
+  };
+  EXPECT_TRUE(lettersIn(0, 60, *wxWHITE)) << "the label is drawn in its colour from the left";
+  EXPECT_FALSE(lettersIn(100, 200, *wxWHITE));
+  EXPECT_TRUE(ShowsSoon(m_panel, wxPoint(r.x + 150, r.y + 10), kBlue));
+
+  text->SetForegroundColour(kYellow);
+  text->Refresh();
+  PumpFor(50);
+  EXPECT_TRUE(lettersIn(0, 60, kYellow)) << "the new colour shows at the next repaint";
+  EXPECT_FALSE(lettersIn(0, 60, *wxWHITE));
+
+  EXPECT_EQ(m_panel->GetClassInfo()->GetClassName(), wxString("BaseImagePanel"));
+  auto* made = wxDynamicCast(wxCreateDynamicObject("BaseImagePanel"), BaseImagePanel);
+  ASSERT_NE(made, nullptr);
+  made->Create(m_panel, wxID_ANY, &picture, wxPoint(300, 200), wxSize(20, 20), 0);
+  EXPECT_TRUE(ShowsSoon(made, wxPoint(19, 19), kBlue));
+  made->Destroy();
   m_panel->SetImage(nullptr);
 }
 
@@ -278,6 +302,24 @@ TEST_F(ButtonTest, OneClickPer250MsThroughTheXServer) {
   m_sim.MouseUp();
   EXPECT_EQ(SettledClicks(), 2) << "released outside: no click";
   EXPECT_FALSE(button->HasCapture());
+}
+
+TEST_F(ButtonTest, ALostCaptureEndsThePressWithoutAClick) {
+  auto* button = new BtmpButton(m_panel, 5006, m_push.get(), true, wxPoint(50, 50), wxSize(40, 20), kStyle);
+  button->SetClickClock(m_clock);
+  MoveTo(button, kInside);
+  m_sim.MouseDown();
+  ASSERT_TRUE(ShowsSoon(button, kInside, kBlue));
+  ASSERT_TRUE(button->HasCapture());
+  // What a dialog opening under the press does: it takes the mouse.
+  button->ReleaseMouse();
+  wxMouseCaptureLostEvent lost(button->GetId());
+  lost.SetEventObject(button);
+  button->ProcessWindowEvent(lost);
+  EXPECT_TRUE(ShowsSoon(button, kInside, kRed));
+  m_sim.MouseUp();
+  EXPECT_EQ(SettledClicks(), 0);
+  MoveTo(m_panel, wxPoint(300, 250));
 }
 
 TEST_F(ButtonTest, InactiveButtonKeepsItsClickAndStillClosesTheFilter) {
