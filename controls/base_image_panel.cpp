@@ -34,6 +34,21 @@ void BaseImagePanel::DrawContent(wxDC& dc) const {
   if (m_bitmap && m_bitmap->IsOk()) dc.DrawBitmap(*m_bitmap, 0, 0, false);
 }
 
+bool BaseImagePanel::DrawPictureBehind(const wxWindow& child, wxDC& dc) {
+  wxPoint offset = child.GetPosition();
+  for (const wxWindow* parent = child.GetParent(); parent && !parent->IsTopLevel();
+       parent = parent->GetParent()) {
+    if (const auto* panel = dynamic_cast<const BaseImagePanel*>(parent)) {
+      if (panel->m_bitmap && panel->m_bitmap->IsOk()) {
+        dc.DrawBitmap(*panel->m_bitmap, -offset.x, -offset.y, false);
+        return true;
+      }
+    }
+    offset += parent->GetPosition();
+  }
+  return false;
+}
+
 void BaseImagePanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   DrawContent(dc);

@@ -31,6 +31,13 @@ class BaseImagePanel : public wxCustomBackgroundWindow<wxPanel> {
   // Paints what the panel shows: the picture at (0, 0), when it has a valid one.
   void DrawContent(wxDC& dc) const;
 
+  // For a child with a window of its own, which on GTK covers its parent:
+  // paints into `dc` (the child's) the part of the picture of the nearest
+  // picture panel above `child` that lies under it, so that the child's
+  // transparent pixels show the page. False, painting nothing, when no
+  // panel above has a valid picture.
+  static bool DrawPictureBehind(const wxWindow& child, wxDC& dc);
+
  protected:
   void OnPaint(wxPaintEvent& event);
   void OnEraseBackground(wxEraseEvent& event);

@@ -6,6 +6,8 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 
+#include "controls/base_image_panel.h"
+
 wxBEGIN_EVENT_TABLE(SkinnedButton, wxControl)
   EVT_PAINT(SkinnedButton::OnPaint)
   EVT_ERASE_BACKGROUND(SkinnedButton::OnEraseBackground)
@@ -54,10 +56,14 @@ wxSize SkinnedButton::DoGetBestSize() const {
 
 void SkinnedButton::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
-  dc.SetBackground(*wxBLACK_BRUSH);
-  dc.Clear();
+  // The button's own window covers the page: the page's picture goes under
+  // the button's, whose rounded corners and margins are transparent.
+  if (!BaseImagePanel::DrawPictureBehind(*this, dc)) {
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+  }
   const wxBitmap* picture = ShownPicture();
-  if (picture && picture->IsOk()) dc.DrawBitmap(*picture, 0, 0, false);
+  if (picture && picture->IsOk()) dc.DrawBitmap(*picture, 0, 0, true);
 }
 
 void SkinnedButton::OnEraseBackground(wxEraseEvent&) {

@@ -1,6 +1,7 @@
 // The owner-drawn window under BtmpButton and ToggleBtmpButton. It paints
 // the picture of its current role (ButtonRoles: label, pointer over,
-// pressed), follows the pointer itself, and on a left-button release inside
+// pressed) over the part of the page's picture that lies under it (black
+// where there is none), follows the pointer itself, and on a left-button release inside
 // the button, after a press inside it, sends wxEVT_BUTTON with its
 // identifier to itself; the derived class's own wxEVT_BUTTON entry then
 // decides (its click filter, its active flag) whether the event travels on
@@ -23,7 +24,7 @@ class SkinnedButton : public wxControl {
  public:
   ~SkinnedButton() override;
 
-  // The picture painted now (null: the button shows black).
+  // The picture painted now (null: none over the page).
   const wxBitmap* ShownPicture() const { return m_roles.Shown(m_pointerOver, m_held && m_heldInside); }
   // The clock of the 250 ms click filter; it must outlive the button.
   void SetClickClock(const voltrane::Clock& clock) { m_clickFilter.SetClock(clock); }

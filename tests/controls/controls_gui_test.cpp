@@ -55,6 +55,19 @@ void WritePicture(const std::string& relative, const wxColour& colour, int width
   ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path.string()), wxBITMAP_TYPE_PNG));
 }
 
+// Transparent left half, `colour` on the right.
+void WriteHalfTransparentPicture(const std::string& relative, const wxColour& colour) {
+  const fs::path path = fs::path(g_root) / "resources/images" / relative;
+  fs::create_directories(path.parent_path());
+  wxImage image(40, 20);
+  image.SetRGB(wxRect(0, 0, 40, 20), colour.Red(), colour.Green(), colour.Blue());
+  image.InitAlpha();
+  for (int x = 0; x < 20; ++x) {
+    for (int y = 0; y < 20; ++y) image.SetAlpha(x, y, 0);
+  }
+  ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path.string()), wxBITMAP_TYPE_PNG));
+}
+
 void WriteGarbage(const std::string& relative) {
   const fs::path path = fs::path(g_root) / "resources/images" / relative;
   fs::create_directories(path.parent_path());
@@ -76,20 +89,30 @@ void PumpFor(int ms) {
   PumpUntil([&] { return wxGetLocalTimeMillis() >= end; });
 }
 
-// What the X server shows at a point of a window's client area.
-wxColour ScreenColour(const wxWindow* window, wxPoint at) {
-  const wxPoint p = window->ClientToScreen(at);
+// What the X server shows in a rectangle of a window's client area.
+wxImage ScreenShot(const wxWindow* window, const wxRect& rect) {
+  const wxPoint p = window->ClientToScreen(rect.GetTopLeft());
+  wxImage shot(rect.width, rect.height);
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return wxColour();
-  XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
-  wxColour colour;
+  if (!display) return shot;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, rect.width, rect.height, AllPlanes,
+                            ZPixmap);
   if (image) {
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    colour = wxColour((pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+    for (int x = 0; x < rect.width; ++x) {
+      for (int y = 0; y < rect.height; ++y) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        shot.SetRGB(x, y, (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+      }
+    }
     XDestroyImage(image);
   }
   XCloseDisplay(display);
-  return colour;
+  return shot;
+}
+
+wxColour ScreenColour(const wxWindow* window, wxPoint at) {
+  const wxImage shot = ScreenShot(window, wxRect(at, wxSize(1, 1)));
+  return wxColour(shot.GetRed(0, 0), shot.GetGreen(0, 0), shot.GetBlue(0, 0));
 }
 
 ::testing::AssertionResult ShowsSoon(const wxWindow* window, wxPoint at, const wxColour& expected) {
@@ -201,25 +224,25 @@ TEST_F(ControlsTest, PanelPaintsItsPictureAndTextShowsItThrough) {
   // Whether some pixel between the columns is (nearly) the colour, as the
   // solid middle of a letter is.
   const auto lettersIn = [&](int fromX, int toX, const wxColour& colour) {
-    for (int x = r.x + fromX; x < r.x + toX; ++x) {
-      for (int y = r.y; y < r.GetBottom(); ++y) {
-        const wxColour c = ScreenColour(m_panel, wxPoint(x, y));
-        if (std::abs(c.Red() - colour.Red()) + std::abs(c.Green() - colour.Green()) +
-                std::abs(c.Blue() - colour.Blue()) < 30) {
+    const wxImage shot = ScreenShot(m_panel, wxRect(r.x + fromX, r.y, toX - fromX, r.height));
+    for (int x = 0; x < shot.GetWidth(); ++x) {
+      for (int y = 0; y < shot.GetHeight(); ++y) {
+        if (std::abs(shot.GetRed(x, y) - colour.Red()) + std::abs(shot.GetGreen(x, y) - colour.Green()) +
+                std::abs(shot.GetBlue(x, y) - colour.Blue()) < 30) {
           return true;
         }
       }
     }
     return false;
   };
-  EXPECT_TRUE(lettersIn(0, 60, *wxWHITE)) << "the label is drawn in its colour from the left";
+  EXPECT_TRUE(PumpUntil([&] { return lettersIn(0, 60, *wxWHITE); }))
+      << "the label is drawn in its colour from the left";
   EXPECT_FALSE(lettersIn(100, 200, *wxWHITE));
   EXPECT_TRUE(ShowsSoon(m_panel, wxPoint(r.x + 150, r.y + 10), kBlue));
 
   text->SetForegroundColour(kYellow);
   text->Refresh();
-  PumpFor(50);
-  EXPECT_TRUE(lettersIn(0, 60, kYellow)) << "the new colour shows at the next repaint";
+  EXPECT_TRUE(PumpUntil([&] { return lettersIn(0, 60, kYellow); })) << "the new colour shows at the next repaint";
   EXPECT_FALSE(lettersIn(0, 60, *wxWHITE));
 
   EXPECT_EQ(m_panel->GetClassInfo()->GetClassName(), wxString("BaseImagePanel"));
@@ -267,16 +290,18 @@ class ButtonTest : public ControlsTest {
     WritePicture("en/buttons/toggle_off.png", kGrey);
     WritePicture("en/buttons/toggle_offa.png", kMagenta);
     WritePicture("en/buttons/bare_ro.png", kCyan);
+    WriteHalfTransparentPicture("en/buttons/glass_n.png", kRed);
     m_resources = std::make_unique<voltrane::LanguageResources>("en", g_root);
     m_push = std::make_unique<ImageSet>(m_resources.get(), "buttons", "push");
     m_toggle = std::make_unique<ImageSet>(m_resources.get(), "buttons", "toggle");
     m_bare = std::make_unique<ImageSet>(m_resources.get(), "buttons", "bare");
+    m_glass = std::make_unique<ImageSet>(m_resources.get(), "buttons", "glass");
   }
 
   const wxPoint kInside{20, 10};
   static constexpr long kStyle = wxBU_AUTODRAW | wxBORDER_NONE | wxCLIP_CHILDREN;
   std::unique_ptr<voltrane::LanguageResources> m_resources;
-  std::unique_ptr<ImageSet> m_push, m_toggle, m_bare;
+  std::unique_ptr<ImageSet> m_push, m_toggle, m_bare, m_glass;
   voltrane::VirtualClock m_clock;
 };
 
@@ -374,6 +399,23 @@ TEST_F(ButtonTest, PushButtonPaintsThePictureOfItsState) {
   button->SetImages(m_toggle.get());
   button->SetActive(true);
   EXPECT_TRUE(ShowsSoon(button, kInside, kRed));
+}
+
+TEST_F(ButtonTest, TransparentPixelsOfAButtonShowThePageUnderIt) {
+  wxImage page(400, 300);
+  page.SetRGB(wxRect(0, 0, 400, 300), kBlue.Red(), kBlue.Green(), kBlue.Blue());
+  page.SetRGB(wxRect(0, 0, 60, 300), kYellow.Red(), kYellow.Green(), kYellow.Blue());
+  const wxBitmap picture(page);
+  m_panel->SetImage(&picture);
+  m_panel->Refresh();
+  // Inside a plain panel on the picture panel: the offsets add up.
+  auto* box = new wxPanel(m_panel, wxID_ANY, wxPoint(10, 10), wxSize(200, 100));
+  auto* button = new BtmpButton(box, 5007, m_glass.get(), true, wxPoint(40, 40), wxSize(40, 20), kStyle);
+  EXPECT_TRUE(ShowsSoon(button, wxPoint(5, 10), kYellow));
+  EXPECT_TRUE(ShowsSoon(button, wxPoint(15, 10), kBlue));
+  EXPECT_TRUE(ShowsSoon(button, wxPoint(30, 10), kRed));
+  box->Destroy();
+  m_panel->SetImage(nullptr);
 }
 
 TEST_F(ButtonTest, TogglePaintsStateAndActivityAndNeverChangesItsStateOnAClick) {
