@@ -5,6 +5,8 @@
 // sent as wxEVT_BUTTON with the button's identifier; one that comes within
 // 250 ms of the last click that passed the filter is swallowed, and so is
 // every click of an inactive button (which still closes the filter).
+// Owners handle wxEVT_BUTTON on the button's parent or above: a handler
+// bound on the button itself would run before the filter.
 // Pictures are borrowed from the set, whose owner keeps it alive longer
 // than the button. Interface thread only.
 #pragma once
