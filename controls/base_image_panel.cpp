@@ -1,0 +1,59 @@
+#include "controls/base_image_panel.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(BaseImagePanel, wxPanel);
+
+wxBEGIN_EVENT_TABLE(BaseImagePanel, wxPanel)
+  EVT_PAINT(BaseImagePanel::OnPaint)
+  EVT_ERASE_BACKGROUND(BaseImagePanel::OnEraseBackground)
+wxEND_EVENT_TABLE()
+
+BaseImagePanel::BaseImagePanel() = default;
+
+BaseImagePanel::BaseImagePanel(wxWindow* parent, wxWindowID id, const wxBitmap* bitmap, const wxPoint& pos,
+                               const wxSize& size, long style) {
+  Create(parent, id, bitmap, pos, size, style);
+}
+
+BaseImagePanel::~BaseImagePanel() = default;
+
+bool BaseImagePanel::Create(wxWindow* parent, wxWindowID id, const wxBitmap* bitmap, const wxPoint& pos,
+                            const wxSize& size, long style) {
+  // The picture is the background: the toolkit must not paint one first.
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  const bool created = wxPanel::Create(parent, id, pos, size, style, "panel");
+  m_bitmap = bitmap;
+  Layout();
+  return created;
+}
+
+void BaseImagePanel::DrawContent(wxDC& dc) const {
+  // An invalid picture counts as none: drawing one makes the toolkit assert.
+  if (m_bitmap && m_bitmap->IsOk()) dc.DrawBitmap(*m_bitmap, 0, 0, false);
+}
+
+bool BaseImagePanel::DrawPictureBehind(const wxWindow& child, wxDC& dc) {
+  wxPoint offset = child.GetPosition();
+  for (const wxWindow* parent = child.GetParent(); parent && !parent->IsTopLevel();
+       parent = parent->GetParent()) {
+    if (const auto* panel = dynamic_cast<const BaseImagePanel*>(parent)) {
+      if (panel->m_bitmap && panel->m_bitmap->IsOk()) {
+        dc.DrawBitmap(*panel->m_bitmap, -offset.x, -offset.y, false);
+        return true;
+      }
+    }
+    offset += parent->GetPosition();
+  }
+  return false;
+}
+
+void BaseImagePanel::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  DrawContent(dc);
+}
+
+void BaseImagePanel::OnEraseBackground(wxEraseEvent&) {
+  // The picture covers the panel; erasing first would only flicker.
+}

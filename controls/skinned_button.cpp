@@ -1,0 +1,126 @@
+#include "controls/skinned_button.h"
+
+#include <algorithm>
+
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+#include "controls/base_image_panel.h"
+
+wxBEGIN_EVENT_TABLE(SkinnedButton, wxControl)
+  EVT_PAINT(SkinnedButton::OnPaint)
+  EVT_ERASE_BACKGROUND(SkinnedButton::OnEraseBackground)
+  EVT_LEFT_DOWN(SkinnedButton::OnLeftDown)
+  // The second press of a double click arrives as a double click.
+  EVT_LEFT_DCLICK(SkinnedButton::OnLeftDown)
+  EVT_LEFT_UP(SkinnedButton::OnLeftUp)
+  EVT_MOTION(SkinnedButton::OnMotion)
+  EVT_ENTER_WINDOW(SkinnedButton::OnEnter)
+  EVT_LEAVE_WINDOW(SkinnedButton::OnLeave)
+  EVT_MOUSE_CAPTURE_LOST(SkinnedButton::OnCaptureLost)
+wxEND_EVENT_TABLE()
+
+SkinnedButton::SkinnedButton() = default;
+
+SkinnedButton::~SkinnedButton() {
+  if (HasCapture()) ReleaseMouse();
+}
+
+bool SkinnedButton::CreateButton(wxWindow* parent, wxWindowID id, const wxBitmap* normal, const wxPoint& pos,
+                                 const wxSize& size, long style, const wxValidator& validator,
+                                 const wxString& name) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  wxSize windowSize = size;
+  if (normal && normal->IsOk()) {
+    if (windowSize.x < 0) windowSize.x = normal->GetWidth();
+    if (windowSize.y < 0) windowSize.y = normal->GetHeight();
+  }
+  return wxControl::Create(parent, id, pos, windowSize, style | wxBORDER_NONE, validator, name);
+}
+
+const wxBitmap* SkinnedButton::Substitute(const wxSize& size) {
+  // Cleared, so that a button without its normal picture shows a defined blank.
+  m_substitute = std::make_unique<wxBitmap>(std::max(size.x, 1), std::max(size.y, 1));
+  wxMemoryDC dc(*m_substitute);
+  dc.SetBackground(*wxBLACK_BRUSH);
+  dc.Clear();
+  dc.SelectObject(wxNullBitmap);
+  return m_substitute.get();
+}
+
+wxSize SkinnedButton::DoGetBestSize() const {
+  if (m_roles.label && m_roles.label->IsOk()) return m_roles.label->GetSize();
+  return wxSize(1, 1);
+}
+
+void SkinnedButton::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  // The button's own window covers the page: the page's picture goes under
+  // the button's, whose rounded corners and margins are transparent.
+  if (!BaseImagePanel::DrawPictureBehind(*this, dc)) {
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+  }
+  const wxBitmap* picture = ShownPicture();
+  if (picture && picture->IsOk()) dc.DrawBitmap(*picture, 0, 0, true);
+}
+
+void SkinnedButton::OnEraseBackground(wxEraseEvent&) {
+  // Painting covers the whole button.
+}
+
+void SkinnedButton::OnLeftDown(wxMouseEvent&) {
+  if (m_held) return;
+  m_held = true;
+  m_heldInside = true;
+  m_pointerOver = true;
+  if (!HasCapture()) CaptureMouse();
+  Refresh();
+}
+
+void SkinnedButton::OnLeftUp(wxMouseEvent& event) {
+  if (!m_held) return;
+  const bool inside = GetClientRect().Contains(event.GetPosition());
+  EndHold();
+  if (!inside) return;
+  wxCommandEvent click(wxEVT_BUTTON, GetId());
+  click.SetEventObject(this);
+  HandleWindowEvent(click);
+}
+
+void SkinnedButton::OnMotion(wxMouseEvent& event) {
+  const bool inside = GetClientRect().Contains(event.GetPosition());
+  const bool heldInside = m_held && inside;
+  if (inside == m_pointerOver && heldInside == m_heldInside) return;
+  m_pointerOver = inside;
+  m_heldInside = heldInside;
+  Refresh();
+}
+
+void SkinnedButton::OnEnter(wxMouseEvent&) {
+  if (m_held) return;  // OnMotion follows the pointer during a press
+  m_pointerOver = true;
+  Refresh();
+}
+
+void SkinnedButton::OnLeave(wxMouseEvent&) {
+  if (m_held) return;
+  m_pointerOver = false;
+  Refresh();
+}
+
+void SkinnedButton::OnCaptureLost(wxMouseCaptureLostEvent&) {
+  // Someone else took the mouse (a dialog opened): the press ends without a click.
+  m_held = false;
+  m_heldInside = false;
+  m_pointerOver = false;
+  Refresh();
+}
+
+void SkinnedButton::EndHold() {
+  m_held = false;
+  m_heldInside = false;
+  if (HasCapture()) ReleaseMouse();
+  Refresh();
+}

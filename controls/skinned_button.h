@@ -1,0 +1,67 @@
+// The owner-drawn window under BtmpButton and ToggleBtmpButton. It paints
+// the picture of its current role (ButtonRoles: label, pointer over,
+// pressed) over the part of the page's picture that lies under it (black
+// where there is none), follows the pointer itself, and on a left-button release inside
+// the button, after a press inside it, sends wxEVT_BUTTON with its
+// identifier to itself; the derived class's own wxEVT_BUTTON entry then
+// decides (its click filter, its active flag) whether the event travels on
+// to the owner. A drag ends when the capture is lost; no click follows.
+// It takes no keyboard focus. Interface thread only.
+#pragma once
+
+#include <memory>
+
+#include <wx/control.h>
+
+#include "controls/button_roles.h"
+#include "controls/click_filter.h"
+
+namespace voltrane {
+class Clock;
+}
+
+class SkinnedButton : public wxControl {
+ public:
+  ~SkinnedButton() override;
+
+  // The picture painted now (null: none over the page).
+  const wxBitmap* ShownPicture() const { return m_roles.Shown(m_pointerOver, m_held && m_heldInside); }
+  // The clock of the 250 ms click filter; it must outlive the button.
+  void SetClickClock(const voltrane::Clock& clock) { m_clickFilter.SetClock(clock); }
+  // True while the filter swallows clicks.
+  bool IsClickFilterClosed() const { return m_clickFilter.IsClosed(); }
+
+  bool AcceptsFocus() const override { return false; }
+
+ protected:
+  static constexpr std::uint32_t kClickFilterMs = 250;
+
+  SkinnedButton();
+  // Creates the window; `size` wxDefaultSize takes the size of `normal`.
+  bool CreateButton(wxWindow* parent, wxWindowID id, const wxBitmap* normal, const wxPoint& pos,
+                    const wxSize& size, long style, const wxValidator& validator, const wxString& name);
+  // A blank picture of `size`, owned by the button, for a set without "_n".
+  const wxBitmap* Substitute(const wxSize& size);
+  wxSize DoGetBestSize() const override;
+
+  ButtonRoles m_roles;
+  ClickFilter m_clickFilter{kClickFilterMs};
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  void OnEraseBackground(wxEraseEvent& event);
+  void OnLeftDown(wxMouseEvent& event);
+  void OnLeftUp(wxMouseEvent& event);
+  void OnMotion(wxMouseEvent& event);
+  void OnEnter(wxMouseEvent& event);
+  void OnLeave(wxMouseEvent& event);
+  void OnCaptureLost(wxMouseCaptureLostEvent& event);
+  void EndHold();
+
+  std::unique_ptr<wxBitmap> m_substitute;
+  bool m_pointerOver = false;
+  bool m_held = false;
+  bool m_heldInside = false;
+
+  wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,497 @@
+// The skinned controls in real windows on the test's own X server: pictures
+// of flat colours per state, written into a temporary resources tree, are
+// checked on screen, and clicks go through the X server.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/uiaction.h>
+
+#include "controls/btmp_button.h"
+#include "controls/clickable_static_text.h"
+#include "controls/image_panel.h"
+#include "controls/image_set.h"
+#include "controls/my_transparent_static_text.h"
+#include "controls/progress_bar.h"
+#include "controls/toggle_btmp_button.h"
+#include "core/language_resources.h"
+#include "platform/virtual_clock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_root;  // holds resources/
+
+const wxColour kRed(200, 0, 0), kGreen(0, 200, 0), kBlue(0, 0, 200), kGrey(71, 71, 71), kYellow(255, 212, 0),
+    kOrange(255, 129, 0), kCyan(0, 200, 200), kMagenta(200, 0, 200), kBlack(0, 0, 0);
+
+class TestApp : public wxApp {
+ public:
+  bool OnInit() override {
+    wxInitAllImageHandlers();
+    return true;
+  }
+};
+
+void WritePicture(const std::string& relative, const wxColour& colour, int width = 40, int height = 20) {
+  const fs::path path = fs::path(g_root) / "resources/images" / relative;
+  fs::create_directories(path.parent_path());
+  wxImage image(width, height);
+  image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+  ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path.string()), wxBITMAP_TYPE_PNG));
+}
+
+// Transparent left half, `colour` on the right.
+void WriteHalfTransparentPicture(const std::string& relative, const wxColour& colour) {
+  const fs::path path = fs::path(g_root) / "resources/images" / relative;
+  fs::create_directories(path.parent_path());
+  wxImage image(40, 20);
+  image.SetRGB(wxRect(0, 0, 40, 20), colour.Red(), colour.Green(), colour.Blue());
+  image.InitAlpha();
+  for (int x = 0; x < 20; ++x) {
+    for (int y = 0; y < 20; ++y) image.SetAlpha(x, y, 0);
+  }
+  ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path.string()), wxBITMAP_TYPE_PNG));
+}
+
+void WriteGarbage(const std::string& relative) {
+  const fs::path path = fs::path(g_root) / "resources/images" / relative;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << "not a picture";
+}
+
+// Runs the event loop until `done` or about two seconds.
+bool PumpUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000 && !done(); ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);  // test driver only: lets the X server's events arrive
+    wxMilliSleep(1);
+  }
+  return done();
+}
+
+void PumpFor(int ms) {
+  const wxLongLong end = wxGetLocalTimeMillis() + ms;
+  PumpUntil([&] { return wxGetLocalTimeMillis() >= end; });
+}
+
+// What the X server shows in a rectangle of a window's client area.
+wxImage ScreenShot(const wxWindow* window, const wxRect& rect) {
+  const wxPoint p = window->ClientToScreen(rect.GetTopLeft());
+  wxImage shot(rect.width, rect.height);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return shot;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, rect.width, rect.height, AllPlanes,
+                            ZPixmap);
+  if (image) {
+    for (int x = 0; x < rect.width; ++x) {
+      for (int y = 0; y < rect.height; ++y) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        shot.SetRGB(x, y, (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+      }
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return shot;
+}
+
+wxColour ScreenColour(const wxWindow* window, wxPoint at) {
+  const wxImage shot = ScreenShot(window, wxRect(at, wxSize(1, 1)));
+  return wxColour(shot.GetRed(0, 0), shot.GetGreen(0, 0), shot.GetBlue(0, 0));
+}
+
+::testing::AssertionResult ShowsSoon(const wxWindow* window, wxPoint at, const wxColour& expected) {
+  wxColour seen;
+  PumpUntil([&] {
+    seen = ScreenColour(window, at);
+    return seen == expected;
+  });
+  if (seen == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "shows " << seen.GetAsString(wxC2S_CSS_SYNTAX) << ", expected "
+                                       << expected.GetAsString(wxC2S_CSS_SYNTAX);
+}
+
+// Counts log messages, to show that loading a set says nothing.
+class CountingLog : public wxLog {
+ public:
+  int count = 0;
+
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++count; }
+};
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_frame = new wxFrame(nullptr, wxID_ANY, "controls", wxPoint(0, 0), wxSize(400, 300), wxBORDER_NONE);
+    m_panel = new ImagePanel(m_frame, wxID_ANY, nullptr, wxPoint(0, 0), wxSize(400, 300), 0);
+    m_panel->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+      ++m_clicks;
+      m_lastId = event.GetId();
+    });
+    m_frame->Show();
+    ASSERT_TRUE(PumpUntil([this] { return m_frame->IsShownOnScreen(); }));
+    PumpFor(50);
+  }
+  void TearDown() override {
+    m_frame->Destroy();
+    PumpUntil([] { return wxTopLevelWindows.empty(); });
+  }
+
+  void MoveTo(const wxWindow* window, wxPoint at) {
+    m_sim.MouseMove(window->ClientToScreen(at));
+    PumpFor(30);
+  }
+  void ClickAt(const wxWindow* window, wxPoint at) {
+    MoveTo(window, at);
+    m_sim.MouseClick();
+    PumpFor(30);
+  }
+  // The clicks the owner saw once the event loop has settled.
+  int SettledClicks() {
+    PumpFor(100);
+    return m_clicks;
+  }
+
+  wxFrame* m_frame = nullptr;
+  ImagePanel* m_panel = nullptr;
+  wxUIActionSimulator m_sim;
+  int m_clicks = 0;
+  int m_lastId = 0;
+};
+
+TEST(ImageSetLoading, PresentStatesOnlyWithFallbackAndUndecodableFilesAbsent) {
+  WritePicture("en/sets/b_n.png", kRed);
+  WritePicture("en/sets/b_ro.png", kGreen);
+  WritePicture("pl/sets/b_ro.png", kBlue);
+  WriteGarbage("en/sets/b_c.png");
+  WritePicture("en/sets/b_off.png", kGrey);
+  WritePicture("en/top_n.png", kYellow);
+
+  voltrane::LanguageResources resources("pl", g_root);
+  auto* log = new CountingLog;
+  wxLog* previous = wxLog::SetActiveTarget(log);
+  const ImageSet set(&resources, "sets", "b");
+  const ImageSet missing(&resources, "sets", "nothing");
+  wxLog::SetActiveTarget(previous);
+  EXPECT_EQ(log->count, 0) << "missing and broken pictures are silent";
+  delete log;
+
+  EXPECT_EQ(set.Count(), 3);
+  for (int state : {2, 3, 4, 6, 7, -1}) EXPECT_EQ(set.Get(state), nullptr) << state;
+  ASSERT_NE(set.Get(voltrane::E_ImageState_Normal), nullptr);
+  ASSERT_NE(set.Get(voltrane::E_ImageState_Off), nullptr);
+  ASSERT_NE(set.Get(voltrane::E_ImageState_Rollover), nullptr);
+  const wxImage rollover = set.Get(voltrane::E_ImageState_Rollover)->ConvertToImage();
+  EXPECT_EQ(wxColour(rollover.GetRed(1, 1), rollover.GetGreen(1, 1), rollover.GetBlue(1, 1)), kBlue)
+      << "the language's own picture before the English one";
+  EXPECT_EQ(missing.Count(), 0);
+
+  const ImageSet top(&resources, "", "top");
+  EXPECT_NE(top.Get(voltrane::E_ImageState_Normal), nullptr) << "an empty folder adds no \"/\"";
+}
+
+TEST_F(ControlsTest, PanelPaintsItsPictureAndTextShowsItThrough) {
+  wxImage image(400, 300);
+  image.SetRGB(wxRect(0, 0, 400, 300), kBlue.Red(), kBlue.Green(), kBlue.Blue());
+  const wxBitmap picture(image);
+  m_panel->SetImage(&picture);
+  m_panel->Refresh();
+  ASSERT_TRUE(ShowsSoon(m_panel, wxPoint(399, 299), kBlue));
+
+  // Wide, and asked to align right: the label still starts at the left edge.
+  auto* text = new MyTransparentStaticText(m_panel, wxID_ANY, "_W_", *wxWHITE, wxPoint(20, 20), wxSize(200, 30),
+                                           wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+  PumpFor(50);
+  const wxRect r = text->GetRect();
+  ASSERT_EQ(r.width, 200);
+  EXPECT_TRUE(ShowsSoon(m_panel, wxPoint(r.x + 1, r.y + 1), kBlue)) << "no background of its own";
+  // Whether some pixel between the columns is (nearly) the colour, as the
+  // solid middle of a letter is.
+  const auto lettersIn = [&](int fromX, int toX, const wxColour& colour) {
+    const wxImage shot = ScreenShot(m_panel, wxRect(r.x + fromX, r.y, toX - fromX, r.height));
+    for (int x = 0; x < shot.GetWidth(); ++x) {
+      for (int y = 0; y < shot.GetHeight(); ++y) {
+        if (std::abs(shot.GetRed(x, y) - colour.Red()) + std::abs(shot.GetGreen(x, y) - colour.Green()) +
+                std::abs(shot.GetBlue(x, y) - colour.Blue()) < 30) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return lettersIn(0, 60, *wxWHITE); }))
+      << "the label is drawn in its colour from the left";
+  EXPECT_FALSE(lettersIn(100, 200, *wxWHITE));
+  EXPECT_TRUE(ShowsSoon(m_panel, wxPoint(r.x + 150, r.y + 10), kBlue));
+
+  text->SetForegroundColour(kYellow);
+  text->Refresh();
+  EXPECT_TRUE(PumpUntil([&] { return lettersIn(0, 60, kYellow); })) << "the new colour shows at the next repaint";
+  EXPECT_FALSE(lettersIn(0, 60, *wxWHITE));
+
+  EXPECT_EQ(m_panel->GetClassInfo()->GetClassName(), wxString("BaseImagePanel"));
+  auto* made = wxDynamicCast(wxCreateDynamicObject("BaseImagePanel"), BaseImagePanel);
+  ASSERT_NE(made, nullptr);
+  made->Create(m_panel, wxID_ANY, &picture, wxPoint(300, 200), wxSize(20, 20), 0);
+  EXPECT_TRUE(ShowsSoon(made, wxPoint(19, 19), kBlue));
+  made->Destroy();
+  m_panel->SetImage(nullptr);
+}
+
+TEST_F(ControlsTest, APressOnEitherTextIsOneClickOfItsIdentifier) {
+  auto* transparent = new MyTransparentStaticText(m_panel, 4101, "Status line", kYellow, wxPoint(20, 20));
+  auto* clickable = new ClickableStaticText(m_panel, 4102, "12345", wxPoint(20, 80));
+  EXPECT_EQ(transparent->GetClassInfo()->GetClassName(), wxString("MyTransparentStaticText"));
+  EXPECT_EQ(clickable->GetClassInfo()->GetClassName(), wxString("ClickableStaticText"));
+  PumpFor(50);
+
+  for (wxStaticText* text : {static_cast<wxStaticText*>(transparent), static_cast<wxStaticText*>(clickable)}) {
+    m_clicks = 0;
+    const wxSize size = text->GetSize();
+    MoveTo(text, wxPoint(size.x / 2, size.y / 2));
+    m_sim.MouseDown();
+    EXPECT_TRUE(PumpUntil([this] { return m_clicks == 1; })) << "the press alone is the click";
+    MoveTo(m_panel, wxPoint(300, 250));
+    m_sim.MouseUp();
+    EXPECT_EQ(SettledClicks(), 1);
+    EXPECT_EQ(m_lastId, text->GetId());
+  }
+}
+
+class ButtonTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    WritePicture("en/buttons/push_n.png", kRed);
+    WritePicture("en/buttons/push_ro.png", kGreen);
+    WritePicture("en/buttons/push_c.png", kBlue);
+    WritePicture("en/buttons/push_off.png", kGrey);
+    WritePicture("en/buttons/toggle_n.png", kRed);
+    WritePicture("en/buttons/toggle_ro.png", kGreen);
+    WritePicture("en/buttons/toggle_a.png", kYellow);
+    WritePicture("en/buttons/toggle_roa.png", kOrange);
+    WritePicture("en/buttons/toggle_c.png", kBlue);
+    WritePicture("en/buttons/toggle_off.png", kGrey);
+    WritePicture("en/buttons/toggle_offa.png", kMagenta);
+    WritePicture("en/buttons/bare_ro.png", kCyan);
+    WriteHalfTransparentPicture("en/buttons/glass_n.png", kRed);
+    m_resources = std::make_unique<voltrane::LanguageResources>("en", g_root);
+    m_push = std::make_unique<ImageSet>(m_resources.get(), "buttons", "push");
+    m_toggle = std::make_unique<ImageSet>(m_resources.get(), "buttons", "toggle");
+    m_bare = std::make_unique<ImageSet>(m_resources.get(), "buttons", "bare");
+    m_glass = std::make_unique<ImageSet>(m_resources.get(), "buttons", "glass");
+  }
+
+  const wxPoint kInside{20, 10};
+  static constexpr long kStyle = wxBU_AUTODRAW | wxBORDER_NONE | wxCLIP_CHILDREN;
+  std::unique_ptr<voltrane::LanguageResources> m_resources;
+  std::unique_ptr<ImageSet> m_push, m_toggle, m_bare, m_glass;
+  voltrane::VirtualClock m_clock;
+};
+
+TEST_F(ButtonTest, OneClickPer250MsThroughTheXServer) {
+  auto* button = new BtmpButton(m_panel, 5001, m_push.get(), true, wxPoint(50, 50), wxSize(40, 20), kStyle);
+  button->SetClickClock(m_clock);
+  ASSERT_TRUE(ShowsSoon(button, kInside, kRed));
+
+  ClickAt(button, kInside);
+  EXPECT_EQ(SettledClicks(), 1);
+  EXPECT_EQ(m_lastId, 5001);
+  m_clock.Advance(100);
+  ClickAt(button, kInside);
+  EXPECT_EQ(SettledClicks(), 1) << "within 250 ms";
+  m_clock.Advance(150);
+  ClickAt(button, kInside);
+  EXPECT_EQ(SettledClicks(), 2) << "the swallowed click did not extend the time";
+
+  m_clock.Advance(1000);
+  MoveTo(button, kInside);
+  m_sim.MouseDown();
+  MoveTo(m_panel, wxPoint(300, 250));
+  m_sim.MouseUp();
+  EXPECT_EQ(SettledClicks(), 2) << "released outside: no click";
+  EXPECT_FALSE(button->HasCapture());
+}
+
+TEST_F(ButtonTest, ALostCaptureEndsThePressWithoutAClick) {
+  auto* button = new BtmpButton(m_panel, 5006, m_push.get(), true, wxPoint(50, 50), wxSize(40, 20), kStyle);
+  button->SetClickClock(m_clock);
+  MoveTo(button, kInside);
+  m_sim.MouseDown();
+  ASSERT_TRUE(ShowsSoon(button, kInside, kBlue));
+  ASSERT_TRUE(button->HasCapture());
+  // What a dialog opening under the press does: it takes the mouse.
+  button->ReleaseMouse();
+  wxMouseCaptureLostEvent lost(button->GetId());
+  lost.SetEventObject(button);
+  button->ProcessWindowEvent(lost);
+  EXPECT_TRUE(ShowsSoon(button, kInside, kRed));
+  m_sim.MouseUp();
+  EXPECT_EQ(SettledClicks(), 0);
+  MoveTo(m_panel, wxPoint(300, 250));
+}
+
+TEST_F(ButtonTest, InactiveButtonKeepsItsClickAndStillClosesTheFilter) {
+  auto* button = new BtmpButton(m_panel, 5002, m_push.get(), false, wxPoint(50, 50), wxSize(40, 20), kStyle);
+  button->SetClickClock(m_clock);
+  ASSERT_TRUE(ShowsSoon(button, kInside, kGrey));
+  ClickAt(button, kInside);
+  EXPECT_EQ(SettledClicks(), 0);
+  button->SetActive(true);
+  m_clock.Advance(100);
+  ClickAt(button, kInside);
+  EXPECT_EQ(SettledClicks(), 0) << "the inactive click closed the filter";
+  m_clock.Advance(150);
+  ClickAt(button, kInside);
+  EXPECT_EQ(SettledClicks(), 1);
+
+  m_clock.Advance(1000);
+  EXPECT_FALSE(button->SetActiveFlag(false));
+  ClickAt(button, kInside);
+  EXPECT_EQ(SettledClicks(), 1) << "the flag alone swallows clicks";
+  MoveTo(m_panel, wxPoint(300, 250));
+  EXPECT_TRUE(ShowsSoon(button, kInside, kRed)) << "and leaves the look";
+  button->SetActive(false);
+  EXPECT_TRUE(ShowsSoon(button, kInside, kRed)) << "the flag is already false";
+}
+
+TEST_F(ButtonTest, PushButtonPaintsThePictureOfItsState) {
+  auto* button = new BtmpButton(m_panel, 5003, m_push.get(), true, wxPoint(50, 50), wxSize(40, 20), kStyle);
+  button->SetClickClock(m_clock);
+  MoveTo(m_panel, wxPoint(300, 250));
+  EXPECT_TRUE(ShowsSoon(button, kInside, kRed));
+  MoveTo(button, kInside);
+  EXPECT_TRUE(ShowsSoon(button, kInside, kGreen));
+  m_sim.MouseDown();
+  EXPECT_TRUE(ShowsSoon(button, kInside, kBlue));
+  MoveTo(m_panel, wxPoint(300, 250));
+  EXPECT_TRUE(ShowsSoon(button, kInside, kRed)) << "held outside shows the resting picture";
+  m_sim.MouseUp();
+  PumpFor(30);
+  button->SetActive(false);
+  EXPECT_TRUE(ShowsSoon(button, kInside, kGrey));
+  MoveTo(button, kInside);
+  EXPECT_TRUE(ShowsSoon(button, kInside, kGrey));
+  MoveTo(m_panel, wxPoint(300, 250));
+
+  auto* bare = new BtmpButton(m_panel, 5004, m_bare.get(), true, wxPoint(150, 50), wxSize(40, 20), kStyle);
+  EXPECT_TRUE(ShowsSoon(bare, kInside, kBlack)) << "no \"_n\": a cleared blank";
+  MoveTo(bare, kInside);
+  EXPECT_TRUE(ShowsSoon(bare, kInside, kCyan));
+  MoveTo(m_panel, wxPoint(300, 250));
+
+  button->SetImages(m_toggle.get());
+  button->SetActive(true);
+  EXPECT_TRUE(ShowsSoon(button, kInside, kRed));
+}
+
+TEST_F(ButtonTest, TransparentPixelsOfAButtonShowThePageUnderIt) {
+  wxImage page(400, 300);
+  page.SetRGB(wxRect(0, 0, 400, 300), kBlue.Red(), kBlue.Green(), kBlue.Blue());
+  page.SetRGB(wxRect(0, 0, 60, 300), kYellow.Red(), kYellow.Green(), kYellow.Blue());
+  const wxBitmap picture(page);
+  m_panel->SetImage(&picture);
+  m_panel->Refresh();
+  // Inside a plain panel on the picture panel: the offsets add up.
+  auto* box = new wxPanel(m_panel, wxID_ANY, wxPoint(10, 10), wxSize(200, 100));
+  auto* button = new BtmpButton(box, 5007, m_glass.get(), true, wxPoint(40, 40), wxSize(40, 20), kStyle);
+  EXPECT_TRUE(ShowsSoon(button, wxPoint(5, 10), kYellow));
+  EXPECT_TRUE(ShowsSoon(button, wxPoint(15, 10), kBlue));
+  EXPECT_TRUE(ShowsSoon(button, wxPoint(30, 10), kRed));
+  box->Destroy();
+  m_panel->SetImage(nullptr);
+}
+
+TEST_F(ButtonTest, TogglePaintsStateAndActivityAndNeverChangesItsStateOnAClick) {
+  auto* toggle =
+      new ToggleBtmpButton(m_panel, 5005, m_toggle.get(), true, 0, wxPoint(50, 50), wxSize(40, 20), kStyle);
+  toggle->SetClickClock(m_clock);
+  MoveTo(m_panel, wxPoint(300, 250));
+  EXPECT_TRUE(ShowsSoon(toggle, kInside, kYellow));
+  MoveTo(toggle, kInside);
+  EXPECT_TRUE(ShowsSoon(toggle, kInside, kOrange));
+  MoveTo(m_panel, wxPoint(300, 250));
+  toggle->SetState(1);
+  EXPECT_TRUE(ShowsSoon(toggle, kInside, kRed));
+  toggle->SetState(2);
+  EXPECT_EQ(toggle->GetState(), 2);
+  PumpFor(30);
+  EXPECT_TRUE(ShowsSoon(toggle, kInside, kRed));
+  toggle->SetState(0);
+  toggle->SetActive(false);
+  EXPECT_TRUE(ShowsSoon(toggle, kInside, kMagenta));
+  toggle->SetState(1);
+  EXPECT_TRUE(ShowsSoon(toggle, kInside, kGrey));
+
+  ClickAt(toggle, kInside);
+  EXPECT_EQ(SettledClicks(), 0);
+  toggle->m_alwaysClickable = true;
+  m_clock.Advance(250);
+  ClickAt(toggle, kInside);
+  EXPECT_EQ(SettledClicks(), 1);
+  EXPECT_EQ(toggle->GetState(), 1);
+  MoveTo(m_panel, wxPoint(300, 250));
+  EXPECT_TRUE(ShowsSoon(toggle, kInside, kGrey));
+}
+
+TEST_F(ControlsTest, ProgressBarShowsItsFillOverTheBackgroundOfItsState) {
+  WritePicture("en/bar/off.png", kGrey, 100, 10);
+  WritePicture("en/bar/on.png", kGreen, 100, 10);
+  WritePicture("en/bar/fill.png", kYellow, 100, 10);
+  const std::string base = g_root + "/resources/images/en/bar/";
+  const wxString paths[3] = {base + "off.png", base + "on.png", base + "fill.png"};
+  auto* bar = new ProgressBar(m_panel, wxID_ANY, paths, wxPoint(20, 200), wxSize(100, 10), 0);
+  EXPECT_TRUE(ShowsSoon(bar, wxPoint(0, 5), kGrey));
+  bar->SetPercent(50u);
+  EXPECT_EQ(bar->FillWidth(), 50);
+  EXPECT_TRUE(ShowsSoon(bar, wxPoint(49, 5), kYellow));
+  EXPECT_TRUE(ShowsSoon(bar, wxPoint(50, 5), kGrey));
+  bar->SetPercent(101u);
+  EXPECT_EQ(bar->FillWidth(), 50);
+  bar->SetState(1);
+  bar->Refresh();
+  EXPECT_TRUE(ShowsSoon(bar, wxPoint(60, 5), kGreen));
+  EXPECT_TRUE(ShowsSoon(bar, wxPoint(10, 5), kYellow)) << "the fill survives the state";
+  bar->SetPercent(100.0);
+  EXPECT_TRUE(ShowsSoon(bar, wxPoint(99, 5), kYellow));
+  bar->SetPercent(-5.0);
+  EXPECT_EQ(bar->FillWidth(), 0);
+  EXPECT_TRUE(ShowsSoon(bar, wxPoint(0, 5), kGreen));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  char pattern[] = "/tmp/voltrane-controls-XXXXXX";
+  g_root = ::mkdtemp(pattern);
+  ::setenv("GDK_SCALE", "1", 1);
+  ::setenv("GDK_DPI_SCALE", "1", 1);
+  ::setenv("GTK_THEME", "Adwaita", 1);
+
+  wxApp::SetInstance(new TestApp);
+  int wxArgc = 1;
+  char* wxArgv[] = {argv[0], nullptr};
+  if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) return 2;
+  const int result = RUN_ALL_TESTS();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  std::filesystem::remove_all(g_root);
+  return result;
+}
