@@ -20,8 +20,11 @@ const wxPoint kElementAt(45, 34);
 
 wxImage TurnAndHalveElement(const wxImage& element, float degrees) {
   if (!element.IsOk()) return element;
+  // Without an alpha channel the turn would fill the uncovered corners black.
+  wxImage source = element;
+  if (!source.HasAlpha()) source.InitAlpha();
   wxPoint offset;
-  wxImage turned = element.Rotate(-degrees * kPi / 180.0, kPivot, true, &offset);
+  wxImage turned = source.Rotate(-degrees * kPi / 180.0, kPivot, true, &offset);
   int w = turned.GetWidth(), h = turned.GetHeight();
   wxPoint at = offset;
   if (w % 2 != 0) {

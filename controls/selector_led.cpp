@@ -24,12 +24,16 @@ unsigned char LowByte(float v) {
 
 wxImage ScaleGlow(const wxImage& glow, float level) {
   wxImage scaled = glow;
-  if (!scaled.IsOk() || !scaled.HasAlpha()) return scaled;
+  if (!scaled.IsOk()) return scaled;
+  // A picture saved without an alpha channel (a PNG whose pixels are all
+  // opaque is often written so) fades like an opaque one; its mask, if any,
+  // becomes its transparency.
+  if (!scaled.HasAlpha()) scaled.InitAlpha();
   const float f = std::isnan(level) ? 0.0f : level / 100.0f;
   const int width = scaled.GetWidth(), height = scaled.GetHeight();
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y < height; ++y) {
-      const unsigned char a = glow.GetAlpha(x, y);
+      const unsigned char a = scaled.GetAlpha(x, y);
       // SetAlpha gives the copy its own pixels at the first change.
       if (a != 0) scaled.SetAlpha(x, y, LowByte(static_cast<float>(a) * f));
     }

@@ -12,14 +12,14 @@ class wxDC;
 
 // A copy of `glow` whose every alpha a other than 0 becomes the low 8 bits
 // of trunc(a * level / 100) (so 50 turns 255 into 127); the original keeps
-// its pixels. A picture without an alpha channel, or not valid, comes back
-// unchanged. A level that is not a number counts as 0.
+// its pixels. A picture without an alpha channel counts as opaque (or as
+// its mask says); one that is not valid comes back as it is. A level that
+// is not a number counts as 0.
 wxImage ScaleGlow(const wxImage& glow, float level);
 
 class SelectorLed : public wxControl {
  public:
-  // The pictures are shared, not copied; the glow should carry an alpha
-  // channel. `level` is limited to 0..100 like SetLevel's.
+  // The pictures are shared, not copied. `level` is limited to 0..100 like SetLevel's.
   SelectorLed(wxWindow* parent, wxWindowID id, const wxImage& background, const wxImage& glow, float level,
               const wxPoint& pos, const wxSize& size, long style);
   ~SelectorLed() override;

@@ -174,8 +174,11 @@ TEST(Glow, OpacityScaledByTheLevelWithoutTouchingTheOriginal) {
 
   wxImage opaque(2, 2);
   opaque.SetRGB(0, 0, 1, 2, 3);
-  EXPECT_FALSE(ScaleGlow(opaque, 50.0f).HasAlpha());
-  EXPECT_EQ(ScaleGlow(opaque, 50.0f).GetRed(0, 0), 1);
+  const wxImage faded = ScaleGlow(opaque, 50.0f);
+  ASSERT_TRUE(faded.HasAlpha()) << "a picture without alpha fades as an opaque one";
+  EXPECT_EQ(faded.GetAlpha(0, 0), 127);
+  EXPECT_EQ(faded.GetRed(0, 0), 1);
+  EXPECT_FALSE(opaque.HasAlpha());
   EXPECT_FALSE(ScaleGlow(wxImage(), 50.0f).IsOk());
 }
 
@@ -208,6 +211,9 @@ TEST(PendulumElement, TurnedAboutItsPivotAndHalved) {
   EXPECT_GT(turned.GetBlue(30, 45), 200);
 
   EXPECT_FALSE(TurnAndHalveElement(wxImage(), 10.0f).IsOk());
+  wxImage noAlpha(120, 120);
+  noAlpha.SetRGB(wxRect(0, 0, 120, 120), 255, 255, 255);
+  EXPECT_EQ(TurnAndHalveElement(noAlpha, 56.0f).GetAlpha(0, 0), 0) << "uncovered stays transparent";
 }
 
 }  // namespace
