@@ -34,6 +34,13 @@ class Pendulum : public wxControl {
   // 0); no repaint.
   void SetLevel(float level);
   float Level() const { return m_level; }
+  // The constructor's scale, switching points and third picture, kept for
+  // the owner.
+  float MinValue() const { return m_minValue; }
+  float MaxValue() const { return m_maxValue; }
+  float Threshold1() const { return m_threshold1; }
+  float Threshold2() const { return m_threshold2; }
+  const wxImage& ThirdImage() const { return m_thirdImage; }
 
   // Draws the dial as a paint shows it, covering the whole control. The
   // turned element is rebuilt only when the angle changed since it was last

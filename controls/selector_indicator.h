@@ -82,6 +82,8 @@ class SelectorIndicator : public wxControl {
   void Render(wxDC& dc);
 
   int LastDrawnPosition() const { return m_lastPosition; }
+  // x of the scale's right end, in control coordinates.
+  int ScaleEnd() const { return m_barRight; }
 
   // The labels' face: bold, 13 pixels high. Registers the shipped
   // interface font file from `resources` (once per process).

@@ -20,6 +20,9 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include "controls/pendulum.h"
 #include "controls/selector_indicator.h"
 #include "controls/selector_led.h"
@@ -308,6 +311,38 @@ TEST_F(IndicatorTest, LampRepaintsOnlyForANewLevel) {
   led->SetLevel(40.0f);
   ASSERT_TRUE(PumpUntil([&] { return m_paints > 0; }));
   EXPECT_EQ(led->LastDrawnLevel(), 40.0f);
+}
+
+// What the X server shows of a window, read from the screen's root window
+// (Xvfb composes nothing, so the root holds every mapped window's pixels).
+wxImage OnScreen(wxWindow* window) {
+  const wxRect rect = window->GetScreenRect();
+  wxImage image(rect.GetWidth(), rect.GetHeight());
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return image;
+  XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.GetX(), rect.GetY(), rect.GetWidth(),
+                           rect.GetHeight(), AllPlanes, ZPixmap);
+  if (shot) {
+    for (int y = 0; y < rect.GetHeight(); ++y)
+      for (int x = 0; x < rect.GetWidth(); ++x) {
+        const unsigned long pixel = XGetPixel(shot, x, y);
+        image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+      }
+    XDestroyImage(shot);
+  }
+  XCloseDisplay(display);
+  return image;
+}
+
+TEST_F(IndicatorTest, LampPaintsItsGlowOnScreen) {
+  auto* led = new SelectorLed(m_frame, wxID_ANY, Picture("LED-sel-bg.png"), Picture("LED-sel.png"), 0.0f,
+                              wxPoint(500, 0), wxSize(26, 24), 0);
+  // GTK hands a paint to the X server at its next frame: wait for it.
+  EXPECT_TRUE(PumpUntil([&] { return Flat(OnScreen(led), wxColour(200, 0, 0)); }))
+      << ::testing::PrintToString(At(OnScreen(led), 5, 5));
+  led->SetLevel(100.0f);
+  EXPECT_TRUE(PumpUntil([&] { return Flat(OnScreen(led), wxColour(0, 255, 0)); }))
+      << ::testing::PrintToString(At(OnScreen(led), 5, 5));
 }
 
 TEST_F(IndicatorTest, DialTurnsItsElementAndFadesItsGlow) {
