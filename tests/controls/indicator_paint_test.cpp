@@ -1,7 +1,7 @@
 // The indicators, the lamp and the dial on the test's own X server: each
 // paints the picture of its state (pictures of flat colours written into a
 // resources tree of the test's own), a picture that does not decode counts
-// as absent, and repaints are requested exactly when the Parts' owners rely
+// as absent, and repaints are requested exactly when their owners rely
 // on them.
 #include <gtest/gtest.h>
 
