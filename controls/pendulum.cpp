@@ -1,0 +1,108 @@
+#include "controls/pendulum.h"
+
+#include <wx/dcbuffer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/selector_led.h"
+
+namespace {
+
+const wxColour kEmpty(32, 32, 32);
+constexpr double kPi = 3.141592653589793;
+constexpr float kFullTurnDegrees = 56.0f;
+const wxPoint kPivot(60, 60);
+const wxPoint kGlowAt(59, 18);
+const wxPoint kElementAt(45, 34);
+
+}  // namespace
+
+wxImage TurnAndHalveElement(const wxImage& element, float degrees) {
+  if (!element.IsOk()) return element;
+  // Without an alpha channel the turn would fill the uncovered corners black.
+  wxImage source = element;
+  if (!source.HasAlpha()) source.InitAlpha();
+  wxPoint offset;
+  wxImage turned = source.Rotate(-degrees * kPi / 180.0, kPivot, true, &offset);
+  int w = turned.GetWidth(), h = turned.GetHeight();
+  wxPoint at = offset;
+  if (w % 2 != 0) {
+    ++w;
+    ++at.x;
+  }
+  if (h % 2 != 0) {
+    ++h;
+    ++at.y;
+  }
+  const wxSize canvas(w - offset.x, h - offset.y);
+  turned = turned.Size(canvas, at, -1, -1, -1);
+  return turned.Scale(static_cast<int>(canvas.GetWidth() * 0.5), static_cast<int>(canvas.GetHeight() * 0.5),
+                      wxIMAGE_QUALITY_BICUBIC);
+}
+
+wxBEGIN_EVENT_TABLE(Pendulum, wxControl)
+  EVT_PAINT(Pendulum::OnPaint)
+  EVT_LEFT_UP(Pendulum::OnMouseConsumed)
+  EVT_MOTION(Pendulum::OnMousePassed)
+  EVT_LEFT_DOWN(Pendulum::OnMouseConsumed)
+  EVT_LEAVE_WINDOW(Pendulum::OnMousePassed)
+  EVT_ENTER_WINDOW(Pendulum::OnMousePassed)
+wxEND_EVENT_TABLE()
+
+Pendulum::Pendulum(wxWindow* parent, wxWindowID id, const wxImage& background, const wxImage& element,
+                   const wxImage& third, const wxImage& glow, float minValue, float maxValue, float threshold1,
+                   float threshold2, const wxPoint& pos, const wxSize& size, long style)
+    : m_background(background),
+      m_element(element),
+      m_thirdImage(third),
+      m_glow(glow),
+      m_minValue(minValue),
+      m_maxValue(maxValue),
+      m_size(size),
+      m_threshold1(threshold1),
+      m_threshold2(threshold2) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, "control");
+}
+
+Pendulum::~Pendulum() = default;
+
+void Pendulum::SetLevel(float level) { m_level = std::isnan(level) ? 0.0f : std::clamp(level, 0.0f, 100.0f); }
+
+void Pendulum::Render(wxDC& dc) {
+  dc.SetBackground(wxBrush(kEmpty));
+  dc.Clear();
+  if (!m_background.IsOk()) return;
+  dc.DrawBitmap(wxBitmap(m_background), 0, 0, true);
+
+  const int glowLevel = static_cast<int>(m_level);
+  if (m_lastGlowLevel != glowLevel) {
+    const wxImage scaled = ScaleGlow(m_glow, m_level);
+    m_glowBitmap = scaled.IsOk() ? wxBitmap(scaled) : wxBitmap();
+    m_lastGlowLevel = glowLevel;
+    ++m_glowBuilds;
+  }
+  if (m_glowBitmap.IsOk()) dc.DrawBitmap(m_glowBitmap, kGlowAt, true);
+
+  const float angle = m_level / 100.0f * kFullTurnDegrees;
+  if (m_lastAngle != angle) {
+    const wxImage turned = TurnAndHalveElement(m_element, angle);
+    m_elementBitmap = turned.IsOk() ? wxBitmap(turned) : wxBitmap();
+    m_lastAngle = angle;
+    ++m_elementBuilds;
+  }
+  if (m_elementBitmap.IsOk()) dc.DrawBitmap(m_elementBitmap, kElementAt, true);
+}
+
+void Pendulum::OnPaint(wxPaintEvent& event) {
+  {
+    wxBufferedPaintDC dc(this);
+    Render(dc);
+  }
+  event.Skip();
+}
+
+void Pendulum::OnMouseConsumed(wxMouseEvent&) {}
+
+void Pendulum::OnMousePassed(wxMouseEvent& event) { event.Skip(); }

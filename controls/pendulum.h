@@ -1,0 +1,80 @@
+// The trigger dial of the V3 sensors page: over its background picture a
+// glow whose opacity follows the level (as the selector lamp's does), and an
+// element turned clockwise by up to 56 degrees as the level goes from 0 to
+// 100, drawn at half size. Draws no text. The owner calls Refresh() after
+// SetLevel. Presses and releases over it are consumed; motion, enter and
+// leave go on to the toolkit. Interface thread only.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/control.h>
+#include <wx/image.h>
+
+#include <optional>
+
+class wxDC;
+
+// `element` turned clockwise on screen by `degrees` about its point
+// (60, 60), on a canvas that keeps the unturned picture's origin at its own
+// origin (evened to whole pixels), then halved with bicubic resampling;
+// uncovered pixels are transparent. An invalid picture comes back as it is.
+wxImage TurnAndHalveElement(const wxImage& element, float degrees);
+
+class Pendulum : public wxControl {
+ public:
+  // The pictures are shared, not copied; `third` is kept but not drawn, and
+  // the four numbers (a scale and two switching points) are kept but play
+  // no part in drawing. The size is also the best size.
+  Pendulum(wxWindow* parent, wxWindowID id, const wxImage& background, const wxImage& element,
+           const wxImage& third, const wxImage& glow, float minValue, float maxValue, float threshold1,
+           float threshold2, const wxPoint& pos, const wxSize& size, long style);
+  ~Pendulum() override;
+
+  // Stores the level, limited to 0..100 (a value that is not a number gives
+  // 0); no repaint.
+  void SetLevel(float level);
+  float Level() const { return m_level; }
+  // The constructor's scale, switching points and third picture, kept for
+  // the owner.
+  float MinValue() const { return m_minValue; }
+  float MaxValue() const { return m_maxValue; }
+  float Threshold1() const { return m_threshold1; }
+  float Threshold2() const { return m_threshold2; }
+  const wxImage& ThirdImage() const { return m_thirdImage; }
+
+  // Draws the dial as a paint shows it, covering the whole control. The
+  // turned element is rebuilt only when the angle changed since it was last
+  // built, the glow only when the level's whole-number part did.
+  void Render(wxDC& dc);
+
+  // How many times Render has built each picture (the costly steps).
+  int ElementBuilds() const { return m_elementBuilds; }
+  int GlowBuilds() const { return m_glowBuilds; }
+
+ protected:
+  wxSize DoGetBestSize() const override { return m_size; }
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  void OnMouseConsumed(wxMouseEvent& event);
+  void OnMousePassed(wxMouseEvent& event);
+
+  wxImage m_background;
+  wxImage m_element;
+  wxImage m_thirdImage;
+  wxImage m_glow;
+  wxBitmap m_glowBitmap;
+  wxBitmap m_elementBitmap;
+  float m_minValue;
+  float m_maxValue;
+  float m_level = 0.0f;
+  std::optional<float> m_lastAngle;    // angle of m_elementBitmap; none built yet
+  std::optional<int> m_lastGlowLevel;  // truncated level of m_glowBitmap; none built yet
+  wxSize m_size;
+  float m_threshold1;
+  float m_threshold2;
+  int m_elementBuilds = 0;
+  int m_glowBuilds = 0;
+
+  wxDECLARE_EVENT_TABLE();
+};
