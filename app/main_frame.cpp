@@ -43,9 +43,6 @@ constexpr int kDesignHeight = AppWindowSize.height;
 constexpr int kRunTimePeriodMs = 1000;
 constexpr int kReportsPeriodMs = 5000;
 
-// The face our shipped interface fonts (tt0246m.ttf, tt0247m.ttf) carry.
-const char* const kInterfaceFontFace = "DejaVu Sans";
-
 }  // namespace
 
 wxWindowID ID_MAIN_SCREEN() { return Ids().mainScreen; }
@@ -89,7 +86,7 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   RegisterPrivateFont(m_languageResources->ResourcePath(2, "tt0246m.ttf"));
   RegisterPrivateFont(m_languageResources->ResourcePath(2, "tt0247m.ttf"));
   SetFont(wxFont(wxSize(0, 16), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                 kInterfaceFontFace));
+                 InterfaceFontFace));
 
   const wxSize design(kDesignWidth, kDesignHeight);
   if (m_borderless) {

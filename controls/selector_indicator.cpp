@@ -7,13 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/app_constants.h"
 #include "core/language_resources.h"
 #include "platform/gui/private_fonts.h"
 
 namespace {
-
-// The face that the shipped interface font file (tt0246m.ttf) carries.
-const char* const kLabelFace = "DejaVu Sans";
 
 const wxColour kDarkGrey(60, 60, 60);
 const wxColour kGrey(150, 150, 150);
@@ -126,7 +124,7 @@ SelectorIndicator::~SelectorIndicator() = default;
 
 wxFont SelectorIndicator::LabelFont(const voltrane::LanguageResources* resources) {
   if (resources) voltrane::RegisterPrivateFont(resources->ResourcePath(voltrane::E_Resource_Fonts, "tt0246m.ttf"));
-  wxFont font(wxFontInfo().FaceName(kLabelFace).Bold());
+  wxFont font(wxFontInfo().FaceName(voltrane::InterfaceFontFace).Bold());
   font.SetPixelSize(wxSize(0, 13));
   return font;
 }

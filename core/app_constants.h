@@ -31,6 +31,9 @@ extern const std::string UpdatePlatformTag;  // "LNX"
 
 inline constexpr WindowSize AppWindowSize{1200, 728};
 
+// The face the shipped interface fonts (tt0246m.ttf, tt0247m.ttf) carry.
+inline constexpr char InterfaceFontFace[] = "DejaVu Sans";
+
 inline constexpr Rgb ColourYellow{255, 212, 0, 255};
 inline constexpr Rgb ColourGrey{71, 71, 71, 255};
 inline constexpr Rgb ColourOrange{255, 129, 0, 255};
