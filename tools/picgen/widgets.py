@@ -1,0 +1,590 @@
+"""Painters of the pages' and windows' pieces: strips, lamps, bars, marks, schemes, glyph buttons.
+
+Each painter takes (width, height, state, label, fonts, look). state is the picture's state
+suffix (n, ro, a, roa, c, off, offa; "n" for a single picture); look is the part of the
+manifest's style after a colon ("lamp:on" gives "on"), or "" when there is none.
+Pictures that stand on a page, a strip or a panel are made opaque over the surface they
+stand on (the toolkit does not show a parent through a child window), so they blend in.
+A label may hold "|" to break it into lines.
+"""
+
+import math
+
+from PIL import Image, ImageDraw
+
+import skin
+from skin import DARK_GREY, GREY, ORANGE, WHITE, YELLOW, LOOKS
+
+# Surfaces the pieces stand on.
+PAGE = (26, 26, 26)          # page backgrounds
+SURFACE = DARK_GREY          # strips, panels and dialog interiors: where controls stand
+DIM_TEXT = (120, 120, 120)   # captions of something switched off
+RED = (235, 52, 36)          # a lit trouble-code lamp
+
+
+def blank(w, h):
+    return Image.new("RGBA", (w, h), (0, 0, 0, 0))
+
+
+def flatten(img, colour):
+    """img laid over an opaque surface of the given colour."""
+    base = Image.new("RGBA", img.size, tuple(colour) + (255,))
+    base.alpha_composite(img)
+    return base
+
+
+def mix(a, b, t):
+    return tuple(round(x + (y - x) * t) for x, y in zip(a, b))
+
+
+def lines_of(label):
+    return [part for part in label.split("|")] if label else []
+
+
+def draw_lines(img, label, fonts, box, colour, bold=True, largest=16, align="centre"):
+    """Draws the label's lines stacked and centred in box, one font size for all."""
+    lines = lines_of(label)
+    if not lines:
+        return
+    x0, y0, x1, y1 = box
+    rows = len(lines)
+    height = (y1 - y0) // rows
+    widest = max(lines, key=lambda t: fonts.get(12, bold).getlength(t))
+    font = fonts.fit(widest, x1 - x0, max(7, height - 1), bold, largest)
+    draw = ImageDraw.Draw(img)
+    step = font.size + 1
+    top = (y0 + y1) / 2 - step * (rows - 1) / 2
+    for i, text in enumerate(lines):
+        y = round(top + i * step)
+        if align == "left":
+            draw.text((x0, y), text, font=font, fill=tuple(colour) + (255,), anchor="lm")
+        else:
+            draw.text(((x0 + x1) // 2, y), text, font=font, fill=tuple(colour) + (255,), anchor="mm")
+
+
+def lit(look, state):
+    """Whether a two-look picture shows its lit look: on, a, active, error, full."""
+    return (look or state) in ("on", "a", "roa", "active", "full", "fill", "error")
+
+
+# --- buttons ---------------------------------------------------------------
+
+def paint_push(w, h, state, label, fonts, look=""):
+    """A button with a label of one or more lines, opaque over its surface."""
+    st = LOOKS[state]
+    img = blank(w, h)
+    skin.framed_shape(img, (0, 0, w, h), min(6, max(2, h // 4)), st.fill_top, st.fill_bottom,
+                      st.border)
+    if look == "accent" and state in ("n", "ro"):  # the button that does the page's main job
+        ImageDraw.Draw(img).line((3, h - 2, w - 4, h - 2), fill=ORANGE + (255,))
+    pad = max(2, min(h // 5, w // 8))
+    text = st.text
+    if look == "unavailable":  # an option this unit cannot take: dimmer words, orange corner
+        text = mix(st.text, st.fill_bottom, 0.45)
+    draw_lines(img, label, fonts, (pad, pad + st.press, w - pad, h - pad + st.press), text,
+               largest=15)
+    if look == "unavailable":
+        corner = max(4, min(w, h) // 4)
+
+        def notch(d, s):
+            d.polygon([((w - corner) * s, h * s), (w * s, (h - corner) * s), (w * s, h * s)],
+                      fill=255)
+        skin.paint_through(img, skin.ImageChops.multiply(
+            skin.shape_mask((w, h), notch), skin.rounded_mask((w, h), (0, 0, w, h), 4)), ORANGE)
+    return flatten(img, SURFACE)
+
+
+GLYPHS = ("close", "minimize", "gear", "info", "account", "left", "right", "up", "down")
+
+
+def glyph_mask(size, glyph):
+    w, h = size
+
+    def paint(d, s):
+        cx, cy = w * s / 2, h * s / 2
+        r = min(w, h) * s * 0.32
+        stroke = max(s, round(min(w, h) * s * 0.11))
+        if glyph == "close":
+            d.line((cx - r * 0.8, cy - r * 0.8, cx + r * 0.8, cy + r * 0.8), fill=255, width=stroke)
+            d.line((cx - r * 0.8, cy + r * 0.8, cx + r * 0.8, cy - r * 0.8), fill=255, width=stroke)
+        elif glyph == "minimize":
+            d.rectangle((cx - r, cy + r * 0.4, cx + r, cy + r * 0.4 + stroke), fill=255)
+        elif glyph == "gear":
+            for i in range(8):
+                a = i * math.pi / 4
+                d.line((cx, cy, cx + math.cos(a) * r * 1.15, cy + math.sin(a) * r * 1.15),
+                       fill=255, width=round(stroke * 1.6))
+            d.ellipse((cx - r * 0.85, cy - r * 0.85, cx + r * 0.85, cy + r * 0.85), fill=255)
+            d.ellipse((cx - r * 0.35, cy - r * 0.35, cx + r * 0.35, cy + r * 0.35), fill=0)
+        elif glyph == "info":
+            d.ellipse((cx - stroke * 0.7, cy - r * 1.05, cx + stroke * 0.7, cy - r * 1.05 + stroke * 1.4),
+                      fill=255)
+            d.rectangle((cx - stroke * 0.6, cy - r * 0.35, cx + stroke * 0.6, cy + r), fill=255)
+        elif glyph == "account":
+            d.ellipse((cx - r * 0.45, cy - r * 1.0, cx + r * 0.45, cy - r * 0.1), fill=255)
+            d.pieslice((cx - r * 0.95, cy + r * 0.05, cx + r * 0.95, cy + r * 1.9), 180, 360, fill=255)
+        else:  # arrows: a solid triangle
+            rx, ry = w * s * 0.22, h * s * 0.28
+            if glyph in ("left", "right"):
+                k = -1 if glyph == "left" else 1
+                d.polygon([(cx + k * rx, cy), (cx - k * rx, cy - ry), (cx - k * rx, cy + ry)], fill=255)
+            else:
+                k = -1 if glyph == "up" else 1
+                ry = min(ry, h * s * 0.3)
+                d.polygon([(cx, cy + k * ry), (cx - ry * 1.6, cy - k * ry), (cx + ry * 1.6, cy - k * ry)],
+                          fill=255)
+    return skin.shape_mask(size, paint)
+
+
+def paint_glyph(w, h, state, label, fonts, look):
+    """A small button showing a drawn symbol (look names it) instead of a word."""
+    st = LOOKS[state]
+    img = blank(w, h)
+    skin.framed_shape(img, (0, 0, w, h), min(5, max(1, min(w, h) // 4)), st.fill_top,
+                      st.fill_bottom, st.border)
+    colour = st.text
+    if look == "close" and state == "ro":
+        colour = YELLOW
+    skin.paint_through(img, glyph_mask((w, h), look), colour)
+    return flatten(img, SURFACE)
+
+
+def paint_radio(w, h, state, label, fonts, look=""):
+    """A round choice box: a dot when chosen."""
+    st = LOOKS[state]
+    img = blank(w, h)
+    side = min(w, h)
+
+    def ring(d, s):
+        d.ellipse((0, 0, side * s - 1, side * s - 1), fill=255)
+    skin.paint_through(img, skin.shape_mask((w, h), ring), st.border)
+
+    def inner(d, s):
+        d.ellipse((s, s, (side - 1) * s - 1, (side - 1) * s - 1), fill=255)
+    skin.paint_through(img, skin.shape_mask((w, h), inner), mix(st.fill_top, (20, 20, 20), 0.5)
+                       if state in ("a", "roa", "offa") else st.fill_bottom)
+    if state in ("a", "roa", "offa"):
+        def dot(d, s):
+            q = side * 0.28 * s
+            d.ellipse((q, q, side * s - q, side * s - q), fill=255)
+        skin.paint_through(img, skin.shape_mask((w, h), dot), st.fill_top)
+    return flatten(img, SURFACE)
+
+
+def paint_check(w, h, state, label, fonts, look=""):
+    return flatten(skin.paint_toggle(w, h, state, label, fonts), SURFACE)
+
+
+def paint_tab(w, h, state, label, fonts, look=""):
+    return flatten(skin.paint_tab(w, h, state, label, fonts), (24, 24, 24))
+
+
+def paint_link(w, h, state, label, fonts, look=""):
+    """A text link: underlined yellow words, lighter under the mouse, pressed orange."""
+    colour = {"n": YELLOW, "ro": (255, 236, 140), "c": ORANGE, "off": DIM_TEXT}.get(state, YELLOW)
+    img = Image.new("RGBA", (w, h), SURFACE + (255,))
+    font = fonts.fit(label, w - 2, h - 3, bold=False, largest=14)
+    draw = ImageDraw.Draw(img)
+    draw.text((w // 2, h // 2 - 1), label, font=font, fill=colour + (255,), anchor="mm")
+    width = round(font.getlength(label))
+    draw.line(((w - width) // 2, h - 2, (w + width) // 2, h - 2), fill=colour + (255,))
+    return img
+
+
+def paint_dtc(w, h, state, label, fonts, look):
+    """A trouble-code lamp: lit (look on) glows red with white letters; unlit is dark with grey."""
+    on = look == "on"
+    img = blank(w, h)
+    if on:
+        top, bottom, border, text = (255, 96, 60), (196, 30, 20), (255, 170, 120), WHITE
+    else:
+        top, bottom, border, text = (50, 50, 50), (38, 38, 38), (72, 72, 72), (150, 150, 150)
+    if state == "ro":
+        top, bottom, border = mix(top, WHITE, 0.18), mix(bottom, WHITE, 0.14), mix(border, WHITE, 0.3)
+    elif state == "c":
+        top, bottom = mix(top, (0, 0, 0), 0.35), mix(bottom, (0, 0, 0), 0.2)
+    elif state == "off":
+        top, bottom, border = mix(top, (40, 40, 40), 0.7), mix(bottom, (40, 40, 40), 0.7), (56, 56, 56)
+        text = mix(text, (40, 40, 40), 0.55)
+    skin.framed_shape(img, (0, 0, w, h), 5, top, bottom, border)
+    if on and state != "off":  # the glow of the lamp at its left
+        def bulb(d, s):
+            d.ellipse((6 * s, (h / 2 - 5) * s, 16 * s, (h / 2 + 5) * s), fill=255)
+        skin.paint_through(img, skin.shape_mask((w, h), bulb), (255, 236, 120))
+    elif state != "off":
+        def bulb(d, s):
+            d.ellipse((6 * s, (h / 2 - 5) * s, 16 * s, (h / 2 + 5) * s), fill=255)
+        skin.paint_through(img, skin.shape_mask((w, h), bulb), (70, 70, 70))
+    press = 1 if state == "c" else 0
+    draw_lines(img, label, fonts, (19, 5 + press, w - 4, h - 5 + press), text, largest=14)
+    return flatten(img, SURFACE)
+
+
+# --- surfaces --------------------------------------------------------------
+
+def paint_page(w, h, state, label, fonts, look=""):
+    """A page or window area: flat surface, faint frame, caption lines in the look's colour."""
+    off = look == "off"
+    img = Image.new("RGBA", (w, h), PAGE + (255,))
+    draw = ImageDraw.Draw(img)
+    draw.rectangle((0, 0, w - 1, h - 1), outline=(40, 40, 40, 255))
+    for i, text in enumerate(lines_of(label)):  # captions: "x,y,TEXT"
+        x, y, words = text.split(",", 2)
+        font = fonts.get(13, True)
+        draw.text((int(x), int(y)), words, font=font, fill=(DIM_TEXT if off else YELLOW) + (255,))
+        right = int(x) + round(font.getlength(words))
+        draw.line((int(x), int(y) + 18, right, int(y) + 18), fill=(GREY if off else ORANGE) + (255,))
+    if off:
+        draw.rectangle((1, 1, w - 2, h - 2), outline=(34, 34, 34, 255))
+    return img
+
+
+def paint_strip(w, h, state, label, fonts, look=""):
+    """A settings row: a framed bar with its caption at the left; greyed when unavailable."""
+    on = (look or state) != "off"
+    img = blank(w, h)
+    skin.framed_shape(img, (0, 0, w, h), 6, (42, 42, 42) if on else (34, 34, 34), SURFACE,
+                      GREY if on else (48, 48, 48))
+    accent = Image.new("RGBA", (3, h - 12), (YELLOW if on else (70, 70, 70)) + (255,))
+    img.alpha_composite(accent, (6, 6))
+    draw_lines(img, label, fonts, (15, 3, min(w - 8, 178), h - 3),
+               YELLOW if on else DIM_TEXT, largest=13, align="left")
+    return flatten(img, PAGE)
+
+
+def paint_section(w, h, state, label, fonts, look=""):
+    """A column heading bar of the status page: yellow rule and caption when on, grey when off."""
+    on = (look or state) != "off"
+    img = Image.new("RGBA", (w, h), PAGE + (255,))
+    fill = skin.gradient(w, h, (46, 46, 46), (34, 34, 34)) if on else \
+        skin.gradient(w, h, (34, 34, 34), (30, 30, 30))
+    skin.paint_through(img, skin.rounded_mask((w, h), (0, 0, w, h), 4), fill)
+    draw = ImageDraw.Draw(img)
+    draw.rectangle((0, h - 2, w - 1, h - 1), fill=(YELLOW if on else (60, 60, 60)) + (255,))
+    skin.draw_label(img, label, fonts, (10, 1, w - 10, h - 3), WHITE if on else DIM_TEXT,
+                    align="left", largest=13)
+    return img
+
+
+def paint_frame(w, h, state, label, fonts, look=""):
+    """An outline around a chosen (yellow) or unchosen (grey) item; the inside is surface."""
+    on = lit(look, state)
+    img = blank(w, h)
+    skin.framed_shape(img, (0, 0, w, h), 6, SURFACE, SURFACE, YELLOW if on else (58, 58, 58))
+    if on:
+        skin.framed_shape(img, (1, 1, w - 1, h - 1), 5, SURFACE, SURFACE, (150, 125, 0))
+    return flatten(img, PAGE)
+
+
+def paint_panel(w, h, state, label, fonts, look=""):
+    """A framed panel, title at the top left; looks active/on (yellow), off (greyed)."""
+    off = (look or state) == "off"
+    img = blank(w, h)
+    skin.framed_shape(img, (0, 0, w, h), 8, (40, 40, 40) if not off else (32, 32, 32),
+                      SURFACE, GREY if not off else (50, 50, 50))
+    lines = lines_of(label)
+    if lines:
+        band = min(24, max(12, h // 3))
+        skin.draw_label(img, lines[0], fonts, (12, 3, w - 12, band), DIM_TEXT if off else YELLOW,
+                        align="left", largest=14)
+        ImageDraw.Draw(img).line((12, band + 1, w - 13, band + 1),
+                                 fill=((60, 60, 60) if off else ORANGE) + (255,))
+        if len(lines) > 1:
+            draw_lines(img, "|".join(lines[1:]), fonts, (16, band + 6, w - 16, h - 8),
+                       (110, 110, 110) if off else WHITE, bold=False, largest=14)
+    return flatten(img, PAGE)
+
+
+def paint_title(w, h, state, label, fonts, look=""):
+    """A window's title bar: caption in yellow over a band that fades to orange at the right."""
+    img = Image.new("RGBA", (w, h), SURFACE + (255,))
+    img.alpha_composite(skin.gradient(w, h, (44, 44, 44), (34, 34, 34)))
+    draw = ImageDraw.Draw(img)
+    for x in range(w):
+        draw.point((x, h - 1), fill=mix(YELLOW, ORANGE, x / max(1, w - 1)) + (255,))
+    skin.draw_label(img, label, fonts, (8, 1, w - 8, h - 2), YELLOW, align="left", largest=15)
+    return img
+
+
+def paint_line(w, h, state, label, fonts, look=""):
+    """A separator line that fades out at both ends."""
+    img = Image.new("RGBA", (w, h), SURFACE + (255,))
+    for x in range(w):
+        t = min(1.0, min(x, w - 1 - x) / max(1, w * 0.15))
+        for y in range(h):
+            img.putpixel((x, y), mix(SURFACE, GREY, t) + (255,))
+    return img
+
+
+def paint_caption(w, h, state, label, fonts, look=""):
+    """A caption drawn as a picture: yellow when on, grey when off."""
+    img = Image.new("RGBA", (w, h), PAGE + (255,))
+    skin.draw_label(img, label, fonts, (0, 0, w, h), YELLOW if lit(look, state) else DIM_TEXT,
+                    align="left", largest=13)
+    return img
+
+
+# --- indicators --------------------------------------------------------------
+
+def lamp_colours(look, state):
+    key = look or state
+    if key == "error":
+        return (255, 70, 40), (150, 20, 10)
+    if lit(look, state):
+        return (255, 236, 110), (255, 150, 0)
+    return (78, 78, 78), (40, 40, 40)
+
+
+def paint_lamp(w, h, state, label, fonts, look=""):
+    """A round lamp: lit yellow with a glow, unlit dark grey, error red; label in the middle."""
+    centre, edge = lamp_colours(look, state)
+    on = centre[0] > 200
+    img = Image.new("RGBA", (w, h), PAGE + (255,))
+    side = min(w, h)
+    x0, y0 = (w - side) / 2, (h - side) / 2
+    if on:
+        glow = skin.shape_mask((w, h), lambda d, s: d.ellipse(
+            (x0 * s, y0 * s, (x0 + side) * s, (y0 + side) * s), fill=90))
+        skin.paint_through(img, glow, edge)
+    inset = side * 0.16
+
+    def body(d, s):
+        d.ellipse(((x0 + inset) * s, (y0 + inset) * s, (x0 + side - inset) * s,
+                   (y0 + side - inset) * s), fill=255)
+    big = side - 2 * inset
+    shade = skin.gradient(w, h, centre, edge) if big > 0 else centre
+    skin.paint_through(img, skin.shape_mask((w, h), body), (30, 30, 30))
+    inner = inset + max(1, big * 0.08)
+
+    def core(d, s):
+        d.ellipse(((x0 + inner) * s, (y0 + inner) * s, (x0 + side - inner) * s,
+                   (y0 + side - inner) * s), fill=255)
+    skin.paint_through(img, skin.shape_mask((w, h), core), shade)
+    if label:
+        skin.draw_label(img, label, fonts, (0, 0, w, h), DARK_GREY if on else (150, 150, 150),
+                        largest=max(7, side // 2))
+    return img
+
+
+def paint_glow(w, h, state, label, fonts, look=""):
+    """A lamp's light with its own transparency: laid over a lamp by the LED and the pendulum."""
+    img = blank(w, h)
+    colour = ORANGE if look == "orange" else YELLOW
+    cx, cy = (w - 1) / 2, (h - 1) / 2
+    r = min(w, h) / 2
+    for y in range(h):
+        for x in range(w):
+            d = math.hypot((x - cx) * (min(w, h) / w), (y - cy) * (min(w, h) / h)) / r
+            if d < 1:
+                a = (1 - d) ** 1.4
+                img.putpixel((x, y), mix(colour, WHITE, max(0.0, 0.6 - d)) + (round(255 * a),))
+    return img
+
+
+def paint_mark(w, h, state, label, fonts, look=""):
+    """A position mark on a strip: a slim tab, yellow when reached, dark when not."""
+    on = lit(look, state)
+    img = Image.new("RGBA", (w, h), SURFACE + (255,))
+    if w < 4 or h < 8:  # a hairline marker under a bar
+        return Image.new("RGBA", (w, h), (YELLOW if on else (70, 70, 70)) + (255,))
+    top, bottom = ((255, 226, 60), (255, 150, 0)) if on else ((62, 62, 62), (48, 48, 48))
+    skin.framed_shape(img, (1, 2, w - 1, h - 2), min(4, w // 3), top, bottom,
+                      (255, 240, 160) if on else (80, 80, 80))
+    draw_lines(img, label, fonts, (2, 4, w - 2, h - 4), DARK_GREY if on else (160, 160, 160),
+               largest=12)
+    return img
+
+
+def paint_bar(w, h, state, label, fonts, look=""):
+    """A progress bar's backgrounds (off, n) and its fill (fill): a rounded groove and a yellow run."""
+    img = Image.new("RGBA", (w, h), PAGE + (255,))
+    r = min(h // 2, 6)
+    if look == "fill":
+        fill = Image.new("RGBA", (w, h))
+        fill.putdata([mix(YELLOW, ORANGE, x / max(1, w - 1)) + (255,) for y in range(h)
+                      for x in range(w)])
+        skin.paint_through(img, skin.rounded_mask((w, h), (0, 0, w, h), r), fill)
+        shine = skin.rounded_mask((w, h), (1, 1, w - 1, max(2, h // 2)), r)
+        skin.paint_through_alpha(img, shine, Image.new("RGBA", (w, h), (255, 255, 255, 60)))
+        return img
+    on = look != "off"
+    skin.framed_shape(img, (0, 0, w, h), r, (18, 18, 18), (28, 28, 28) if on else (24, 24, 24),
+                      GREY if on else (48, 48, 48))
+    if on:
+        draw = ImageDraw.Draw(img)
+        for i in range(1, 10):  # tenths ticks
+            x = round(w * i / 10)
+            draw.line((x, h - 4, x, h - 3), fill=(70, 70, 70, 255))
+    return img
+
+
+def paint_track(w, h, state, label, fonts, look=""):
+    """A slider's track: a groove along the middle with a scale; dim when off."""
+    on = look != "off"
+    img = Image.new("RGBA", (w, h), SURFACE + (255,))
+    cy = h // 2
+    skin.framed_shape(img, (4, cy - 3, w - 4, cy + 3), 3, (14, 14, 14), (22, 22, 22),
+                      (90, 90, 90) if on else (50, 50, 50))
+    draw = ImageDraw.Draw(img)
+    for i in range(11):
+        x = 8 + round((w - 17) * i / 10)
+        tall = 5 if i % 5 == 0 else 3
+        draw.line((x, cy + 6, x, cy + 6 + tall), fill=(YELLOW if on else (64, 64, 64)) + (255,))
+    return img
+
+
+def paint_thumb(w, h, state, label, fonts, look=""):
+    """A slider's thumb: a yellow grip (off: grey), with its own transparency."""
+    on = (look or state) != "off"
+    img = blank(w, h)
+    top, bottom = ((255, 228, 70), (240, 170, 0)) if on else ((96, 96, 96), (70, 70, 70))
+    skin.framed_shape(img, (0, 0, w, h), max(2, w // 3), top, bottom,
+                      (255, 244, 170) if on else (120, 120, 120))
+    draw = ImageDraw.Draw(img)
+    for dx in (-2, 0, 2):
+        x = w // 2 + dx
+        draw.line((x, h // 2 - 4, x, h // 2 + 4), fill=(DARK_GREY if on else (50, 50, 50)) + (255,))
+    return img
+
+
+def paint_scale(w, h, state, label, fonts, look=""):
+    """The ground of an indicator strip that draws its own scale and labels over it."""
+    img = Image.new("RGBA", (w, h), SURFACE + (255,))
+    skin.framed_shape(img, (0, 0, w, h), 6, (36, 36, 36), (26, 26, 26), (56, 56, 56))
+    return img
+
+
+def paint_dial(w, h, state, label, fonts, look=""):
+    """The pendulum's dial: a dark disc with a yellow arc over the swing of the element."""
+    img = Image.new("RGBA", (w, h), PAGE + (255,))
+    cx, cy = 75, 64  # the element's pivot on the control
+
+    def disc(d, s):
+        d.ellipse(((cx - 58) * s, (cy - 58) * s, (cx + 50) * s, (cy + 62) * s), fill=255)
+    skin.paint_through(img, skin.shape_mask((w, h), disc), (34, 34, 34))
+
+    def arc(d, s):
+        d.arc(((cx - 48) * s, (cy - 48) * s, (cx + 48) * s, (cy + 48) * s), 90, 146,
+              fill=255, width=3 * s)
+    skin.paint_through(img, skin.shape_mask((w, h), arc), ORANGE)
+
+    def ticks(d, s):
+        for i in range(5):
+            a = math.radians(90 + i * 14)
+            d.line(((cx + math.cos(a) * 40) * s, (cy + math.sin(a) * 40) * s,
+                    (cx + math.cos(a) * 52) * s, (cy + math.sin(a) * 52) * s), fill=255, width=s * 2)
+    skin.paint_through(img, skin.shape_mask((w, h), ticks), YELLOW)
+    return img
+
+
+def paint_element(w, h, state, label, fonts, look=""):
+    """The pendulum's swinging element, hung from the pivot (60, 60), with its transparency."""
+    img = blank(w, h)
+    colour = WHITE if look != "grey" else (180, 180, 180)
+
+    def arm(d, s):
+        d.rounded_rectangle(((60 - 7) * s, 54 * s, (60 + 7) * s, (h - 4) * s), radius=7 * s, fill=255)
+        d.ellipse(((60 - 12) * s, 48 * s, (60 + 12) * s, 72 * s), fill=255)
+    skin.paint_through(img, skin.shape_mask((w, h), arm), colour)
+
+    def hole(d, s):
+        d.ellipse(((60 - 5) * s, 55 * s, (60 + 5) * s, 65 * s), fill=255)
+    skin.paint_through(img, skin.shape_mask((w, h), hole), ORANGE)
+    return img
+
+
+def paint_scheme(w, h, state, label, fonts, look=""):
+    """A part of the connection picture (program, adapter, unit): lit yellow or greyed."""
+    on = (look or "on") in ("on", "n")
+    img = Image.new("RGBA", (w, h), PAGE + (255,))
+    ink = YELLOW if on else (74, 74, 74)
+    body = (44, 44, 44) if on else (32, 32, 32)
+    m = max(6, min(w, h) // 8)
+    skin.framed_shape(img, (m, m, w - m, h - m - 18), 10, body, (30, 30, 30), ink)
+    # Screen, device and cable hints, the same drawing for every part.
+    inner = (m + 12, m + 12, w - m - 12, h - m - 34)
+    skin.framed_shape(img, inner, 4, (22, 22, 22), (18, 18, 18), ORANGE if on else (56, 56, 56))
+    draw = ImageDraw.Draw(img)
+    for i in range(3):
+        y = inner[1] + 8 + i * 8
+        if y < inner[3] - 4:
+            draw.line((inner[0] + 8, y, inner[2] - 8 - i * 14, y), fill=ink + (255,), width=2)
+    lines = lines_of(label)
+    if lines:
+        skin.draw_label(img, lines[0], fonts, (m, h - m - 16, w - m, h - 2),
+                        WHITE if on else DIM_TEXT, largest=13)
+    return img
+
+
+def paint_wire(w, h, state, label, fonts, look=""):
+    """The link between two parts of the connection picture: a cable with its end dots."""
+    on = look == "on"
+    img = Image.new("RGBA", (w, h), PAGE + (255,))
+    ink = YELLOW if on else (64, 64, 64)
+    cy = h / 2
+
+    def cable(d, s):
+        d.line((5 * s, cy * s, (w - 5) * s, cy * s), fill=255, width=3 * s)
+        for x in (5, w - 5):
+            d.ellipse(((x - 4) * s, (cy - 4) * s, (x + 4) * s, (cy + 4) * s), fill=255)
+    skin.paint_through(img, skin.shape_mask((w, h), cable), ink)
+    if on:
+        def dashes(d, s):
+            for x in range(12, w - 12, 8):
+                d.line((x * s, (cy - 1) * s, (x + 3) * s, (cy - 1) * s), fill=255, width=s)
+        skin.paint_through(img, skin.shape_mask((w, h), dashes), WHITE)
+    return img
+
+
+def paint_status(w, h, state, label, fonts, look=""):
+    """A picture of the bottom bar: a small lamp and a caption (on, search, off, warn)."""
+    colours = {"on": YELLOW, "search": ORANGE, "warn": ORANGE, "off": (80, 80, 80)}
+    ink = colours.get(look, (80, 80, 80))
+    img = Image.new("RGBA", (w, h), (20, 20, 20, 255))
+    draw = ImageDraw.Draw(img)
+    draw.line((0, 0, w - 1, 0), fill=GREY + (255,))
+    draw.line((0, 1, 0, h - 1), fill=(34, 34, 34, 255))
+    lamp = skin.shape_mask((w, h), lambda d, s: d.ellipse((8 * s, (h / 2 - 4) * s, 16 * s,
+                                                           (h / 2 + 4) * s), fill=255))
+    skin.paint_through(img, lamp, ink)
+    skin.draw_label(img, label, fonts, (22, 4, w - 6, h - 3),
+                    WHITE if look in ("on", "search", "warn") else DIM_TEXT, align="left", largest=12)
+    return img
+
+
+def paint_logo(w, h, state, label, fonts, look=""):
+    """The program's mark as a picture on a window: the icon over the window's surface."""
+    return flatten(skin.paint_icon(w, h, state, label, fonts), SURFACE)
+
+
+PAINTERS = {
+    "logo": (paint_logo, ("",)),
+    # style: (painter, the looks it accepts after a colon; None: no colon allowed)
+    "push": (paint_push, ("", "accent", "unavailable")),
+    "glyph": (paint_glyph, GLYPHS),
+    "radio": (paint_radio, ("",)),
+    "check": (paint_check, ("",)),
+    "menu_tab": (paint_tab, ("",)),
+    "link": (paint_link, ("",)),
+    "dtc": (paint_dtc, ("on", "off")),
+    "page": (paint_page, ("", "off")),
+    "strip": (paint_strip, ("", "on", "off")),
+    "section": (paint_section, ("", "off")),
+    "frame": (paint_frame, ("on", "off")),
+    "box": (paint_panel, ("", "active", "off")),
+    "title": (paint_title, ("",)),
+    "line": (paint_line, ("",)),
+    "caption": (paint_caption, ("on", "off")),
+    "lamp": (paint_lamp, ("", "on", "off", "error")),
+    "glow": (paint_glow, ("", "orange")),
+    "mark": (paint_mark, ("", "on", "off")),
+    "bar": (paint_bar, ("off", "on", "fill")),
+    "track": (paint_track, ("on", "off")),
+    "thumb": (paint_thumb, ("", "off")),
+    "scale": (paint_scale, ("",)),
+    "dial": (paint_dial, ("",)),
+    "element": (paint_element, ("", "grey")),
+    "scheme": (paint_scheme, ("on", "off")),
+    "wire": (paint_wire, ("on", "off")),
+    "status": (paint_status, ("on", "search", "warn", "off")),
+}
