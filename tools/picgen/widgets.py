@@ -82,7 +82,7 @@ def paint_push(w, h, state, label, fonts, look=""):
     if look == "unavailable":  # an option this unit cannot take: dimmer words, orange corner
         text = mix(st.text, st.fill_bottom, 0.45)
     draw_lines(img, label, fonts, (pad, pad + st.press, w - pad, h - pad + st.press), text,
-               largest=15)
+               largest=15 if len(lines_of(label)) < 2 else 10)
     if look == "unavailable":
         corner = max(4, min(w, h) // 4)
 
@@ -223,12 +223,22 @@ def paint_dtc(w, h, state, label, fonts, look):
 # --- surfaces --------------------------------------------------------------
 
 def paint_page(w, h, state, label, fonts, look=""):
-    """A page or window area: flat surface, faint frame, caption lines in the look's colour."""
+    """A page or window area: flat surface, faint frame, and the label's items: "#x,y,w,h" a
+    framed field of the surface that controls stand on, "x,y,TEXT" a caption."""
     off = look == "off"
     img = Image.new("RGBA", (w, h), PAGE + (255,))
     draw = ImageDraw.Draw(img)
     draw.rectangle((0, 0, w - 1, h - 1), outline=(40, 40, 40, 255))
-    for i, text in enumerate(lines_of(label)):  # captions: "x,y,TEXT"
+    items = lines_of(label)
+    for text in items:
+        if text.startswith("#"):
+            x, y, fw, fh = (int(v) for v in text[1:].split(","))
+            skin.framed_shape(img, (x, y, x + fw, y + fh), 6, SURFACE, SURFACE,
+                              (48, 48, 48) if off else (60, 60, 60))
+    draw = ImageDraw.Draw(img)
+    for text in items:
+        if text.startswith("#"):
+            continue
         x, y, words = text.split(",", 2)
         font = fonts.get(13, True)
         draw.text((int(x), int(y)), words, font=font, fill=(DIM_TEXT if off else YELLOW) + (255,))
@@ -243,8 +253,9 @@ def paint_strip(w, h, state, label, fonts, look=""):
     """A settings row: a framed bar with its caption at the left; greyed when unavailable."""
     on = (look or state) != "off"
     img = blank(w, h)
-    skin.framed_shape(img, (0, 0, w, h), 6, (42, 42, 42) if on else (34, 34, 34), SURFACE,
-                      GREY if on else (48, 48, 48))
+    # A flat inside, so that the buttons, sliders and entries on it blend in.
+    skin.framed_shape(img, (0, 0, w, h), 6, SURFACE, SURFACE, GREY if on else (48, 48, 48))
+    ImageDraw.Draw(img).line((6, 1, w - 7, 1), fill=((62, 62, 62) if on else (40, 40, 40)) + (255,))
     accent = Image.new("RGBA", (3, h - 12), (YELLOW if on else (70, 70, 70)) + (255,))
     img.alpha_composite(accent, (6, 6))
     draw_lines(img, label, fonts, (15, 3, min(w - 8, 178), h - 3),
@@ -280,8 +291,7 @@ def paint_panel(w, h, state, label, fonts, look=""):
     """A framed panel, title at the top left; looks active/on (yellow), off (greyed)."""
     off = (look or state) == "off"
     img = blank(w, h)
-    skin.framed_shape(img, (0, 0, w, h), 8, (40, 40, 40) if not off else (32, 32, 32),
-                      SURFACE, GREY if not off else (50, 50, 50))
+    skin.framed_shape(img, (0, 0, w, h), 8, SURFACE, SURFACE, GREY if not off else (50, 50, 50))
     lines = lines_of(label)
     if lines:
         band = min(24, max(12, h // 3))
