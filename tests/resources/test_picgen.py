@@ -109,11 +109,11 @@ class GeneratorOutput(unittest.TestCase):
 
 # Every painter of the pages and windows with each of its looks, as one manifest.
 sys.path.insert(0, os.path.dirname(PICGEN))
-import widgets  # noqa: E402
+import picgen  # noqa: E402
 
 EVERY_WIDGET = "\n".join(
     f'p_x {name}_{look or "plain"} 37 23 {"n,ro,a,roa,c,off,offa" if name in ("push", "glyph", "radio", "check", "menu_tab", "dtc", "link") else "-"} "AB|C" {name}{":" + look if look else ""}'
-    for name, (_paint, looks) in sorted(widgets.PAINTERS.items()) for look in looks
+    for name, (_paint, looks) in sorted(picgen.LOOK_STYLES.items()) for look in looks
     if name != "page") + '\np_x page 300 200 - "10,10,CAPTION" page\n'
 
 

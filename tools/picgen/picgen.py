@@ -7,7 +7,7 @@ Manifest lines (text after # is a comment):
 
 states is "-" for one picture <base>.png, or a comma list of the state
 suffixes n, ro, a, roa, c, off, offa giving <base>_<state>.png each; style
-names a painter of skin.py or widgets.py, for the latter optionally with a
+names a painter of skin.py, widgets.py or gauges.py, for the latter two with a
 look after a colon ("lamp:on"). Pictures go to OUT/<lang>/<folder>/.
 
 Pictures are painted by a pool of worker processes, one per core. With
@@ -32,7 +32,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import sheets  # noqa: E402  (needs the path above)
 import skin  # noqa: E402
+import gauges  # noqa: E402
 import widgets  # noqa: E402
+
+# The painters that take a look after a colon: style -> (painter, accepted looks).
+LOOK_STYLES = {**widgets.PAINTERS, **gauges.PAINTERS}
 
 MAX_SIDE = 4096
 FOLDER_RE = re.compile(r"^[A-Za-z0-9_-]+(/[A-Za-z0-9_-]+)*$")
@@ -98,12 +102,12 @@ def style_problem(style):
     name, _, look = style.partition(":")
     if name in skin.PAINTERS and not look and ":" not in style:
         return None
-    if name in widgets.PAINTERS:
-        looks = widgets.PAINTERS[name][1]
+    if name in LOOK_STYLES:
+        looks = LOOK_STYLES[name][1]
         if look in looks:
             return None
         return f"style '{name}' has no look '{look}' (known: {', '.join(l or '(none)' for l in looks)})"
-    known = sorted(set(skin.PAINTERS) | set(widgets.PAINTERS))
+    known = sorted(set(skin.PAINTERS) | set(LOOK_STYLES))
     return f"unknown style '{style}' (known: {', '.join(known)})"
 
 
@@ -112,7 +116,7 @@ def painter_of(style):
     name, _, look = style.partition(":")
     if name in skin.PAINTERS:
         return skin.PAINTERS[name]
-    paint = widgets.PAINTERS[name][0]
+    paint = LOOK_STYLES[name][0]
     return lambda w, h, state, label, fonts: paint(w, h, state, label, fonts, look)
 
 
