@@ -289,7 +289,7 @@ def paint_frame(w, h, state, label, fonts, look=""):
 
 def paint_panel(w, h, state, label, fonts, look=""):
     """A framed panel, title at the top left; looks active/on (yellow), off (greyed)."""
-    off = (look or state) == "off"
+    off = (look or state) in ("off", "fail")
     img = blank(w, h)
     skin.framed_shape(img, (0, 0, w, h), 8, SURFACE, SURFACE, GREY if not off else (50, 50, 50))
     lines = lines_of(label)
@@ -302,6 +302,47 @@ def paint_panel(w, h, state, label, fonts, look=""):
         if len(lines) > 1:
             draw_lines(img, "|".join(lines[1:]), fonts, (16, band + 6, w - 16, h - 8),
                        (110, 110, 110) if off else WHITE, bold=False, largest=14)
+    if look.startswith("step"):  # a lever over three positions, the step's position lit
+        reached = int(look[4:])
+        cx, cy, r = w / 2, h * 0.16, h * 0.5
+        angles = [math.radians(a) for a in (125, 90, 55)]
+
+        def arc(d, s):
+            d.arc(((cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s), 50, 130,
+                  fill=255, width=3 * s)
+        skin.paint_through(img, skin.shape_mask((w, h), arc), GREY)
+        for i, a in enumerate(angles, 1):
+            x, y = cx + math.cos(a) * r, cy + math.sin(a) * r
+            radius = 11 if i == reached else 8
+
+            def dot(d, s, x=x, y=y, radius=radius):
+                d.ellipse(((x - radius) * s, (y - radius) * s, (x + radius) * s, (y + radius) * s),
+                          fill=255)
+            skin.paint_through(img, skin.shape_mask((w, h), dot), YELLOW if i == reached else
+                               (70, 70, 70))
+        a = angles[reached - 1]
+
+        def lever(d, s):
+            d.line((cx * s, cy * s, (cx + math.cos(a) * r * 0.78) * s,
+                    (cy + math.sin(a) * r * 0.78) * s), fill=255, width=6 * s)
+            d.ellipse(((cx - 9) * s, (cy - 9) * s, (cx + 9) * s, (cy + 9) * s), fill=255)
+        skin.paint_through(img, skin.shape_mask((w, h), lever), WHITE)
+    if look == "fail":  # a warning sign above the window's own message line
+        side = min(w, h) * 0.36
+        cx, top = w / 2, h * 0.12
+
+        def sign(d, s):
+            d.polygon([(cx * s, top * s), ((cx + side * 0.58) * s, (top + side) * s),
+                       ((cx - side * 0.58) * s, (top + side) * s)], fill=255)
+        skin.paint_through(img, skin.shape_mask((w, h), sign), ORANGE)
+
+        def mark(d, s):
+            d.rounded_rectangle(((cx - side * 0.05) * s, (top + side * 0.3) * s,
+                                 (cx + side * 0.05) * s, (top + side * 0.68) * s),
+                                radius=side * 0.04 * s, fill=255)
+            d.ellipse(((cx - side * 0.06) * s, (top + side * 0.76) * s,
+                       (cx + side * 0.06) * s, (top + side * 0.88) * s), fill=255)
+        skin.paint_through(img, skin.shape_mask((w, h), mark), DARK_GREY)
     return flatten(img, PAGE)
 
 
@@ -353,7 +394,7 @@ PAINTERS = {
     "strip": (paint_strip, ("", "on", "off")),
     "section": (paint_section, ("", "off")),
     "frame": (paint_frame, ("on", "off")),
-    "box": (paint_panel, ("", "active", "off")),
+    "box": (paint_panel, ("", "active", "off", "fail", "step1", "step2", "step3")),
     "title": (paint_title, ("",)),
     "line": (paint_line, ("",)),
     "caption": (paint_caption, ("on", "off")),
