@@ -150,24 +150,22 @@ def paint_glyph(w, h, state, label, fonts, look):
 
 
 def paint_radio(w, h, state, label, fonts, look=""):
-    """A round choice box: a dot when chosen."""
+    """A round choice box: a yellow ring and dot when chosen, a grey ring when not."""
     st = LOOKS[state]
+    chosen = state in ("a", "roa", "offa")
+    ring = {"a": YELLOW, "roa": (255, 236, 140), "offa": (134, 118, 52)}.get(state, st.border)
     img = blank(w, h)
     side = min(w, h)
 
-    def ring(d, s):
-        d.ellipse((0, 0, side * s - 1, side * s - 1), fill=255)
-    skin.paint_through(img, skin.shape_mask((w, h), ring), st.border)
-
-    def inner(d, s):
-        d.ellipse((s, s, (side - 1) * s - 1, (side - 1) * s - 1), fill=255)
-    skin.paint_through(img, skin.shape_mask((w, h), inner), mix(st.fill_top, (20, 20, 20), 0.5)
-                       if state in ("a", "roa", "offa") else st.fill_bottom)
-    if state in ("a", "roa", "offa"):
-        def dot(d, s):
-            q = side * 0.28 * s
-            d.ellipse((q, q, side * s - q, side * s - q), fill=255)
-        skin.paint_through(img, skin.shape_mask((w, h), dot), st.fill_top)
+    def disc(inset):
+        def paint(d, s):
+            d.ellipse((inset * s, inset * s, (side - inset) * s - 1, (side - inset) * s - 1),
+                      fill=255)
+        return skin.shape_mask((w, h), paint)
+    skin.paint_through(img, disc(0), ring)
+    skin.paint_through(img, disc(1.5), (26, 26, 26) if chosen else st.fill_bottom)
+    if chosen:
+        skin.paint_through(img, disc(side * 0.3), ring)
     return flatten(img, SURFACE)
 
 
