@@ -30,9 +30,9 @@ import sys
 sys.dont_write_bytecode = True  # never leave caches in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import sheets  # noqa: E402  (needs the path above)
+import gauges  # noqa: E402  (needs the path above)
+import sheets  # noqa: E402
 import skin  # noqa: E402
-import gauges  # noqa: E402
 import widgets  # noqa: E402
 
 # The painters that take a look after a colon: style -> (painter, accepted looks).
@@ -212,6 +212,8 @@ def main(argv=None):
 
     if not re.match(r"^[a-z]{2,3}$", args.lang):
         parser.error(f"bad language code '{args.lang}'")
+    if args.jobs < 0:
+        parser.error("--jobs must be 0 (one per core) or more")
     try:
         with open(args.manifest, encoding="utf-8") as manifest:
             entries = parse_manifest(manifest.read(), os.path.basename(args.manifest))
