@@ -1,5 +1,6 @@
 """The picture generator, run as the build runs it: manifest in, PNG files out."""
 
+import io
 import os
 import subprocess
 import sys
@@ -60,7 +61,9 @@ class GeneratorOutput(unittest.TestCase):
         cls.files = tree(cls.runs[0])
 
     def picture(self, relative):
-        return Image.open(os.path.join(self.runs[0], relative))
+        with Image.open(os.path.join(self.runs[0], relative)) as image:
+            image.load()
+            return image
 
     def test_same_manifest_gives_the_same_bytes(self):
         self.assertEqual(self.files, tree(self.runs[1]))
@@ -104,6 +107,32 @@ class GeneratorOutput(unittest.TestCase):
         self.assertEqual(icon.getpixel((0, 0))[3], 0)   # rounded corner
 
 
+# Every painter of the pages and windows with each of its looks, as one manifest.
+sys.path.insert(0, os.path.dirname(PICGEN))
+import picgen  # noqa: E402
+
+EVERY_WIDGET = "\n".join(
+    f'p_x {name}_{look or "plain"} 37 23 {"n,ro,a,roa,c,off,offa" if name in ("push", "glyph", "radio", "check", "menu_tab", "dtc", "link") else "-"} "AB|C" {name}{":" + look if look else ""}'
+    for name, (_paint, looks) in sorted(picgen.LOOK_STYLES.items()) for look in looks
+    if name != "page") + '\np_x page 300 200 - "10,10,CAPTION" page\n'
+
+
+class ParallelPainting(unittest.TestCase):
+    def test_every_widget_look_is_painted_the_same_in_parallel_and_alone(self):
+        outputs = []
+        for jobs in ("1", "0"):
+            with tempfile.TemporaryDirectory() as folder:
+                result = run_picgen(EVERY_WIDGET, folder, "--jobs", jobs)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                outputs.append(tree(os.path.join(folder, "images")))
+        self.assertEqual(outputs[0], outputs[1])
+        self.assertGreater(len(outputs[0]), 150)
+        for relative, data in outputs[0].items():
+            with self.subTest(relative):
+                size = (300, 200) if relative.endswith("page.png") else (37, 23)
+                self.assertEqual(Image.open(io.BytesIO(data)).size, size)
+
+
 class ManifestErrors(unittest.TestCase):
     CASES = [
         ("too few fields", 'main a 10 10 - "x"', "expected 7 fields"),
@@ -117,6 +146,8 @@ class ManifestErrors(unittest.TestCase):
         ("base with extension", 'main a.png 10 10 - "x" button', "bad base name"),
         ("open quote", 'main a 10 10 - "x button', "No closing quotation"),
         ("same file twice", 'main ok 12 12 - "x" button', "main/ok.png is already made by line 1"),
+        ("unknown look", 'main a 10 10 - "x" lamp:blue', "style 'lamp' has no look 'blue'"),
+        ("look on a plain style", 'main a 10 10 - "x" button:on', "unknown style 'button:on'"),
     ]
 
     def test_bad_lines_are_refused_with_their_line_number_and_nothing_is_written(self):

@@ -7,7 +7,12 @@ Manifest lines (text after # is a comment):
 
 states is "-" for one picture <base>.png, or a comma list of the state
 suffixes n, ro, a, roa, c, off, offa giving <base>_<state>.png each; style
-names a painter of skin.py. Pictures go to OUT/<lang>/<folder>/.
+names a painter of skin.py, widgets.py or gauges.py, for the latter two with a
+look after a colon ("lamp:on"). Pictures go to OUT/<lang>/<folder>/.
+
+Pictures are painted by a pool of worker processes, one per core. With
+--sheets DIR, one contact sheet per folder (every picture with its name) is
+written to DIR for review.
 
 The same manifest and fonts give the same bytes. A picture that an earlier
 run made (listed in the stamp file) and that the manifest no longer names is
@@ -16,6 +21,7 @@ removed; nothing else in OUT is touched.
 
 import argparse
 import io
+import multiprocessing
 import os
 import re
 import shlex
@@ -24,7 +30,13 @@ import sys
 sys.dont_write_bytecode = True  # never leave caches in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import skin  # noqa: E402  (needs the path above)
+import gauges  # noqa: E402  (needs the path above)
+import sheets  # noqa: E402
+import skin  # noqa: E402
+import widgets  # noqa: E402
+
+# The painters that take a look after a colon: style -> (painter, accepted looks).
+LOOK_STYLES = {**widgets.PAINTERS, **gauges.PAINTERS}
 
 MAX_SIDE = 4096
 FOLDER_RE = re.compile(r"^[A-Za-z0-9_-]+(/[A-Za-z0-9_-]+)*$")
@@ -73,9 +85,9 @@ def parse_manifest(text, source="manifest"):
                                         f"(known: {', '.join(skin.STATES)}, or -)")
             if len(set(state_list)) != len(state_list):
                 raise ManifestError(f"{where}: a state is listed twice in '{states}'")
-        if style not in skin.PAINTERS:
-            raise ManifestError(f"{where}: unknown style '{style}' "
-                                f"(known: {', '.join(sorted(skin.PAINTERS))})")
+        problem = style_problem(style)
+        if problem:
+            raise ManifestError(f"{where}: {problem}")
         for state in state_list:
             path = output_path(folder, base, state)
             if path in seen:
@@ -83,6 +95,29 @@ def parse_manifest(text, source="manifest"):
             seen[path] = number
         entries.append((folder, base, size[0], size[1], state_list, label, style))
     return entries
+
+
+def style_problem(style):
+    """Why style names no painter, or None when it does."""
+    name, _, look = style.partition(":")
+    if name in skin.PAINTERS and not look and ":" not in style:
+        return None
+    if name in LOOK_STYLES:
+        looks = LOOK_STYLES[name][1]
+        if look in looks:
+            return None
+        return f"style '{name}' has no look '{look}' (known: {', '.join(l or '(none)' for l in looks)})"
+    known = sorted(set(skin.PAINTERS) | set(LOOK_STYLES))
+    return f"unknown style '{style}' (known: {', '.join(known)})"
+
+
+def painter_of(style):
+    """A function (width, height, state, label, fonts) -> RGBA picture for a valid style."""
+    name, _, look = style.partition(":")
+    if name in skin.PAINTERS:
+        return skin.PAINTERS[name]
+    paint = LOOK_STYLES[name][0]
+    return lambda w, h, state, label, fonts: paint(w, h, state, label, fonts, look)
 
 
 def output_path(folder, base, state):
@@ -93,7 +128,7 @@ def output_path(folder, base, state):
 def render(entry, fonts):
     """Yields (relative path, PNG bytes) for each picture of one manifest entry."""
     folder, base, width, height, states, label, style = entry
-    painter = skin.PAINTERS[style]
+    painter = painter_of(style)
     for state in states:
         image = painter(width, height, state or skin.PLAIN_STATE, label, fonts)
         if image.size != (width, height):
@@ -103,6 +138,43 @@ def render(entry, fonts):
         buffer = io.BytesIO()
         image.save(buffer, format="PNG", optimize=False, compress_level=9)
         yield output_path(folder, base, state), buffer.getvalue()
+
+
+_fonts = None  # the label fonts of this process (each worker loads its own)
+
+
+def _load_fonts(paths):
+    global _fonts
+    _fonts = skin.Fonts(*paths)
+
+
+def check_fonts(regular, bold):
+    fonts = skin.Fonts(regular, bold)
+    fonts.get(12, False)
+    fonts.get(12, True)
+
+
+def _render_entry(entry):
+    return list(render(entry, _fonts))
+
+
+def paint_all(entries, font_paths, jobs=0):
+    """[(relative path, PNG bytes)] of every entry, in manifest order, painted in parallel."""
+    jobs = jobs or os.cpu_count() or 1
+    if jobs == 1 or len(entries) < 2:
+        _load_fonts(font_paths)
+        results = [_render_entry(entry) for entry in entries]
+    else:
+        # The largest pictures first, so that no worker is left with a big one at the end.
+        order = sorted(range(len(entries)), key=lambda i: -entries[i][2] * entries[i][3] *
+                       len(entries[i][4]))
+        context = multiprocessing.get_context("fork" if hasattr(os, "fork") else "spawn")
+        with context.Pool(min(jobs, len(entries)), _load_fonts, (font_paths,)) as pool:
+            painted = pool.map(_render_entry, [entries[i] for i in order], chunksize=1)
+        results = [None] * len(entries)
+        for i, pictures in zip(order, painted):
+            results[i] = pictures
+    return [picture for pictures in results for picture in pictures]
 
 
 def write_atomically(path, data):
@@ -132,10 +204,16 @@ def main(argv=None):
     parser.add_argument("--font-bold", required=True)
     parser.add_argument("--stamp", help="records what was made, so later runs can drop stale pictures")
     parser.add_argument("--list", action="store_true", help="only print the pictures' paths")
+    parser.add_argument("--jobs", type=int, default=0,
+                        help="worker processes (default: one per core; 1 paints in this process)")
+    parser.add_argument("--sheets", metavar="DIR",
+                        help="also write one contact sheet per folder, DIR/<folder>.png, for review")
     args = parser.parse_args(argv)
 
     if not re.match(r"^[a-z]{2,3}$", args.lang):
         parser.error(f"bad language code '{args.lang}'")
+    if args.jobs < 0:
+        parser.error("--jobs must be 0 (one per core) or more")
     try:
         with open(args.manifest, encoding="utf-8") as manifest:
             entries = parse_manifest(manifest.read(), os.path.basename(args.manifest))
@@ -154,18 +232,20 @@ def main(argv=None):
         return 0
 
     try:
-        fonts = skin.Fonts(args.font_regular, args.font_bold)
-        fonts.get(12, False)
-        fonts.get(12, True)
+        check_fonts(args.font_regular, args.font_bold)
     except OSError as err:
         print(f"picgen: cannot load the label fonts: {err}", file=sys.stderr)
         return 1
 
     made = []
-    for entry in entries:
-        for relative, data in render(entry, fonts):
-            write_atomically(os.path.join(language_dir, relative), data)
-            made.append(relative)
+    pictures = paint_all(entries, (args.font_regular, args.font_bold), args.jobs)
+    for relative, data in pictures:
+        write_atomically(os.path.join(language_dir, relative), data)
+        made.append(relative)
+    if args.sheets:
+        for name, data in sheets.contact_sheets(pictures, skin.Fonts(args.font_regular,
+                                                                     args.font_bold)):
+            write_atomically(os.path.join(args.sheets, name), data)
 
     if args.stamp:
         for stale in sorted(set(read_stamp(args.stamp)) - set(made)):

@@ -215,7 +215,7 @@ def paint_background(w, h, state, label, fonts):
     """A secondary window's background: title band, accent rule, framed content."""
     img = gradient(w, h, (36, 36, 36), (24, 24, 24))
     draw = ImageDraw.Draw(img)
-    band = max(20, min(34, h // 6)) if label else 0
+    band = max(20, min(34, h // 6)) if h >= 60 else 0  # title texts may stand on it
     if band:
         img.alpha_composite(gradient(w, band, (50, 50, 50), (34, 34, 34)))
         draw_label(img, label, fonts, (12, 3, w - 12, band - 3), YELLOW, align="left", largest=16)
