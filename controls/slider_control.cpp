@@ -31,11 +31,17 @@ void SliderControl::OnPaint(wxPaintEvent& event) {
     return;
   }
   wxBufferedPaintDC dc(this);
-  // The buffer starts undefined; pictures with transparent parts need a ground.
+  Render(dc);
+}
+
+bool SliderControl::Render(wxDC& dc) {
+  if (!PicturesValid()) return false;
+  // A paint buffer starts undefined; pictures with transparent parts need a ground.
   const wxColour ground = GetParent() ? GetParent()->GetBackgroundColour() : *wxBLACK;
   dc.SetBackground(wxBrush(ground));
   dc.Clear();
   PaintSlider(dc);
+  return true;
 }
 
 void SliderControl::OnKeyDown(wxKeyEvent& event) { ForwardKey(event); }

@@ -29,6 +29,9 @@ class SliderControl : public wxControl {
   // Measures the release lock on `clock` (tests); the steady clock by default.
   void SetClock(voltrane::Clock& clock) { m_lock.SetClock(clock); }
   bool IsDragging() const { return m_dragging; }
+  // Paints what a paint would show onto `dc` at (0, 0); false, and nothing
+  // drawn, when a picture it needs is missing.
+  bool Render(wxDC& dc);
 
   static constexpr unsigned kReleaseLockMs = 300;
 
