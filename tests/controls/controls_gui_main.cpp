@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/trace.h"
 #include "tests/controls/controls_gui_fixture.h"
 
 namespace controls_test {
@@ -117,12 +118,18 @@ int main(int argc, char** argv) {
   controls_test::g_root = ::mkdtemp(pattern);
   ::setenv("HOME", controls_test::g_root.c_str(), 1);
   ::setenv("GDK_SCALE", "1", 1);
+  voltrane::SetTraceEnabled(false);
 
   wxApp::SetInstance(new controls_test::TestApp);
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
   if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) return 2;
   controls_test::WriteSkin();
+  // A toolkit assertion fails the test instead of opening its modal box.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    ADD_FAILURE() << "toolkit assertion " << cond << " " << msg << " in " << func << " at " << file << ":" << line;
+  });
   const int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();
