@@ -11,6 +11,7 @@
 
 #include "controls/bitmap_dual_slider.h"
 #include "controls/bitmap_dual_trigger_slider.h"
+#include "controls/bitmap_slider.h"
 #include "controls/bitmap_trigger_slider.h"
 #include "core/text_helpers.h"
 #include "tests/controls/controls_gui_fixture.h"
@@ -236,6 +237,23 @@ TEST_F(SlidersTest, DualTriggerSliderKeepsItsThumbsInOrder) {
   EXPECT_EQ(Releases()[0].text, "130.00000");
   EXPECT_EQ(LastChanged()->text, "30") << "the change carries the offset from lo";
   EXPECT_FLOAT_EQ(slider->GetValue1(), 130.0f);
+}
+
+TEST_F(SlidersTest, SingleSliderScalesFromZeroAndReleasesWithFiveDecimals) {
+  auto* slider = Place(new BitmapSlider(m_frame, wxID_ANY, Flat(329, 44, kTrack), Flat(21, 44, kThumb), 50, 1, 100,
+                                        wxPoint(20, 20), wxSize(329, 44), wxHORIZONTAL));
+  EXPECT_EQ(Shown(slider, 154 + 10), kThumb);  // 50 / 100 of 308 px
+  EXPECT_EQ(Shown(slider, 150), kTrack);
+  Drag(slider, 164, 318);
+  ASSERT_EQ(Releases().size(), 1u);
+  EXPECT_EQ(Releases()[0].number, 0);
+  EXPECT_EQ(Releases()[0].text, "100.00000");
+  EXPECT_EQ(LastChanged()->number, 100);
+  EXPECT_EQ(LastChanged()->text, "");
+  m_sent.clear();
+  Drag(slider, 318, -40);  // no lock; out to the left gives the minimum
+  ASSERT_EQ(Releases().size(), 1u);
+  EXPECT_EQ(Releases()[0].text, "1.00000");
 }
 
 }  // namespace
