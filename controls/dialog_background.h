@@ -1,0 +1,47 @@
+// The background of a common dialog: a panel that paints one picture
+// (missing or broken: the dark grey of the skin) and, over it, the
+// dialog's text lines, each at its place in its colour and font, with the
+// picture showing between the letters. The buttons are child windows on it.
+// Interface thread only.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/panel.h>
+
+#include <string>
+#include <vector>
+
+class wxDC;
+
+class DialogBackground : public wxPanel {
+ public:
+  // `picturePath`: a PNG file; `style` is the panel's.
+  DialogBackground(wxWindow* parent, wxWindowID id, const std::string& picturePath, const wxPoint& pos,
+                   const wxSize& size, long style);
+  ~DialogBackground() override;
+
+  // Adds a line and returns its index for SetLineText.
+  int AddLine(const wxString& text, const wxPoint& pos, const wxColour& colour, const wxFont& font);
+  // Replaces a line's text and repaints; an unknown index does nothing.
+  void SetLineText(int index, const wxString& text);
+  wxString GetLineText(int index) const;
+
+  bool PictureLoaded() const { return m_picture.IsOk(); }
+  // Paints the picture and the lines at (0, 0) of `dc`.
+  void Render(wxDC& dc) const;
+
+ private:
+  struct Line {
+    wxString text;
+    wxPoint pos;
+    wxColour colour;
+    wxFont font;
+  };
+
+  void OnPaint(wxPaintEvent& event);
+
+  wxBitmap m_picture;
+  std::vector<Line> m_lines;
+};
