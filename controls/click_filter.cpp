@@ -4,15 +4,12 @@
 
 ClickFilter::ClickFilter(std::uint32_t closedMs) : ClickFilter(closedMs, voltrane::SteadyClock()) {}
 
-ClickFilter::ClickFilter(std::uint32_t closedMs, const voltrane::Clock& clock)
-    : m_clock(&clock), m_closedMs(closedMs) {}
+ClickFilter::ClickFilter(std::uint32_t closedMs, const voltrane::Clock& clock) : m_lock(clock, closedMs) {}
 
-bool ClickFilter::IsClosed() const {
-  return m_passedAtMs && m_clock->NowMs() - *m_passedAtMs < m_closedMs;
-}
+bool ClickFilter::IsClosed() const { return m_lock.IsRunning(); }
 
 bool ClickFilter::Pass() {
-  if (IsClosed()) return false;
-  m_passedAtMs = m_clock->NowMs();
+  if (m_lock.IsRunning()) return false;
+  m_lock.Start();
   return true;
 }

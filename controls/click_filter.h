@@ -1,16 +1,14 @@
 // The click filter of the skinned controls: after a click that passes, the
 // filter stays closed for a fixed time, and the clicks that arrive meanwhile
 // are swallowed without extending that time (a double click counts once).
+// A TimedLock started by each click that passes.
 // Time comes from a Clock, so tests drive it with a VirtualClock.
 // Thread: that of its owner (the interface thread for the controls).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-namespace voltrane {
-class Clock;
-}
+#include "controls/timed_lock.h"
 
 class ClickFilter {
  public:
@@ -24,11 +22,9 @@ class ClickFilter {
   // True while a passed click lies less than closedMs back.
   bool IsClosed() const;
 
-  void SetClock(const voltrane::Clock& clock) { m_clock = &clock; }
-  std::uint32_t ClosedMs() const { return m_closedMs; }
+  void SetClock(const voltrane::Clock& clock) { m_lock.SetClock(clock); }
+  std::uint32_t ClosedMs() const { return m_lock.PeriodMs(); }
 
  private:
-  const voltrane::Clock* m_clock;
-  std::uint32_t m_closedMs;
-  std::optional<std::uint64_t> m_passedAtMs;
+  voltrane::TimedLock m_lock;
 };

@@ -4,7 +4,7 @@
 
 namespace voltrane {
 
-TimedLock::TimedLock(Clock& clock, std::uint32_t periodMs) : m_clock(&clock), m_periodMs(periodMs) {}
+TimedLock::TimedLock(const Clock& clock, std::uint32_t periodMs) : m_clock(&clock), m_periodMs(periodMs) {}
 
 bool TimedLock::IsRunning() const {
   return m_started && m_clock->NowMs() - m_startedMs < m_periodMs;

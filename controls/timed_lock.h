@@ -14,7 +14,7 @@ class Clock;
 class TimedLock {
  public:
   // `clock` must outlive the lock; `periodMs` in milliseconds.
-  TimedLock(Clock& clock, std::uint32_t periodMs);
+  TimedLock(const Clock& clock, std::uint32_t periodMs);
 
   // True from Start() until `periodMs` have passed on the clock.
   bool IsRunning() const;
@@ -22,11 +22,12 @@ class TimedLock {
   void Start();
   // Opens the lock at once.
   void Stop();
+  std::uint32_t PeriodMs() const { return m_periodMs; }
   // Measures on `clock` from now on (tests set theirs right after construction).
-  void SetClock(Clock& clock) { m_clock = &clock; }
+  void SetClock(const Clock& clock) { m_clock = &clock; }
 
  private:
-  Clock* m_clock;
+  const Clock* m_clock;
   std::uint32_t m_periodMs;
   std::uint64_t m_startedMs = 0;
   bool m_started = false;
