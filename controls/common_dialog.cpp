@@ -1,15 +1,9 @@
 #include "controls/common_dialog.h"
 
 #include "controls/dialog_button.h"
+#include "core/app_constants.h"
 #include "core/language_resources.h"
 #include "platform/gui/private_fonts.h"
-
-namespace {
-
-// The face our shipped interface font files carry (the main frame asks for the same).
-const char* const kInterfaceFontFace = "DejaVu Sans";
-
-}  // namespace
 
 CommonDialog::CommonDialog(wxWindow* parent, wxWindowID id, voltrane::LanguageResources* resources,
                            const wxPoint& pos, const wxSize& size, long style, const wxString& name,
@@ -32,7 +26,7 @@ void CommonDialog::SetClock(voltrane::Clock& clock) {
 
 wxFont CommonDialog::InterfaceFont(int pixelHeight) {
   return wxFont(wxSize(0, pixelHeight), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                kInterfaceFontFace);
+                voltrane::InterfaceFontFace);
 }
 
 DialogButton* CommonDialog::AddButton(wxWindowID id, const std::string& folder, const std::string& picture,
