@@ -12,7 +12,7 @@ BitmapDualTriggerSlider::BitmapDualTriggerSlider(wxWindow* parent, wxWindowID id
                                                  const wxImage& thumb1, const wxImage& thumb2, float value1,
                                                  float value2, float min, float max, const wxPoint& pos,
                                                  const wxSize& size, long style)
-    : SliderControl(parent, id, pos, size, style),
+    : SliderControl(parent, id, pos, size, style, true),
       m_trackImage(track),
       m_thumbImage1(thumb1),
       m_thumbImage2(thumb2),
@@ -115,7 +115,8 @@ int BitmapDualTriggerSlider::ScaledX(int x) const {
   return voltrane::TriggerScaleX(x, m_thumbHalfWidth1, m_thumbHalfWidth1, m_bestSize.x);
 }
 
-void BitmapDualTriggerSlider::ApplyMousePosition(int scaledX, int /*y*/) {
+void BitmapDualTriggerSlider::ApplyPointer(int x) {
+  const int scaledX = ScaledX(x);
   const int w = GetClientSize().x;
   int a1 = w, a2 = w;
   if (PicturesValid()) {
@@ -148,49 +149,11 @@ void BitmapDualTriggerSlider::ApplyMousePosition(int scaledX, int /*y*/) {
   SendCommand(wxEVT_SCROLL_CHANGED, m_selectedThumb, IntToString(SafeTrunc(value)));
 }
 
-void BitmapDualTriggerSlider::ChooseThumbAt(int x) {
+void BitmapDualTriggerSlider::GrabAt(int x) {
   m_selectedThumb = voltrane::ChooseThumb(x, m_thumbX1 + m_thumbHalfWidth1, m_thumbX2 + m_thumbHalfWidth2);
 }
 
-void BitmapDualTriggerSlider::OnLeftDown(wxMouseEvent& event) {
-  m_dragging = true;
-  if (event.GetX() < 0 || event.GetY() < 0) {
-    ReleaseCaptureIfHeld();
-    m_dragging = false;
-    return;
-  }
-  ChooseThumbAt(event.GetX());
-  if (!m_lock.IsRunning()) ApplyMousePosition(ScaledX(event.GetX()), event.GetY());
-  event.Skip();
-}
-
-void BitmapDualTriggerSlider::OnMotion(wxMouseEvent& event) {
-  if (m_dragging && !m_lock.IsRunning()) ApplyMousePosition(ScaledX(event.GetX()), event.GetY());
-  if (HasCapture()) event.Skip();
-}
-
-void BitmapDualTriggerSlider::OnLeftUp(wxMouseEvent& event) {
-  if (!m_dragging) {
-    event.Skip();
-    return;
-  }
-  m_dragging = false;
-  if (!m_lock.IsRunning()) {
-    m_lock.Start();
-    ApplyMousePosition(ScaledX(event.GetX()), event.GetY());
-    const float value = m_selectedThumb == 1 ? m_value1 : m_value2;
-    SendCommand(wxEVT_SCROLL_THUMBRELEASE, m_selectedThumb,
-                DoubleToString(static_cast<double>(m_rangeLow) + value));
-  }
-  ReleaseCaptureIfHeld();
-  Refresh();
-  event.Skip();
-}
-
-void BitmapDualTriggerSlider::OnEnterWindow(wxMouseEvent& event) {
-  if (event.LeftIsDown() && !m_dragging) {
-    ChooseThumbAt(event.GetX());
-    m_dragging = true;
-  }
-  event.Skip();
+void BitmapDualTriggerSlider::ConfirmRelease() {
+  const float value = m_selectedThumb == 1 ? m_value1 : m_value2;
+  SendCommand(wxEVT_SCROLL_THUMBRELEASE, m_selectedThumb, DoubleToString(static_cast<double>(m_rangeLow) + value));
 }
