@@ -114,9 +114,9 @@ void BitmapDualSlider::SetImages(const wxImage* trackOn, const wxImage* thumb, c
 
 void BitmapDualSlider::SetImages(const wxBitmap* trackOn, const wxBitmap* thumb, const wxBitmap* thumbOff) {
   if (!trackOn || !thumb || !thumbOff) return;
-  const wxImage a = trackOn->IsOk() ? trackOn->ConvertToImage() : wxImage();
-  const wxImage b = thumb->IsOk() ? thumb->ConvertToImage() : wxImage();
-  const wxImage c = thumbOff->IsOk() ? thumbOff->ConvertToImage() : wxImage();
+  const wxImage a = ImageOf(*trackOn);
+  const wxImage b = ImageOf(*thumb);
+  const wxImage c = ImageOf(*thumbOff);
   SetImages(&a, &b, &c);
 }
 
@@ -133,27 +133,15 @@ void BitmapDualSlider::ApplyPointer(int x) {
     a1 = w - m_thumbImage.GetWidth();
     a2 = w - m_thumbOffImage.GetWidth();
   }
-  float value;
-  if (m_selectedThumb == 1) {
-    float v = voltrane::LinearValueAt(x, m_thumbHalfWidth1, a1, m_minValue, m_maxValue);
-    if (v < m_minValue) v = m_minValue;
-    if (v > m_maxValue) v = m_maxValue;
-    if (v > m_value2) v = m_value2;
-    if (v != m_value1) {
-      m_value1 = v;
-      Refresh();
-    }
-    value = m_value1;
-  } else {
-    float v = voltrane::LinearValueAt(x, m_thumbHalfWidth2, a2, m_minValue, m_maxValue);
-    if (v < m_minValue) v = m_minValue;
-    if (v < m_value1) v = m_value1;
-    if (v > m_maxValue) v = m_maxValue;
-    if (v != m_value2) {
-      m_value2 = v;
-      Refresh();
-    }
-    value = m_value2;
+  const bool first = m_selectedThumb == 1;
+  const float v = voltrane::LinearValueAt(x, first ? m_thumbHalfWidth1 : m_thumbHalfWidth2, first ? a1 : a2,
+                                          m_minValue, m_maxValue);
+  float& value = first ? m_value1 : m_value2;
+  const float moved =
+      voltrane::PairThumbValue(m_selectedThumb, v, m_minValue, m_maxValue, first ? m_value2 : m_value1, 0.0f);
+  if (moved != value) {
+    value = moved;
+    Refresh();
   }
   SendCommand(wxEVT_SCROLL_CHANGED, m_selectedThumb, IntToString(SafeTrunc(value)));
 }

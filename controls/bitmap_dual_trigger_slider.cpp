@@ -76,9 +76,9 @@ void BitmapDualTriggerSlider::SetImages(const wxImage* track, const wxImage* thu
 
 void BitmapDualTriggerSlider::SetImages(const wxBitmap* track, const wxBitmap* thumb1, const wxBitmap* thumb2) {
   if (!track || !thumb1 || !thumb2) return;
-  const wxImage a = track->IsOk() ? track->ConvertToImage() : wxImage();
-  const wxImage b = thumb1->IsOk() ? thumb1->ConvertToImage() : wxImage();
-  const wxImage c = thumb2->IsOk() ? thumb2->ConvertToImage() : wxImage();
+  const wxImage a = ImageOf(*track);
+  const wxImage b = ImageOf(*thumb1);
+  const wxImage c = ImageOf(*thumb2);
   SetImages(&a, &b, &c);
 }
 
@@ -123,28 +123,14 @@ void BitmapDualTriggerSlider::ApplyPointer(int x) {
     a1 = w - m_thumbImage1.GetWidth();
     a2 = w - m_thumbImage2.GetWidth();
   }
-  const float gap = static_cast<float>(m_gap);
-  float value;
-  if (m_selectedThumb == 1) {
-    float v = voltrane::TriggerValueAt(scaledX, a1, m_minValue, m_maxValue);
-    if (v < m_minValue) v = m_minValue;
-    if (v > m_maxValue) v = m_maxValue;
-    if (v > m_value2 - gap) v = m_value2 - gap;
-    if (v != m_value1) {
-      m_value1 = v;
-      Refresh();
-    }
-    value = m_value1;
-  } else {
-    float v = voltrane::TriggerValueAt(scaledX, a2, m_minValue, m_maxValue);
-    if (v < m_minValue) v = m_minValue;
-    if (v < m_value1 + gap) v = m_value1 + gap;
-    if (v > m_maxValue) v = m_maxValue;
-    if (v != m_value2) {
-      m_value2 = v;
-      Refresh();
-    }
-    value = m_value2;
+  const bool first = m_selectedThumb == 1;
+  const float v = voltrane::TriggerValueAt(scaledX, first ? a1 : a2, m_minValue, m_maxValue);
+  float& value = first ? m_value1 : m_value2;
+  const float moved = voltrane::PairThumbValue(m_selectedThumb, v, m_minValue, m_maxValue,
+                                               first ? m_value2 : m_value1, static_cast<float>(m_gap));
+  if (moved != value) {
+    value = moved;
+    Refresh();
   }
   SendCommand(wxEVT_SCROLL_CHANGED, m_selectedThumb, IntToString(SafeTrunc(value)));
 }

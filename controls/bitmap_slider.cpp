@@ -55,8 +55,8 @@ void BitmapSlider::SetImages(const wxImage* track, const wxImage* thumb) {
 
 void BitmapSlider::SetImages(const wxBitmap* track, const wxBitmap* thumb) {
   if (!track || !thumb) return;
-  const wxImage a = track->IsOk() ? track->ConvertToImage() : wxImage();
-  const wxImage b = thumb->IsOk() ? thumb->ConvertToImage() : wxImage();
+  const wxImage a = ImageOf(*track);
+  const wxImage b = ImageOf(*thumb);
   SetImages(&a, &b);
 }
 

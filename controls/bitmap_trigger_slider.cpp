@@ -72,8 +72,8 @@ void BitmapTriggerSlider::SetImages(const wxImage* trackOn, const wxImage* thumb
 
 void BitmapTriggerSlider::SetImages(const wxBitmap* trackOn, const wxBitmap* thumb) {
   if (!trackOn || !thumb) return;
-  const wxImage a = trackOn->IsOk() ? trackOn->ConvertToImage() : wxImage();
-  const wxImage b = thumb->IsOk() ? thumb->ConvertToImage() : wxImage();
+  const wxImage a = ImageOf(*trackOn);
+  const wxImage b = ImageOf(*thumb);
   SetImages(&a, &b);
 }
 

@@ -1,6 +1,8 @@
 #include "controls/slider_control.h"
 
+#include <wx/bitmap.h>
 #include <wx/dcbuffer.h>
+#include <wx/image.h>
 
 #include "platform/clock.h"
 #include "platform/trace.h"
@@ -111,6 +113,10 @@ void SliderControl::OnMouseCaptureLostEvent(wxMouseCaptureLostEvent&) {
   // Another window took the pointer (a modal dialog, a grab): the release
   // will never come here, so the drag ends now.
   m_dragging = false;
+}
+
+wxImage SliderControl::ImageOf(const wxBitmap& bitmap) {
+  return bitmap.IsOk() ? bitmap.ConvertToImage() : wxImage();
 }
 
 void SliderControl::SendCommand(wxEventType type, int number, const std::string& text) {

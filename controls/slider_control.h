@@ -17,7 +17,9 @@
 
 #include "controls/timed_lock.h"
 
+class wxBitmap;
 class wxDC;
+class wxImage;
 
 namespace voltrane {
 class Clock;
@@ -63,6 +65,8 @@ class SliderControl : public wxControl {
   // wxEVT_SCROLL_THUMBRELEASE.
   virtual void ConfirmRelease() = 0;
 
+  // A bitmap's picture for SetImages; an invalid bitmap gives an invalid image.
+  static wxImage ImageOf(const wxBitmap& bitmap);
   // Builds the command event and processes it at once through this control's handler.
   void SendCommand(wxEventType type, int number, const std::string& text);
 
