@@ -12,7 +12,7 @@ using voltrane::SafeTrunc;
 BitmapDualSlider::BitmapDualSlider(wxWindow* parent, wxWindowID id, const wxImage& trackOn, const wxImage& trackOff,
                                    const wxImage& thumb, const wxImage& thumbOff, float value1, float value2,
                                    float min, float max, const wxPoint& pos, const wxSize& size, long style)
-    : SliderControl(parent, id, pos, size, style),
+    : SliderControl(parent, id, pos, size, style, true),
       m_trackOnImage(trackOn),
       m_trackOffImage(trackOff),
       m_thumbImage(thumb),
@@ -114,9 +114,9 @@ void BitmapDualSlider::SetImages(const wxImage* trackOn, const wxImage* thumb, c
 
 void BitmapDualSlider::SetImages(const wxBitmap* trackOn, const wxBitmap* thumb, const wxBitmap* thumbOff) {
   if (!trackOn || !thumb || !thumbOff) return;
-  const wxImage a = trackOn->IsOk() ? trackOn->ConvertToImage() : wxImage();
-  const wxImage b = thumb->IsOk() ? thumb->ConvertToImage() : wxImage();
-  const wxImage c = thumbOff->IsOk() ? thumbOff->ConvertToImage() : wxImage();
+  const wxImage a = ImageOf(*trackOn);
+  const wxImage b = ImageOf(*thumb);
+  const wxImage c = ImageOf(*thumbOff);
   SetImages(&a, &b, &c);
 }
 
@@ -126,97 +126,39 @@ void BitmapDualSlider::SetImages(const char* const* trackOn, const char* const* 
   SetImages(&a, &b, &c);
 }
 
-void BitmapDualSlider::ApplyMousePosition(int x, int /*y*/) {
+void BitmapDualSlider::ApplyPointer(int x) {
   const int w = GetClientSize().x;
   int a1 = w, a2 = w;
   if (PicturesValid()) {
     a1 = w - m_thumbImage.GetWidth();
     a2 = w - m_thumbOffImage.GetWidth();
   }
-  float value;
-  if (m_selectedThumb == 1) {
-    float v = voltrane::LinearValueAt(x, m_thumbHalfWidth1, a1, m_minValue, m_maxValue);
-    if (v < m_minValue) v = m_minValue;
-    if (v > m_maxValue) v = m_maxValue;
-    if (v > m_value2) v = m_value2;
-    if (v != m_value1) {
-      m_value1 = v;
-      Refresh();
-    }
-    value = m_value1;
-  } else {
-    float v = voltrane::LinearValueAt(x, m_thumbHalfWidth2, a2, m_minValue, m_maxValue);
-    if (v < m_minValue) v = m_minValue;
-    if (v < m_value1) v = m_value1;
-    if (v > m_maxValue) v = m_maxValue;
-    if (v != m_value2) {
-      m_value2 = v;
-      Refresh();
-    }
-    value = m_value2;
+  const bool first = m_selectedThumb == 1;
+  const float v = voltrane::LinearValueAt(x, first ? m_thumbHalfWidth1 : m_thumbHalfWidth2, first ? a1 : a2,
+                                          m_minValue, m_maxValue);
+  float& value = first ? m_value1 : m_value2;
+  const float moved =
+      voltrane::PairThumbValue(m_selectedThumb, v, m_minValue, m_maxValue, first ? m_value2 : m_value1, 0.0f);
+  if (moved != value) {
+    value = moved;
+    Refresh();
   }
   SendCommand(wxEVT_SCROLL_CHANGED, m_selectedThumb, IntToString(SafeTrunc(value)));
 }
 
-void BitmapDualSlider::ChooseThumbAt(int x) {
+void BitmapDualSlider::GrabAt(int x) {
   m_selectedThumb = voltrane::ChooseThumb(x, m_thumbX1 + m_thumbHalfWidth1, m_thumbX2 + m_thumbHalfWidth2);
 }
 
-void BitmapDualSlider::OnLeftDown(wxMouseEvent& event) {
-  if (!m_enabled) return;
-  m_dragging = true;
-  if (event.GetX() < 0 || event.GetY() < 0) {
-    ReleaseCaptureIfHeld();
-    m_dragging = false;
-    return;
-  }
-  ChooseThumbAt(event.GetX());
-  if (!m_lock.IsRunning()) ApplyMousePosition(event.GetX(), event.GetY());
-  event.Skip();
-}
-
-void BitmapDualSlider::OnMotion(wxMouseEvent& event) {
-  if (!m_enabled) return;
-  if (m_dragging && !m_lock.IsRunning()) ApplyMousePosition(event.GetX(), event.GetY());
-  if (HasCapture()) event.Skip();
-}
-
-void BitmapDualSlider::OnLeftUp(wxMouseEvent& event) {
-  if (!m_enabled) return;
-  if (!m_dragging) {
-    event.Skip();
-    return;
-  }
-  m_dragging = false;
-  if (!m_lock.IsRunning()) {
-    m_lock.Start();
-    ApplyMousePosition(event.GetX(), event.GetY());
-    m_previousValue1 = m_lastValue1;
-    m_previousValue2 = m_lastValue2;
-    m_lastValue1 = m_value1;
-    m_lastValue2 = m_value2;
-    voltrane::Trace("\n\nMOUSE RELEASE >" + DoubleToString(m_previousValue1) + "<; DoubleToString(_lastValue2) >" +
-                    DoubleToString(m_previousValue2) + "<\n\n");
-    voltrane::Trace("\n\nMOUSE RELEASE >" + DoubleToString(m_lastValue1) + "<; DoubleToString(_lastValue2) >" +
-                    DoubleToString(m_lastValue2) + "<\n\n");
-    const float value = m_selectedThumb == 1 ? m_value1 : m_value2;
-    SendCommand(wxEVT_SCROLL_THUMBRELEASE, m_selectedThumb, DoubleToString(value));
-  }
-  ReleaseCaptureIfHeld();
-  Refresh();
-  event.Skip();
-}
-
-void BitmapDualSlider::OnEnterWindow(wxMouseEvent& event) {
-  if (!m_enabled) return;
-  if (event.LeftIsDown() && !m_dragging) {
-    ChooseThumbAt(event.GetX());
-    m_dragging = true;
-  }
-  event.Skip();
-}
-
-void BitmapDualSlider::OnLeaveWindow(wxMouseEvent& event) {
-  if (!m_enabled) return;
-  SliderControl::OnLeaveWindow(event);
+void BitmapDualSlider::ConfirmRelease() {
+  m_previousValue1 = m_lastValue1;
+  m_previousValue2 = m_lastValue2;
+  m_lastValue1 = m_value1;
+  m_lastValue2 = m_value2;
+  voltrane::Trace("\n\nMOUSE RELEASE >" + DoubleToString(m_previousValue1) + "<; DoubleToString(_lastValue2) >" +
+                  DoubleToString(m_previousValue2) + "<\n\n");
+  voltrane::Trace("\n\nMOUSE RELEASE >" + DoubleToString(m_lastValue1) + "<; DoubleToString(_lastValue2) >" +
+                  DoubleToString(m_lastValue2) + "<\n\n");
+  const float value = m_selectedThumb == 1 ? m_value1 : m_value2;
+  SendCommand(wxEVT_SCROLL_THUMBRELEASE, m_selectedThumb, DoubleToString(value));
 }

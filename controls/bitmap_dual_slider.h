@@ -50,16 +50,12 @@ class BitmapDualSlider : public SliderControl {
  protected:
   bool PicturesValid() const override;
   void PaintSlider(wxDC& dc) override;
-  void OnLeftDown(wxMouseEvent& event) override;
-  void OnLeftUp(wxMouseEvent& event) override;
-  void OnMotion(wxMouseEvent& event) override;
-  void OnEnterWindow(wxMouseEvent& event) override;
-  void OnLeaveWindow(wxMouseEvent& event) override;
+  bool TakesMouse() const override { return m_enabled; }
+  void GrabAt(int x) override;
+  void ApplyPointer(int x) override;
+  void ConfirmRelease() override;
 
  private:
-  void ApplyMousePosition(int x, int y);
-  void ChooseThumbAt(int x);
-
   wxImage m_trackOnImage;
   wxImage m_trackOffImage;
   wxImage m_thumbImage;

@@ -12,7 +12,7 @@ BitmapDualTriggerSlider::BitmapDualTriggerSlider(wxWindow* parent, wxWindowID id
                                                  const wxImage& thumb1, const wxImage& thumb2, float value1,
                                                  float value2, float min, float max, const wxPoint& pos,
                                                  const wxSize& size, long style)
-    : SliderControl(parent, id, pos, size, style),
+    : SliderControl(parent, id, pos, size, style, true),
       m_trackImage(track),
       m_thumbImage1(thumb1),
       m_thumbImage2(thumb2),
@@ -76,9 +76,9 @@ void BitmapDualTriggerSlider::SetImages(const wxImage* track, const wxImage* thu
 
 void BitmapDualTriggerSlider::SetImages(const wxBitmap* track, const wxBitmap* thumb1, const wxBitmap* thumb2) {
   if (!track || !thumb1 || !thumb2) return;
-  const wxImage a = track->IsOk() ? track->ConvertToImage() : wxImage();
-  const wxImage b = thumb1->IsOk() ? thumb1->ConvertToImage() : wxImage();
-  const wxImage c = thumb2->IsOk() ? thumb2->ConvertToImage() : wxImage();
+  const wxImage a = ImageOf(*track);
+  const wxImage b = ImageOf(*thumb1);
+  const wxImage c = ImageOf(*thumb2);
   SetImages(&a, &b, &c);
 }
 
@@ -115,82 +115,31 @@ int BitmapDualTriggerSlider::ScaledX(int x) const {
   return voltrane::TriggerScaleX(x, m_thumbHalfWidth1, m_thumbHalfWidth1, m_bestSize.x);
 }
 
-void BitmapDualTriggerSlider::ApplyMousePosition(int scaledX, int /*y*/) {
+void BitmapDualTriggerSlider::ApplyPointer(int x) {
+  const int scaledX = ScaledX(x);
   const int w = GetClientSize().x;
   int a1 = w, a2 = w;
   if (PicturesValid()) {
     a1 = w - m_thumbImage1.GetWidth();
     a2 = w - m_thumbImage2.GetWidth();
   }
-  const float gap = static_cast<float>(m_gap);
-  float value;
-  if (m_selectedThumb == 1) {
-    float v = voltrane::TriggerValueAt(scaledX, a1, m_minValue, m_maxValue);
-    if (v < m_minValue) v = m_minValue;
-    if (v > m_maxValue) v = m_maxValue;
-    if (v > m_value2 - gap) v = m_value2 - gap;
-    if (v != m_value1) {
-      m_value1 = v;
-      Refresh();
-    }
-    value = m_value1;
-  } else {
-    float v = voltrane::TriggerValueAt(scaledX, a2, m_minValue, m_maxValue);
-    if (v < m_minValue) v = m_minValue;
-    if (v < m_value1 + gap) v = m_value1 + gap;
-    if (v > m_maxValue) v = m_maxValue;
-    if (v != m_value2) {
-      m_value2 = v;
-      Refresh();
-    }
-    value = m_value2;
+  const bool first = m_selectedThumb == 1;
+  const float v = voltrane::TriggerValueAt(scaledX, first ? a1 : a2, m_minValue, m_maxValue);
+  float& value = first ? m_value1 : m_value2;
+  const float moved = voltrane::PairThumbValue(m_selectedThumb, v, m_minValue, m_maxValue,
+                                               first ? m_value2 : m_value1, static_cast<float>(m_gap));
+  if (moved != value) {
+    value = moved;
+    Refresh();
   }
   SendCommand(wxEVT_SCROLL_CHANGED, m_selectedThumb, IntToString(SafeTrunc(value)));
 }
 
-void BitmapDualTriggerSlider::ChooseThumbAt(int x) {
+void BitmapDualTriggerSlider::GrabAt(int x) {
   m_selectedThumb = voltrane::ChooseThumb(x, m_thumbX1 + m_thumbHalfWidth1, m_thumbX2 + m_thumbHalfWidth2);
 }
 
-void BitmapDualTriggerSlider::OnLeftDown(wxMouseEvent& event) {
-  m_dragging = true;
-  if (event.GetX() < 0 || event.GetY() < 0) {
-    ReleaseCaptureIfHeld();
-    m_dragging = false;
-    return;
-  }
-  ChooseThumbAt(event.GetX());
-  if (!m_lock.IsRunning()) ApplyMousePosition(ScaledX(event.GetX()), event.GetY());
-  event.Skip();
-}
-
-void BitmapDualTriggerSlider::OnMotion(wxMouseEvent& event) {
-  if (m_dragging && !m_lock.IsRunning()) ApplyMousePosition(ScaledX(event.GetX()), event.GetY());
-  if (HasCapture()) event.Skip();
-}
-
-void BitmapDualTriggerSlider::OnLeftUp(wxMouseEvent& event) {
-  if (!m_dragging) {
-    event.Skip();
-    return;
-  }
-  m_dragging = false;
-  if (!m_lock.IsRunning()) {
-    m_lock.Start();
-    ApplyMousePosition(ScaledX(event.GetX()), event.GetY());
-    const float value = m_selectedThumb == 1 ? m_value1 : m_value2;
-    SendCommand(wxEVT_SCROLL_THUMBRELEASE, m_selectedThumb,
-                DoubleToString(static_cast<double>(m_rangeLow) + value));
-  }
-  ReleaseCaptureIfHeld();
-  Refresh();
-  event.Skip();
-}
-
-void BitmapDualTriggerSlider::OnEnterWindow(wxMouseEvent& event) {
-  if (event.LeftIsDown() && !m_dragging) {
-    ChooseThumbAt(event.GetX());
-    m_dragging = true;
-  }
-  event.Skip();
+void BitmapDualTriggerSlider::ConfirmRelease() {
+  const float value = m_selectedThumb == 1 ? m_value1 : m_value2;
+  SendCommand(wxEVT_SCROLL_THUMBRELEASE, m_selectedThumb, DoubleToString(static_cast<double>(m_rangeLow) + value));
 }

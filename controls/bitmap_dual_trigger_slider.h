@@ -47,15 +47,12 @@ class BitmapDualTriggerSlider : public SliderControl {
     return m_trackImage.IsOk() && m_thumbImage1.IsOk() && m_thumbImage2.IsOk();
   }
   void PaintSlider(wxDC& dc) override;
-  void OnLeftDown(wxMouseEvent& event) override;
-  void OnLeftUp(wxMouseEvent& event) override;
-  void OnMotion(wxMouseEvent& event) override;
-  void OnEnterWindow(wxMouseEvent& event) override;
+  void GrabAt(int x) override;
+  void ApplyPointer(int x) override;
+  void ConfirmRelease() override;
 
  private:
   int ScaledX(int x) const;
-  void ApplyMousePosition(int scaledX, int y);
-  void ChooseThumbAt(int x);
   void PlaceThumbs(int width);
 
   wxImage m_trackImage;

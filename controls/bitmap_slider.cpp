@@ -8,7 +8,7 @@
 
 BitmapSlider::BitmapSlider(wxWindow* parent, wxWindowID id, const wxImage& track, const wxImage& thumb, float value,
                            float min, float max, const wxPoint& pos, const wxSize& size, long style)
-    : SliderControl(parent, id, pos, size, style),
+    : SliderControl(parent, id, pos, size, style, false),
       m_trackImage(track),
       m_thumbImage(thumb),
       m_value(value),
@@ -55,8 +55,8 @@ void BitmapSlider::SetImages(const wxImage* track, const wxImage* thumb) {
 
 void BitmapSlider::SetImages(const wxBitmap* track, const wxBitmap* thumb) {
   if (!track || !thumb) return;
-  const wxImage a = track->IsOk() ? track->ConvertToImage() : wxImage();
-  const wxImage b = thumb->IsOk() ? thumb->ConvertToImage() : wxImage();
+  const wxImage a = ImageOf(*track);
+  const wxImage b = ImageOf(*thumb);
   SetImages(&a, &b);
 }
 
@@ -66,10 +66,10 @@ void BitmapSlider::SetImages(const char* const* track, const char* const* thumb)
   SetImages(&a, &b);
 }
 
-void BitmapSlider::ApplyMousePosition(int x, int /*y*/) {
+void BitmapSlider::ApplyPointer(int x) {
   const int w = GetClientSize().x;
   const int span = PicturesValid() ? w - m_thumbImage.GetWidth() : w;
-  float v = voltrane::LinearValueAt(x, 0, span, 0.0f, m_maxValue);
+  float v = voltrane::LinearValueAt(x - m_thumbHalfWidth, 0, span, 0.0f, m_maxValue);
   if (v < m_minValue) v = m_minValue;
   if (v > m_maxValue) v = m_maxValue;
   if (v != m_value) {
@@ -79,36 +79,4 @@ void BitmapSlider::ApplyMousePosition(int x, int /*y*/) {
   SendCommand(wxEVT_SCROLL_CHANGED, voltrane::SafeTrunc(m_value), "");
 }
 
-void BitmapSlider::OnLeftDown(wxMouseEvent& event) {
-  m_dragging = true;
-  if (event.GetX() < 0 || event.GetY() < 0) {
-    ReleaseCaptureIfHeld();
-    m_dragging = false;
-    return;
-  }
-  ApplyMousePosition(event.GetX() - m_thumbHalfWidth, event.GetY());
-  event.Skip();
-}
-
-void BitmapSlider::OnMotion(wxMouseEvent& event) {
-  if (m_dragging) ApplyMousePosition(event.GetX() - m_thumbHalfWidth, event.GetY());
-  if (HasCapture()) event.Skip();
-}
-
-void BitmapSlider::OnLeftUp(wxMouseEvent& event) {
-  if (!m_dragging) {
-    event.Skip();
-    return;
-  }
-  m_dragging = false;
-  ApplyMousePosition(event.GetX() - m_thumbHalfWidth, event.GetY());
-  SendCommand(wxEVT_SCROLL_THUMBRELEASE, 0, DoubleToString(m_value));
-  ReleaseCaptureIfHeld();
-  Refresh();
-  event.Skip();
-}
-
-void BitmapSlider::OnEnterWindow(wxMouseEvent& event) {
-  if (event.LeftIsDown()) m_dragging = true;
-  event.Skip();
-}
+void BitmapSlider::ConfirmRelease() { SendCommand(wxEVT_SCROLL_THUMBRELEASE, 0, DoubleToString(m_value)); }

@@ -30,15 +30,10 @@ class BitmapSlider : public SliderControl {
  protected:
   bool PicturesValid() const override { return m_trackImage.IsOk() && m_thumbImage.IsOk(); }
   void PaintSlider(wxDC& dc) override;
-  void OnLeftDown(wxMouseEvent& event) override;
-  void OnLeftUp(wxMouseEvent& event) override;
-  void OnMotion(wxMouseEvent& event) override;
-  void OnEnterWindow(wxMouseEvent& event) override;
+  void ApplyPointer(int x) override;
+  void ConfirmRelease() override;
 
  private:
-  // `x` is the pointer already reduced by the thumb's half width.
-  void ApplyMousePosition(int x, int y);
-
   wxImage m_trackImage;
   wxImage m_thumbImage;
   float m_value;

@@ -12,7 +12,7 @@ BitmapTriggerSlider::BitmapTriggerSlider(wxWindow* parent, wxWindowID id, const 
                                          const wxImage& trackOff, const wxImage& thumb, const wxImage& thumbOff,
                                          float value, float min, float max, const wxPoint& pos, const wxSize& size,
                                          long style)
-    : SliderControl(parent, id, pos, size, style),
+    : SliderControl(parent, id, pos, size, style, true),
       m_trackOnImage(trackOn),
       m_trackOffImage(trackOff),
       m_thumbImage(thumb),
@@ -72,8 +72,8 @@ void BitmapTriggerSlider::SetImages(const wxImage* trackOn, const wxImage* thumb
 
 void BitmapTriggerSlider::SetImages(const wxBitmap* trackOn, const wxBitmap* thumb) {
   if (!trackOn || !thumb) return;
-  const wxImage a = trackOn->IsOk() ? trackOn->ConvertToImage() : wxImage();
-  const wxImage b = thumb->IsOk() ? thumb->ConvertToImage() : wxImage();
+  const wxImage a = ImageOf(*trackOn);
+  const wxImage b = ImageOf(*thumb);
   SetImages(&a, &b);
 }
 
@@ -97,10 +97,10 @@ int BitmapTriggerSlider::ScaledX(int x) const {
   return voltrane::TriggerScaleX(x, m_thumbCentre, m_thumbHalfWidth, m_bestSize.x);
 }
 
-void BitmapTriggerSlider::ApplyMousePosition(int scaledX, int /*y*/) {
+void BitmapTriggerSlider::ApplyPointer(int x) {
   const int w = GetClientSize().x;
   const int span = PicturesValid() ? w - m_thumbImage.GetWidth() : w;
-  float v = voltrane::TriggerValueAt(scaledX, span, m_minValue, m_maxValue);
+  float v = voltrane::TriggerValueAt(ScaledX(x), span, m_minValue, m_maxValue);
   if (v < m_minValue) v = m_minValue;
   if (v > m_maxValue) v = m_maxValue;
   if (v != m_value) {
@@ -111,49 +111,6 @@ void BitmapTriggerSlider::ApplyMousePosition(int scaledX, int /*y*/) {
   SendCommand(wxEVT_SCROLL_CHANGED, offset, IntToString(offset));
 }
 
-void BitmapTriggerSlider::OnLeftDown(wxMouseEvent& event) {
-  if (!m_enabled) return;
-  m_dragging = true;
-  if (event.GetX() < 0 || event.GetY() < 0) {
-    ReleaseCaptureIfHeld();
-    m_dragging = false;
-    return;
-  }
-  if (!m_lock.IsRunning()) ApplyMousePosition(ScaledX(event.GetX()), event.GetY());
-  event.Skip();
-}
-
-void BitmapTriggerSlider::OnMotion(wxMouseEvent& event) {
-  if (!m_enabled) return;
-  if (m_dragging && !m_lock.IsRunning()) ApplyMousePosition(ScaledX(event.GetX()), event.GetY());
-  if (HasCapture()) event.Skip();
-}
-
-void BitmapTriggerSlider::OnLeftUp(wxMouseEvent& event) {
-  if (!m_enabled) return;
-  if (!m_dragging) {
-    event.Skip();
-    return;
-  }
-  m_dragging = false;
-  if (!m_lock.IsRunning()) {
-    m_lock.Start();
-    ApplyMousePosition(ScaledX(event.GetX()), event.GetY());
-    SendCommand(wxEVT_SCROLL_THUMBRELEASE, 0,
-                IntToString(SafeTrunc(static_cast<double>(m_rangeLow) + m_value)));
-  }
-  ReleaseCaptureIfHeld();
-  Refresh();
-  event.Skip();
-}
-
-void BitmapTriggerSlider::OnEnterWindow(wxMouseEvent& event) {
-  if (!m_enabled) return;
-  if (event.LeftIsDown()) m_dragging = true;
-  event.Skip();
-}
-
-void BitmapTriggerSlider::OnLeaveWindow(wxMouseEvent& event) {
-  if (!m_enabled) return;
-  SliderControl::OnLeaveWindow(event);
+void BitmapTriggerSlider::ConfirmRelease() {
+  SendCommand(wxEVT_SCROLL_THUMBRELEASE, 0, IntToString(SafeTrunc(static_cast<double>(m_rangeLow) + m_value)));
 }

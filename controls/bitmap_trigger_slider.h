@@ -46,15 +46,12 @@ class BitmapTriggerSlider : public SliderControl {
  protected:
   bool PicturesValid() const override { return m_trackOnImage.IsOk() && m_thumbImage.IsOk(); }
   void PaintSlider(wxDC& dc) override;
-  void OnLeftDown(wxMouseEvent& event) override;
-  void OnLeftUp(wxMouseEvent& event) override;
-  void OnMotion(wxMouseEvent& event) override;
-  void OnEnterWindow(wxMouseEvent& event) override;
-  void OnLeaveWindow(wxMouseEvent& event) override;
+  bool TakesMouse() const override { return m_enabled; }
+  void ApplyPointer(int x) override;
+  void ConfirmRelease() override;
 
  private:
   int ScaledX(int x) const;
-  void ApplyMousePosition(int scaledX, int y);
 
   wxImage m_trackOnImage;
   wxImage m_trackOffImage;

@@ -1,6 +1,8 @@
 #include "controls/slider_control.h"
 
+#include <wx/bitmap.h>
 #include <wx/dcbuffer.h>
+#include <wx/image.h>
 
 #include "platform/clock.h"
 #include "platform/trace.h"
@@ -17,8 +19,9 @@ wxBEGIN_EVENT_TABLE(SliderControl, wxControl)
   EVT_MOUSE_CAPTURE_LOST(SliderControl::OnMouseCaptureLostEvent)
 wxEND_EVENT_TABLE()
 
-SliderControl::SliderControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
-    : m_bestSize(size), m_lock(voltrane::SteadyClock(), kReleaseLockMs) {
+SliderControl::SliderControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                             bool releaseLock)
+    : m_bestSize(size), m_lock(voltrane::SteadyClock(), kReleaseLockMs), m_releaseLock(releaseLock) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, "control");
 }
@@ -52,13 +55,57 @@ void SliderControl::ForwardKey(wxKeyEvent& event) {
   event.Skip(false);
 }
 
-void SliderControl::OnLeaveWindow(wxMouseEvent& event) {
-  CaptureWhileDragging(event);
+void SliderControl::OnLeftDown(wxMouseEvent& event) {
+  if (!TakesMouse()) return;
+  m_dragging = true;
+  if (event.GetX() < 0 || event.GetY() < 0) {
+    ReleaseCaptureIfHeld();
+    m_dragging = false;
+    return;
+  }
+  GrabAt(event.GetX());
+  if (!m_lock.IsRunning()) ApplyPointer(event.GetX());
   event.Skip();
 }
 
-void SliderControl::CaptureWhileDragging(const wxMouseEvent& event) {
+void SliderControl::OnMotion(wxMouseEvent& event) {
+  if (!TakesMouse()) return;
+  if (m_dragging && !m_lock.IsRunning()) ApplyPointer(event.GetX());
+  if (HasCapture()) event.Skip();
+}
+
+void SliderControl::OnLeftUp(wxMouseEvent& event) {
+  if (!TakesMouse()) return;
+  if (!m_dragging) {
+    event.Skip();
+    return;
+  }
+  m_dragging = false;
+  // Without the release lock m_lock is never started.
+  if (!m_lock.IsRunning()) {
+    if (m_releaseLock) m_lock.Start();
+    ApplyPointer(event.GetX());
+    ConfirmRelease();
+  }
+  ReleaseCaptureIfHeld();
+  Refresh();
+  event.Skip();
+}
+
+void SliderControl::OnEnterWindow(wxMouseEvent& event) {
+  if (!TakesMouse()) return;
+  if (event.LeftIsDown() && !m_dragging) {
+    GrabAt(event.GetX());
+    m_dragging = true;
+  }
+  event.Skip();
+}
+
+void SliderControl::OnLeaveWindow(wxMouseEvent& event) {
+  if (!TakesMouse()) return;
+  // The drag goes on outside the control with the button held.
   if (m_dragging && event.LeftIsDown() && !HasCapture()) CaptureMouse();
+  event.Skip();
 }
 
 void SliderControl::OnMouseCaptureLostEvent(wxMouseCaptureLostEvent&) {
@@ -66,6 +113,10 @@ void SliderControl::OnMouseCaptureLostEvent(wxMouseCaptureLostEvent&) {
   // Another window took the pointer (a modal dialog, a grab): the release
   // will never come here, so the drag ends now.
   m_dragging = false;
+}
+
+wxImage SliderControl::ImageOf(const wxBitmap& bitmap) {
+  return bitmap.IsOk() ? bitmap.ConvertToImage() : wxImage();
 }
 
 void SliderControl::SendCommand(wxEventType type, int number, const std::string& text) {

@@ -3,8 +3,12 @@
 // best size, hands key events to its parent, and sends its changes as
 // command events (wxEVT_SCROLL_CHANGED, wxEVT_SCROLL_THUMBRELEASE) that
 // travel up to the owner's handlers by the control's identifier.
-// Mouse handling belongs to each slider; the 300 ms lock after an accepted
-// release is measured on an injectable clock. Interface thread only.
+// The mouse gesture is shared as well: a press inside starts a drag, every
+// pointer position of the drag is applied, the release applies the last one
+// and confirms it; a slider that uses the release lock ignores the pointer
+// for 300 ms after an accepted release (measured on an injectable clock).
+// Each slider maps positions to values and sends the events.
+// Interface thread only.
 #pragma once
 
 #include <wx/control.h>
@@ -13,7 +17,9 @@
 
 #include "controls/timed_lock.h"
 
+class wxBitmap;
 class wxDC;
+class wxImage;
 
 namespace voltrane {
 class Clock;
@@ -36,7 +42,9 @@ class SliderControl : public wxControl {
   static constexpr unsigned kReleaseLockMs = 300;
 
  protected:
-  SliderControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
+  // `releaseLock`: an accepted release starts the lock (m_lock).
+  SliderControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                bool releaseLock);
 
   wxSize DoGetBestSize() const override { return m_bestSize; }
 
@@ -45,28 +53,41 @@ class SliderControl : public wxControl {
   virtual bool PicturesValid() const = 0;
   virtual void PaintSlider(wxDC& dc) = 0;
 
-  virtual void OnLeftDown(wxMouseEvent& event) = 0;
-  virtual void OnLeftUp(wxMouseEvent& event) = 0;
-  virtual void OnMotion(wxMouseEvent& event) = 0;
-  virtual void OnEnterWindow(wxMouseEvent& event) = 0;
-  virtual void OnLeaveWindow(wxMouseEvent& event);
+  // The slider's own mouse gate (its shown enabled state): while false
+  // the control ignores the mouse, the events go on to no other handler.
+  virtual bool TakesMouse() const { return true; }
+  // Picks what the drag moves, at a press or at an entry with the button
+  // held (the dual sliders: the nearer thumb).
+  virtual void GrabAt(int /*x*/) {}
+  // Applies the pointer's x in client pixels and sends wxEVT_SCROLL_CHANGED.
+  virtual void ApplyPointer(int x) = 0;
+  // After the release's own ApplyPointer: confirms and sends
+  // wxEVT_SCROLL_THUMBRELEASE.
+  virtual void ConfirmRelease() = 0;
 
+  // A bitmap's picture for SetImages; an invalid bitmap gives an invalid image.
+  static wxImage ImageOf(const wxBitmap& bitmap);
   // Builds the command event and processes it at once through this control's handler.
   void SendCommand(wxEventType type, int number, const std::string& text);
-  void ReleaseCaptureIfHeld();
-  // The drag goes on outside the control with the button held.
-  void CaptureWhileDragging(const wxMouseEvent& event);
 
   bool m_dragging = false;
   wxSize m_bestSize;
   voltrane::TimedLock m_lock;
 
  private:
+  void OnLeftDown(wxMouseEvent& event);
+  void OnLeftUp(wxMouseEvent& event);
+  void OnMotion(wxMouseEvent& event);
+  void OnEnterWindow(wxMouseEvent& event);
+  void OnLeaveWindow(wxMouseEvent& event);
+  void ReleaseCaptureIfHeld();
   void OnPaint(wxPaintEvent& event);
   void OnKeyDown(wxKeyEvent& event);
   void OnKeyUp(wxKeyEvent& event);
   void OnMouseCaptureLostEvent(wxMouseCaptureLostEvent& event);
   void ForwardKey(wxKeyEvent& event);
+
+  bool m_releaseLock;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -31,6 +31,18 @@ int ChooseThumb(int x, int c1, int c2) {
   return d1 < d2 ? 1 : 2;
 }
 
+float PairThumbValue(int thumb, float v, float min, float max, float other, float gap) {
+  if (v < min) v = min;
+  if (thumb == 1) {
+    if (v > max) v = max;
+    if (v > other - gap) v = other - gap;
+  } else {
+    if (v < other + gap) v = other + gap;
+    if (v > max) v = max;
+  }
+  return v;
+}
+
 int TriggerThumbX(float offset, int lo, int hi, int width, int thumbWidth) {
   double f = 0.0;
   const int range = hi - lo;

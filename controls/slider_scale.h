@@ -28,6 +28,11 @@ float LinearValueAt(int x, int halfWidth, int span, float min, float max);
 // too; right of it the nearer one, thumb 2 on a tie or right of its centre.
 int ChooseThumb(int x, int c1, int c2);
 
+// Where a drag puts thumb 1 or 2 of a pair: v inside [min, max] and `gap`
+// away from the other thumb's value. For thumb 1 the bound below the other
+// thumb wins over min; for thumb 2, max wins over the bound above the other.
+float PairThumbValue(int thumb, float v, float min, float max, float other, float gap);
+
 // Left edge of a trigger thumb: f = trunc(offset) / (hi - lo),
 // x = trunc((width - thumbWidth) * (sqrt(1.25 f + 0.015625) - 0.125)).
 // f counts as 0 when hi is not above lo or the offset is below 0.

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -30,25 +29,17 @@
 #include "device/ftdi_port.h"
 #include "device/padrix.h"
 #include "emulator/device_emulator.h"
-#include "emulator/emulator_serial_bus.h"
-#include "emulator/scenario.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/emulated_port.h"
 #include "tests/worker/recording_sink.h"
 #include "worker/update_selection_queue.h"
 #include "worker/worker_notifier.h"
 
 namespace voltrane::testing {
 
-class ProcedureHarness {
+class ProcedureHarness : private test::EmulatedPort {
  public:
-  explicit ProcedureHarness(const std::string& scenarioText = "v3,advanced,0.4") : m_clock(1000) {
-    Scenario scenario;
-    std::string error;
-    EXPECT_TRUE(ParseScenario(scenarioText, scenario, error)) << error;
-    m_emulator = std::make_shared<DeviceEmulator>(scenario, m_clock);
-    m_bus = std::make_unique<EmulatorSerialBus>(m_emulator);
-    m_port = std::make_unique<FtdiPort>(*m_bus);
-    m_oldCout = std::cout.rdbuf(m_trace.rdbuf());
+  explicit ProcedureHarness(const std::string& scenarioText = "v3,advanced,0.4") : EmulatedPort(scenarioText) {
     ProcedureLinks links{*m_port,
                          m_padrix,
                          m_device,
@@ -70,7 +61,6 @@ class ProcedureHarness {
                          nullptr};
     m_procedure = std::make_unique<ConnectionProcedure>(std::move(links));
   }
-  ~ProcedureHarness() { std::cout.rdbuf(m_oldCout); }
   ProcedureHarness(const ProcedureHarness&) = delete;
   ProcedureHarness& operator=(const ProcedureHarness&) = delete;
 
@@ -136,15 +126,15 @@ class ProcedureHarness {
   // per state step; the wait state 1 writes none).
   std::vector<std::string> TracedStates() const {
     std::vector<std::string> out;
-    std::istringstream lines(m_trace.str());
+    std::istringstream lines(Trace());
     std::string line;
     while (std::getline(lines, line)) {
       if (line.rfind("E_ConnectionProcedure_", 0) == 0) out.push_back(line);
     }
     return out;
   }
-  std::string Trace() const { return m_trace.str(); }
-  void ClearTrace() { m_trace.str(""); }
+  using EmulatedPort::ClearTrace;
+  using EmulatedPort::Trace;
 
   // A file the download seam serves at `url`.
   void Serve(const std::string& url, std::vector<std::uint8_t> bytes) { m_files[url] = std::move(bytes); }
@@ -163,10 +153,6 @@ class ProcedureHarness {
   int Steps() const { return m_steps; }
 
  private:
-  VirtualClock m_clock;
-  std::shared_ptr<DeviceEmulator> m_emulator;
-  std::unique_ptr<EmulatorSerialBus> m_bus;
-  std::unique_ptr<FtdiPort> m_port;
   Padrix m_padrix{m_clock};
   Device m_device{m_clock};
   RecordingSink m_sink;
@@ -175,8 +161,6 @@ class ProcedureHarness {
   std::vector<UpdateEntry> m_updateList;
   std::map<std::string, std::vector<std::uint8_t>> m_files;
   std::vector<std::string> m_downloads;
-  std::ostringstream m_trace;
-  std::streambuf* m_oldCout = nullptr;
   std::unique_ptr<ConnectionProcedure> m_procedure;
   int m_steps = 0;
 };

@@ -12,19 +12,12 @@
 
 #include "platform/trace.h"
 #include "tests/controls/controls_gui_fixture.h"
+#include "tests/support/gui_test_main.h"
 
 namespace controls_test {
 namespace {
 
 std::string g_root;
-
-class TestApp : public wxApp {
- public:
-  bool OnInit() override {
-    wxInitAllImageHandlers();
-    return true;
-  }
-};
 
 void WriteSkin() {
   const auto pic = [](const std::string& path, int w, int h, unsigned char r, unsigned char g, unsigned char b) {
@@ -120,19 +113,16 @@ int main(int argc, char** argv) {
   ::setenv("GDK_SCALE", "1", 1);
   voltrane::SetTraceEnabled(false);
 
-  wxApp::SetInstance(new controls_test::TestApp);
-  int wxArgc = 1;
-  char* wxArgv[] = {argv[0], nullptr};
-  if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) return 2;
-  controls_test::WriteSkin();
-  // A toolkit assertion fails the test instead of opening its modal box.
-  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                        const wxString& msg) {
-    ADD_FAILURE() << "toolkit assertion " << cond << " " << msg << " in " << func << " at " << file << ":" << line;
+  const int result = voltrane::testing::RunGuiTests(argv[0], [] {
+    controls_test::WriteSkin();
+    // A toolkit assertion fails the test instead of opening its modal box.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+      ADD_FAILURE() << "toolkit assertion " << cond << " " << msg << " in " << func << " at " << file << ":"
+                    << line;
+    });
+    return true;
   });
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
   std::filesystem::remove_all(controls_test::g_root);
   return result;
 }

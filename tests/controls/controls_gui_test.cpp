@@ -29,6 +29,7 @@
 #include "controls/toggle_btmp_button.h"
 #include "core/language_resources.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/gui_test_main.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ std::string g_root;  // holds resources/
 
 const wxColour kRed(200, 0, 0), kGreen(0, 200, 0), kBlue(0, 0, 200), kGrey(71, 71, 71), kYellow(255, 212, 0),
     kOrange(255, 129, 0), kCyan(0, 200, 200), kMagenta(200, 0, 200), kBlack(0, 0, 0);
-
-class TestApp : public wxApp {
- public:
-  bool OnInit() override {
-    wxInitAllImageHandlers();
-    return true;
-  }
-};
 
 void WritePicture(const std::string& relative, const wxColour& colour, int width = 40, int height = 20) {
   const fs::path path = fs::path(g_root) / "resources/images" / relative;
@@ -485,13 +478,7 @@ int main(int argc, char** argv) {
   ::setenv("GDK_DPI_SCALE", "1", 1);
   ::setenv("GTK_THEME", "Adwaita", 1);
 
-  wxApp::SetInstance(new TestApp);
-  int wxArgc = 1;
-  char* wxArgv[] = {argv[0], nullptr};
-  if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) return 2;
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
+  const int result = voltrane::testing::RunGuiTests(argv[0]);
   std::filesystem::remove_all(g_root);
   return result;
 }

@@ -28,6 +28,7 @@
 #include "controls/selector_led.h"
 #include "controls/trigger_indicator.h"
 #include "core/language_resources.h"
+#include "tests/support/gui_test_main.h"
 
 void PrintTo(const wxColour& colour, std::ostream* out) {
   *out << "(" << int(colour.Red()) << ", " << int(colour.Green()) << ", " << int(colour.Blue()) << ")";
@@ -36,14 +37,6 @@ void PrintTo(const wxColour& colour, std::ostream* out) {
 namespace {
 
 std::string g_root;  // holds resources/
-
-class TestApp : public wxApp {
- public:
-  bool OnInit() override {
-    wxInitAllImageHandlers();
-    return true;
-  }
-};
 
 bool PumpUntil(const std::function<bool()>& done, int rounds = 2000) {
   for (int i = 0; i < rounds && !done(); ++i) {
@@ -399,14 +392,10 @@ int main(int argc, char** argv) {
   g_root = made;
   ::setenv("GDK_SCALE", "1", 1);
 
-  wxApp::SetInstance(new TestApp);
-  int wxArgc = 1;
-  char* wxArgv[] = {argv[0], nullptr};
-  if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) return 2;
-  WriteResources();
-  const int result = ::testing::Test::HasFailure() ? 1 : RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
+  const int result = voltrane::testing::RunGuiTests(argv[0], [] {
+    WriteResources();
+    return !::testing::Test::HasFailure();
+  });
   std::filesystem::remove_all(g_root);
   return result;
 }

@@ -4,9 +4,7 @@
 // reported as success, and the next command works again.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "device/adapter_command.h"
@@ -15,9 +13,9 @@
 #include "device/ftdi_port.h"
 #include "device/padrix.h"
 #include "emulator/device_emulator.h"
-#include "emulator/emulator_serial_bus.h"
 #include "emulator/unit_eeprom.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/emulated_port.h"
 
 namespace voltrane {
 namespace {
@@ -26,25 +24,15 @@ constexpr char kScenario[] = "v2,normal,2.2,serial=ZR02998877";
 
 // The program's models on the in-process emulator, adapter identified and
 // the unit powered and answering.
-class Link {
+class Link : public test::EmulatedPort {
  public:
-  Link() : m_clock(1000), m_padrix(m_clock), m_device(m_clock) {
-    Scenario scenario;
-    std::string error;
-    EXPECT_TRUE(ParseScenario(kScenario, scenario, error)) << error;
-    m_emulator = std::make_shared<DeviceEmulator>(scenario, m_clock);
-    m_bus = std::make_unique<EmulatorSerialBus>(m_emulator);
-    m_port = std::make_unique<FtdiPort>(*m_bus);
-    m_oldCout = std::cout.rdbuf(m_trace.rdbuf());
-    EXPECT_TRUE(m_port->OpenAdapter());
-    m_padrix.m_handle = m_port->m_handle;
-    m_device.m_handle = m_port->m_handle;
+  Link() : EmulatedPort(kScenario), m_padrix(m_clock), m_device(m_clock) {
+    OpenAdapterFor(m_padrix, m_device);
     EXPECT_EQ(m_padrix.ExecuteAdapterCommand(ADP_GET_VERSION), 0);
     m_padrix.m_powerOn = 1;
     EXPECT_EQ(m_padrix.ExecuteAdapterCommand(ADP_SET_POWER), 0);
     EXPECT_TRUE(UnitAnswers());
   }
-  ~Link() { std::cout.rdbuf(m_oldCout); }
 
   bool UnitAnswers() {
     for (int i = 0; i < 20; ++i) {
@@ -54,16 +42,8 @@ class Link {
     return false;
   }
 
-  VirtualClock m_clock;
-  std::shared_ptr<DeviceEmulator> m_emulator;
-  std::unique_ptr<EmulatorSerialBus> m_bus;
-  std::unique_ptr<FtdiPort> m_port;
   Padrix m_padrix;
   Device m_device;
-
- private:
-  std::ostringstream m_trace;
-  std::streambuf* m_oldCout = nullptr;
 };
 
 struct FaultCase {

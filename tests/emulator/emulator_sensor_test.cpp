@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iostream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "device/adapter_command.h"
@@ -18,9 +16,8 @@
 #include "device/ftdi_port.h"
 #include "device/padrix.h"
 #include "emulator/device_emulator.h"
-#include "emulator/emulator_serial_bus.h"
-#include "emulator/scenario.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/emulated_port.h"
 
 namespace voltrane {
 namespace {
@@ -29,19 +26,11 @@ using Values = std::set<unsigned>;
 
 // The program's models on the in-process emulator: adapter identified, unit
 // powered, identified and its EEPROM read as a connection reads it.
-class UnitLink {
+class UnitLink : public test::EmulatedPort {
  public:
-  explicit UnitLink(const std::string& scenarioText) : m_clock(1000), m_padrix(m_clock), m_device(m_clock) {
-    Scenario scenario;
-    std::string error;
-    EXPECT_TRUE(ParseScenario(scenarioText, scenario, error)) << error;
-    m_emulator = std::make_shared<DeviceEmulator>(scenario, m_clock);
-    m_bus = std::make_unique<EmulatorSerialBus>(m_emulator);
-    m_port = std::make_unique<FtdiPort>(*m_bus);
-    m_oldCout = std::cout.rdbuf(m_trace.rdbuf());
-    EXPECT_TRUE(m_port->OpenAdapter());
-    m_padrix.m_handle = m_port->m_handle;
-    m_device.m_handle = m_port->m_handle;
+  explicit UnitLink(const std::string& scenarioText)
+      : EmulatedPort(scenarioText), m_padrix(m_clock), m_device(m_clock) {
+    OpenAdapterFor(m_padrix, m_device);
     m_padrix.m_powerOn = 1;
     EXPECT_EQ(m_padrix.ExecuteAdapterCommand(ADP_SET_POWER), 0);
     m_clock.Advance(80);
@@ -53,7 +42,6 @@ class UnitLink {
       EXPECT_EQ(m_device.ExecuteDeviceCommand(DEV_READ_EEPROM_PART5), 0);
     }
   }
-  ~UnitLink() { std::cout.rdbuf(m_oldCout); }
 
   // One sensor poll, as the idle connection makes them 10 ms apart.
   const Device& Poll() {
@@ -66,16 +54,8 @@ class UnitLink {
     return m_device.m_eeprom[high] << 8 | m_device.m_eeprom[low];
   }
 
-  VirtualClock m_clock;
-  std::shared_ptr<DeviceEmulator> m_emulator;
-  std::unique_ptr<EmulatorSerialBus> m_bus;
-  std::unique_ptr<FtdiPort> m_port;
   Padrix m_padrix;
   Device m_device;
-
- private:
-  std::ostringstream m_trace;
-  std::streambuf* m_oldCout = nullptr;
 };
 
 // Two seconds at rest after power-on, then one whole cycle of the user's hands.

@@ -17,6 +17,7 @@
 #include "app/main_frame.h"
 #include "app/notification_event.h"
 #include "platform/gui/private_fonts.h"
+#include "tests/support/gui_test_main.h"
 #include "tests/support/loopback_installation.h"
 #include "screens/main/base_main_screen.h"
 #include "worker/worker_notifier.h"
@@ -24,14 +25,6 @@
 namespace {
 
 std::string g_home;
-
-class TestApp : public wxApp {
- public:
-  bool OnInit() override {
-    wxInitAllImageHandlers();
-    return true;
-  }
-};
 
 // Runs the event loop until `done` or a bounded number of rounds.
 template <class F>
@@ -142,13 +135,7 @@ int main(int argc, char** argv) {
   ::setenv("VOLTRANE_PORT", "emulator", 1);
   if (!voltrane::testing::WriteLoopbackInstallation(g_home + "/config/voltrane")) return 2;
 
-  wxApp::SetInstance(new TestApp);
-  int wxArgc = 1;
-  char* wxArgv[] = {argv[0], nullptr};
-  if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) return 2;
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
+  const int result = voltrane::testing::RunGuiTests(argv[0]);
   std::filesystem::remove_all(g_home);
   return result;
 }

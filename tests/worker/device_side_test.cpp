@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,9 +16,8 @@
 #include "device/ftdi_port.h"
 #include "device/padrix.h"
 #include "emulator/device_emulator.h"
-#include "emulator/emulator_serial_bus.h"
-#include "emulator/scenario.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/emulated_port.h"
 #include "tests/support/test_frames.h"
 
 namespace voltrane {
@@ -39,22 +36,13 @@ std::string Hex(const std::vector<Bytes>& frames) {
 // The adapter as the program holds it: the emulator on a virtual clock,
 // opened through FtdiPort, identified with ADP_GET_VERSION, the trace kept
 // out of the test's output.
-class AdapterLink {
+class AdapterLink : public test::EmulatedPort {
  public:
-  explicit AdapterLink(const std::string& scenarioText = "") : m_clock(1000), m_padrix(m_clock) {
-    Scenario scenario;
-    std::string error;
-    EXPECT_TRUE(ParseScenario(scenarioText, scenario, error)) << error;
-    m_emulator = std::make_shared<DeviceEmulator>(scenario, m_clock);
-    m_bus = std::make_unique<EmulatorSerialBus>(m_emulator);
-    m_port = std::make_unique<FtdiPort>(*m_bus);
-    m_oldCout = std::cout.rdbuf(m_trace.rdbuf());
-    EXPECT_TRUE(m_port->OpenAdapter()) << m_port->m_errorText;
-    m_padrix.m_handle = m_port->m_handle;
+  explicit AdapterLink(const std::string& scenarioText = "") : EmulatedPort(scenarioText), m_padrix(m_clock) {
+    OpenAdapterFor(m_padrix);
     EXPECT_EQ(m_padrix.ExecuteAdapterCommand(ADP_GET_VERSION), 0);
     m_padrix.m_connectionState = m_padrix.m_firmwareState == 1 ? 0 : 1;
   }
-  ~AdapterLink() { std::cout.rdbuf(m_oldCout); }
 
   // Brings the adapter itself, and the model, to these values.
   void Set(std::uint8_t powerOn, int mode, std::uint8_t turbo) {
@@ -81,15 +69,7 @@ class AdapterLink {
     return n;
   }
 
-  VirtualClock m_clock;
-  std::shared_ptr<DeviceEmulator> m_emulator;
-  std::unique_ptr<EmulatorSerialBus> m_bus;
-  std::unique_ptr<FtdiPort> m_port;
   Padrix m_padrix;
-
- private:
-  std::ostringstream m_trace;
-  std::streambuf* m_oldCout = nullptr;
 };
 
 struct ClosingCase {
