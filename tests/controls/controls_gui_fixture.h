@@ -15,6 +15,7 @@
 
 #include "core/language_resources.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/gui_test_main.h"
 
 class wxDC;
 
@@ -28,8 +29,7 @@ void WritePicture(const std::string& relativePath, int width, int height, const 
 // Writes a file that is not a picture at all.
 void WriteBrokenPicture(const std::string& relativePath);
 
-// Runs the event loop until `done` or about two seconds.
-bool PumpUntil(const std::function<bool()>& done);
+using voltrane::testing::PumpUntil;
 // Lets the events of the last pointer actions arrive.
 void Settle();
 

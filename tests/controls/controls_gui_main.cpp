@@ -56,15 +56,6 @@ void WriteBrokenPicture(const std::string& relativePath) {
   std::ofstream(path) << "\x89PNG not really";
 }
 
-bool PumpUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000 && !done(); ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);  // test driver only: lets the X server's events arrive
-    wxMilliSleep(1);
-  }
-  return done();
-}
-
 void Settle() {
   for (int i = 0; i < 30; ++i) {
     wxTheApp->ProcessPendingEvents();

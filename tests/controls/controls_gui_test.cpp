@@ -67,15 +67,7 @@ void WriteGarbage(const std::string& relative) {
   std::ofstream(path, std::ios::binary) << "not a picture";
 }
 
-// Runs the event loop until `done` or about two seconds.
-bool PumpUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000 && !done(); ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);  // test driver only: lets the X server's events arrive
-    wxMilliSleep(1);
-  }
-  return done();
-}
+using voltrane::testing::PumpUntil;
 
 void PumpFor(int ms) {
   const wxLongLong end = wxGetLocalTimeMillis() + ms;

@@ -38,14 +38,7 @@ namespace {
 
 std::string g_root;  // holds resources/
 
-bool PumpUntil(const std::function<bool()>& done, int rounds = 2000) {
-  for (int i = 0; i < rounds && !done(); ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);  // test driver only: lets the X server's events arrive
-    wxMilliSleep(1);
-  }
-  return done();
-}
+using voltrane::testing::PumpUntil;
 
 void Pump(int rounds) {
   PumpUntil([] { return false; }, rounds);

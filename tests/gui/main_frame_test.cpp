@@ -26,16 +26,7 @@ namespace {
 
 std::string g_home;
 
-// Runs the event loop until `done` or a bounded number of rounds.
-template <class F>
-bool PumpUntil(F done) {
-  for (int i = 0; i < 2000 && !done(); ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);  // test driver only: lets queued events arrive
-    wxMilliSleep(1);
-  }
-  return done();
-}
+using voltrane::testing::PumpUntil;
 
 // First of all: nothing has registered the fonts yet.
 TEST(PrivateFonts, TheShippedFontsServeTheInterfaceFace) {

@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 
 namespace voltrane::testing {
 namespace {
@@ -27,6 +28,15 @@ int RunGuiTests(char* program, const std::function<bool()>& prepare) {
   wxTheApp->OnExit();
   wxEntryCleanup();
   return result;
+}
+
+bool PumpUntil(const std::function<bool()>& done, int rounds) {
+  for (int i = 0; i < rounds && !done(); ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);  // test driver only: lets the X server's events arrive
+    wxMilliSleep(1);
+  }
+  return done();
 }
 
 }  // namespace voltrane::testing
