@@ -67,7 +67,11 @@ class UpdateRequests {
 
   void SetUnitEntry(const UpdateEntry& entry) { m_context.device.m_updateEntry = entry; }
   void SetAdapterEntry(const UpdateEntry& entry) { m_context.padrix.m_updateEntry = entry; }
-  void AbortUnitUpdate() { m_context.device.SetTask(D_Task_Update_Abort, true); }
+  // The procedure marks the start of an update in m_updateSource (0 download,
+  // 1 file); 2 is the value under which an abort is not taken.
+  void AbortUnitUpdate() {
+    if (m_context.device.m_updateSource != 2) m_context.device.SetTask(D_Task_Update_Abort, true);
+  }
   void AbortAdapterUpdate() { m_context.padrix.SetTask(U_Task_Update_Abort, true); }
 
   void CheckProgramUpdates() {
