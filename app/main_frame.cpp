@@ -8,6 +8,7 @@
 #include <wx/scrolwin.h>
 
 #include "app/notification_event.h"
+#include "app/request_posting.h"
 #include "app/serial_bus_choice.h"
 #include "app/startup_plan.h"
 #include "connection/worker_host.h"
@@ -104,6 +105,7 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   Bind(wxEVT_TIMER, &MyMainAppFrame::OnSendSavedReportsTimer, this, ID_TIMER_REPORTS());
   Bind(wxEVT_TIMER, &MyMainAppFrame::OnRunTimeTimer, this, ID_TIMER_RUNTIME());
   Bind(wxEVT_CLOSE_WINDOW, &MyMainAppFrame::OnClose, this);
+  RequestPosting::Connect(*this);
 
   if (!m_borderless) Maximize(true);
 
