@@ -8,6 +8,7 @@
 #include <wx/scrolwin.h>
 
 #include "app/notification_event.h"
+#include "app/notification_handlers.h"
 #include "app/request_posting.h"
 #include "app/serial_bus_choice.h"
 #include "app/startup_plan.h"
@@ -128,6 +129,8 @@ void MyMainAppFrame::ConnectNotifications() {
                                        [this](const Notification& n) { OnConfigValue(n); });
   m_notificationDispatcher->SetHandler(NotificationType::EVT_WK_LAST_CHECK,
                                        [this](const Notification& n) { OnLastCheckDate(n); });
+  NotificationHandlers::Attach(*m_notificationDispatcher, *m_languageResources,
+                               [this](WorkerMessage message) { PostRequest(std::move(message)); });
 }
 
 void MyMainAppFrame::OnConfigValue(const Notification& notification) {
