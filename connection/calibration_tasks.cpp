@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "connection/working_unit.h"
 #include "device/d_device.h"
 #include "device/d_device_type.h"
 #include "device/d_task.h"
@@ -45,21 +46,11 @@ constexpr std::uint8_t kSelectorTypeAk = 0;
 constexpr std::uint16_t kTriggerSettingsView = 0x62;
 constexpr std::uint16_t kSelectorSettingsView = 0x82;
 
-// Setting numbers of the unit model (Device::GetSetting, m_pendingSettings).
-constexpr int kSettingTriggerSensitivity = 15;
-constexpr int kSettingTriggerMode = 16;
-constexpr int kSettingTriggerSensitivity1 = 17;
-constexpr int kSettingTriggerSensitivity2 = 18;
-constexpr int kSettingSelectorMode = 20;
-
 // The released readings taken before the trigger calibration is judged, and
 // its thresholds on pulled minus released maximum.
 constexpr std::uint8_t kTriggerSamples = 20;
 constexpr int kTriggerMinimumDistance = 3;
 constexpr int kTriggerGoodDistance = 100;
-// Stage points as fractions of the released-to-pulled travel.
-constexpr double kStage1Fraction = 0.1553112;
-constexpr double kStage2Fraction = 0.4880448;
 
 // The selector's spread over the four captures: up to 2 no movement, up to
 // 10 a sticker on the sensor.
@@ -157,8 +148,8 @@ void CalibrationTasks::SaveV2Selector() {
   // All three go out whatever the earlier ones answered; the configuration
   // mode's answer text is not judged (a refusal shows in the writes).
   bool ok = m_context.Unit(DEV_ENTER_CONFIG);
-  ok = WriteByte(0x43, coefficient12) && ok;
-  ok = WriteByte(0x44, coefficient23) && ok;
+  ok = m_context.WriteEeprom(0x43, coefficient12) && ok;
+  ok = m_context.WriteEeprom(0x44, coefficient23) && ok;
   if (!ok) {
     m_context.Status(kV2SaveFailed);
     notifier.QueueCalibrationStep(kPanelCancelled);
@@ -227,25 +218,17 @@ void CalibrationTasks::SaveTrigger() {
   }
   const std::uint16_t released = device.m_triggerCalibPeak;
   const std::uint16_t pulled = device.m_triggerCalibRest;
-  bool written = WriteByte(0x3F, HighByte(released));
-  written = WriteByte(0x4B, LowByte(released)) && written;
-  written = WriteByte(0x4C, HighByte(pulled)) && written;
-  written = WriteByte(0x4D, LowByte(pulled)) && written;
+  bool written = m_context.WriteEeprom(0x3F, HighByte(released));
+  written = m_context.WriteEeprom(0x4B, LowByte(released)) && written;
+  written = m_context.WriteEeprom(0x4C, HighByte(pulled)) && written;
+  written = m_context.WriteEeprom(0x4D, LowByte(pulled)) && written;
 
   // The stage points follow from the fresh calibration as the optimal
   // settings would place them.
-  const int low = released;
-  const int distance = static_cast<int>(pulled) - low;
-  const auto sensitivity1 = static_cast<std::int16_t>(low + distance * kStage1Fraction);
-  const auto sensitivity2 = static_cast<std::int16_t>(low + distance * kStage2Fraction);
-  device.ClearPendingSettings();
-  device.m_pendingSettings[kSettingTriggerSensitivity] = sensitivity1;
-  device.m_pendingSettings[kSettingTriggerSensitivity1] = sensitivity1;
-  device.m_pendingSettings[kSettingTriggerSensitivity2] = sensitivity2;
-  device.m_pendingSettings[kSettingTriggerMode] = device.GetSetting(kSettingSelectorMode) == 2 ? 1 : 0;
+  device.PendV3OptimalTrigger(released, pulled);
   std::string unusedWarning;
   const std::vector<EepromWrite> list = device.BuildSettingsWriteList(unusedWarning);
-  if (written) written = WriteList(list);
+  if (written) written = WriteEepromList(m_context, list) == EepromListOutcome::kWritten;
 
   if (!written) {
     notifier.QueueTriggerCalibration(kTriggerFailed);
@@ -312,18 +295,18 @@ void CalibrationTasks::SaveSelector() {
   // Every command goes out whatever the others answered; the configuration
   // mode's answer text is not judged (a refusal shows in the writes).
   bool ok = m_context.Unit(DEV_ENTER_CONFIG);
-  ok = WriteByte(0x41, HighByte(first)) && ok;
-  ok = WriteByte(0x42, LowByte(first)) && ok;
-  ok = WriteByte(0x43, HighByte(second)) && ok;
-  ok = WriteByte(0x44, LowByte(second)) && ok;
+  ok = m_context.WriteEeprom(0x41, HighByte(first)) && ok;
+  ok = m_context.WriteEeprom(0x42, LowByte(first)) && ok;
+  ok = m_context.WriteEeprom(0x43, HighByte(second)) && ok;
+  ok = m_context.WriteEeprom(0x44, LowByte(second)) && ok;
   if (device.IsV3FromVersion03()) {
     const auto [lowest, highest] =
         std::minmax_element(device.m_selectorCapture.begin(), device.m_selectorCapture.end());
     // The maximum from bit 10 up, the minimum in bits 0 to 9.
     const std::uint32_t limits = static_cast<std::uint32_t>(*highest) * 1024u + *lowest;
-    ok = WriteByte(0x70, static_cast<std::uint8_t>((limits >> 16) & 0xFF)) && ok;
-    ok = WriteByte(0x71, static_cast<std::uint8_t>((limits >> 8) & 0xFF)) && ok;
-    ok = WriteByte(0x72, static_cast<std::uint8_t>(limits & 0xFF)) && ok;
+    ok = m_context.WriteEeprom(0x70, static_cast<std::uint8_t>((limits >> 16) & 0xFF)) && ok;
+    ok = m_context.WriteEeprom(0x71, static_cast<std::uint8_t>((limits >> 8) & 0xFF)) && ok;
+    ok = m_context.WriteEeprom(0x72, static_cast<std::uint8_t>(limits & 0xFF)) && ok;
   }
   if (!ok) {
     notifier.QueueSelectorCalibration(kSelectorFailed);
@@ -334,19 +317,6 @@ void CalibrationTasks::SaveSelector() {
   notifier.QueueSelectorCalibration(kSelectorDone);
 }
 
-bool CalibrationTasks::WriteByte(std::uint8_t address, std::uint8_t value) {
-  Device& device = m_context.links.device;
-  device.m_eepromWriteAddress = address;
-  device.m_eepromWriteValue = value;
-  return m_context.Unit(DEV_WRITE_EEPROM);
-}
-
-bool CalibrationTasks::WriteList(const std::vector<EepromWrite>& list) {
-  for (const EepromWrite& entry : list) {
-    if (!WriteByte(entry.address, entry.data)) return false;
-  }
-  return true;
-}
 
 void CalibrationTasks::ClearTask(int task) { m_context.links.device.SetTask(task, false); }
 

@@ -44,11 +44,6 @@ class CalibrationTasks : public UnitTaskRunner {
   void CaptureSelector(int task);
   void SaveSelector();
 
-  // One DEV_WRITE_EEPROM of `value` at `address`; true when acknowledged.
-  bool WriteByte(std::uint8_t address, std::uint8_t value);
-  // The entries in order, stopping at the first that is not acknowledged;
-  // true when every entry was written.
-  bool WriteList(const std::vector<EepromWrite>& list);
   void ClearTask(int task);
 
   ProcedureContext& m_context;

@@ -5,6 +5,7 @@
 #include "core/language_resources.h"
 #include "device/adapter_command.h"
 #include "device/device.h"
+#include "device/device_command.h"
 #include "device/padrix.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
@@ -18,6 +19,12 @@ std::int64_t ProcedureContext::NowMs() const { return static_cast<std::int64_t>(
 bool ProcedureContext::Adapter(int command) { return links.padrix.ExecuteAdapterCommand(command) == 0; }
 
 bool ProcedureContext::Unit(int command) { return links.device.ExecuteDeviceCommand(command) == 0; }
+
+bool ProcedureContext::WriteEeprom(std::uint8_t address, std::uint8_t value) {
+  links.device.m_eepromWriteAddress = address;
+  links.device.m_eepromWriteValue = value;
+  return Unit(DEV_WRITE_EEPROM);
+}
 
 bool ProcedureContext::SendMode(int mode) {
   links.padrix.m_adapterMode = mode;

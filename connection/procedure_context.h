@@ -97,6 +97,8 @@ struct ProcedureContext {
   // One command; true on success (a result of 0).
   bool Adapter(int command);
   bool Unit(int command);
+  // DEV_WRITE_EEPROM of one byte; true on success.
+  bool WriteEeprom(std::uint8_t address, std::uint8_t value);
   // Stores `mode` and sends it with ADP_SET_MODE; true on success.
   bool SendMode(int mode);
   // The same, only when `mode` differs from the adapter's current mode

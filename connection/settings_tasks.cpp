@@ -33,15 +33,7 @@ constexpr std::array<std::uint8_t, 3> kV3SelectorLimits = {0x70, 0x71, 0x72};
 // Pending setting numbers (Device::GetSetting numbering).
 constexpr std::size_t kFireSelectorMode = 0;
 constexpr std::size_t kCycleDetection = 12;
-constexpr std::size_t kV3TriggerSensitivity = 15;
-constexpr std::size_t kV3TriggerMode = 16;
-constexpr std::size_t kV3TriggerSensitivity1 = 17;
-constexpr std::size_t kV3TriggerSensitivity2 = 18;
-constexpr int kV3SelectorMode = 20;
 
-// Where the two V3 trigger sensitivities lie between the calibrated points.
-constexpr double kV3Sensitivity1Share = 0.1553112;
-constexpr double kV3Sensitivity2Share = 0.4880448;
 
 constexpr int kFitFactory = 0;
 constexpr int kFitV2Optimal = 1;
@@ -252,15 +244,7 @@ void SettingsTasks::LoadV3OptimalSettings() {
   const auto& image = device.m_eeprom;
   const int low = image[kV3TriggerLowHigh] << 8 | image[kV3TriggerLowLow];
   const int high = image[kV3TriggerHighHigh] << 8 | image[kV3TriggerHighLow];
-  const int span = high - low;
-  const int sensitivity1 = static_cast<int>(low + span * kV3Sensitivity1Share);
-  const int sensitivity2 = static_cast<int>(low + span * kV3Sensitivity2Share);
-
-  device.ClearPendingSettings();
-  device.m_pendingSettings[kV3TriggerSensitivity] = static_cast<std::int16_t>(sensitivity1);
-  device.m_pendingSettings[kV3TriggerSensitivity1] = static_cast<std::int16_t>(sensitivity1);
-  device.m_pendingSettings[kV3TriggerSensitivity2] = static_cast<std::int16_t>(sensitivity2);
-  device.m_pendingSettings[kV3TriggerMode] = static_cast<std::int16_t>(device.GetSetting(kV3SelectorMode) == 2 ? 1 : 0);
+  device.PendV3OptimalTrigger(low, high);
   std::string unusedMessage;
   const std::vector<EepromWrite> list = device.BuildSettingsWriteList(unusedMessage);
 

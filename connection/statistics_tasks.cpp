@@ -177,7 +177,7 @@ void StatisticsTasks::RunReset(int task) {
   bool ok = m_context.Unit(DEV_ENTER_CONFIG);
   for (int g = row.firstGroup; ok && g <= row.lastGroup; ++g) {
     const ResetGroup& group = kGroups[g];
-    for (std::size_t i = 0; ok && i < group.count; ++i) ok = WriteByte(group.writes[i].address, group.writes[i].data);
+    for (std::size_t i = 0; ok && i < group.count; ++i) ok = m_context.WriteEeprom(group.writes[i].address, group.writes[i].data);
   }
   if (!ok) {
     // The flag stays for the next connection, unless this unit has failed
@@ -222,7 +222,7 @@ void StatisticsTasks::RunState(int state) {
       for (unsigned b = 0; b < check.width; ++b) {
         const unsigned shift = 8 * (check.width - 1 - b);
         const auto address = static_cast<std::uint8_t>(check.address + b);
-        if (!WriteByte(address, static_cast<std::uint8_t>(check.reset >> shift))) failed = true;
+        if (!m_context.WriteEeprom(address, static_cast<std::uint8_t>(check.reset >> shift))) failed = true;
       }
     }
   }
@@ -247,12 +247,6 @@ void StatisticsTasks::RunState(int state) {
   m_context.UnitLost();
 }
 
-bool StatisticsTasks::WriteByte(std::uint8_t address, std::uint8_t value) {
-  Device& device = m_context.links.device;
-  device.m_eepromWriteAddress = address;
-  device.m_eepromWriteValue = value;
-  return m_context.Unit(DEV_WRITE_EEPROM);
-}
 
 std::string StatisticsTasks::UnitKey() const {
   const Device& device = m_context.links.device;

@@ -51,8 +51,6 @@ class StatisticsTasks : public UnitTaskRunner {
   };
 
   void RunReset(int task);
-  // One DEV_WRITE_EEPROM of `value` at `address`; true when acknowledged.
-  bool WriteByte(std::uint8_t address, std::uint8_t value);
   // Tells which unit the rounds are counted on.
   std::string UnitKey() const;
 

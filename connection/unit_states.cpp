@@ -94,10 +94,9 @@ bool UnitStates::Power(bool on) {
 }
 
 bool UnitStates::WriteEeprom(int address, int value) {
-  Device& device = m_context.links.device;
-  device.m_eepromWriteAddress = static_cast<std::uint8_t>(address);
-  device.m_eepromWriteValue = static_cast<std::uint8_t>(value);
-  return UnitOrLost(DEV_WRITE_EEPROM);
+  if (m_context.WriteEeprom(static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(value))) return true;
+  m_context.UnitLost();
+  return false;
 }
 
 int UnitStates::AfterIdentification() const {

@@ -281,10 +281,7 @@ void UnitUpdate::StartUpload(int startTask) {
 // --- Stored settings ---
 
 void UnitUpdate::WriteEeprom(int address, int value) {
-  Device& device = m_context.links.device;
-  device.m_eepromWriteAddress = static_cast<std::uint8_t>(address);
-  device.m_eepromWriteValue = static_cast<std::uint8_t>(value);
-  m_context.Unit(DEV_WRITE_EEPROM);
+  m_context.WriteEeprom(static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(value));
 }
 
 void UnitUpdate::ResetStatistics() {

@@ -109,6 +109,11 @@ class Device {
   // an n outside 0..22.
   int GetSetting(int number) const;
   void ClearPendingSettings();
+  // Only the V3 trigger settings pending, at their optimal places between a
+  // released reading `low` and a pulled reading `high`: both sensitivities
+  // at fixed shares of the travel, and the trigger mode that the selector
+  // mode asks for.
+  void PendV3OptimalTrigger(int low, int high);
   // The writes that turn the image into the pending values. It may change
   // pending values: the Regional Lock holds some at 1, cycle detection off
   // sets the trigger mode to 0, and a fire selector mode outside 0..5 is

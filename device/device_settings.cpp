@@ -172,6 +172,20 @@ int Device::GetSetting(int number) const {
 
 void Device::ClearPendingSettings() { m_pendingSettings.fill(-1); }
 
+void Device::PendV3OptimalTrigger(int low, int high) {
+  constexpr double kSensitivity1Share = 0.1553112;
+  constexpr double kSensitivity2Share = 0.4880448;
+  constexpr int kSensitivity = 15, kTriggerMode = 16, kSensitivity1 = 17, kSensitivity2 = 18, kSelectorMode = 20;
+  const int span = high - low;
+  const auto sensitivity1 = static_cast<std::int16_t>(static_cast<int>(low + span * kSensitivity1Share));
+  const auto sensitivity2 = static_cast<std::int16_t>(static_cast<int>(low + span * kSensitivity2Share));
+  ClearPendingSettings();
+  m_pendingSettings[kSensitivity] = sensitivity1;
+  m_pendingSettings[kSensitivity1] = sensitivity1;
+  m_pendingSettings[kSensitivity2] = sensitivity2;
+  m_pendingSettings[kTriggerMode] = static_cast<std::int16_t>(GetSetting(kSelectorMode) == 2 ? 1 : 0);
+}
+
 std::vector<EepromWrite> Device::BuildSettingsWriteList(std::string& warning) {
   std::vector<EepromWrite> list;
   warning.clear();
