@@ -53,7 +53,7 @@ wxEND_EVENT_TABLE()
 Pendulum::Pendulum(wxWindow* parent, wxWindowID id, const wxImage& background, const wxImage& element,
                    const wxImage& third, const wxImage& glow, float minValue, float maxValue, float threshold1,
                    float threshold2, const wxPoint& pos, const wxSize& size, long style)
-    : m_background(background),
+    : m_background(background.IsOk() ? wxBitmap(background) : wxBitmap()),
       m_element(element),
       m_thirdImage(third),
       m_glow(glow),
@@ -74,7 +74,7 @@ void Pendulum::Render(wxDC& dc) {
   dc.SetBackground(wxBrush(kEmpty));
   dc.Clear();
   if (!m_background.IsOk()) return;
-  dc.DrawBitmap(wxBitmap(m_background), 0, 0, true);
+  dc.DrawBitmap(m_background, 0, 0, true);
 
   const int glowLevel = static_cast<int>(m_level);
   if (m_lastGlowLevel != glowLevel) {

@@ -59,7 +59,7 @@ class Pendulum : public wxControl {
   void OnMouseConsumed(wxMouseEvent& event);
   void OnMousePassed(wxMouseEvent& event);
 
-  wxImage m_background;
+  wxBitmap m_background;  // converted once; invalid when no picture was given
   wxImage m_element;
   wxImage m_thirdImage;
   wxImage m_glow;

@@ -106,7 +106,7 @@ SelectorIndicator::SelectorIndicator(wxWindow* parent, wxWindowID id,
                                      const voltrane::LanguageResources* resources, const wxImage& background,
                                      float minValue, float maxValue, float threshold1, float threshold2,
                                      const wxPoint& pos, const wxSize& size, long style)
-    : m_background(background),
+    : m_background(background.IsOk() ? wxBitmap(background) : wxBitmap()),
       m_font(LabelFont(resources)),
       m_minValue(minValue),
       m_maxValue(maxValue),
@@ -159,7 +159,7 @@ void SelectorIndicator::Render(wxDC& dc) {
   int widths[3];
   for (int i = 0; i < 3; ++i) widths[i] = dc.GetTextExtent(texts[i]).GetWidth();
 
-  dc.DrawBitmap(wxBitmap(m_background), 0, 0, true);
+  dc.DrawBitmap(m_background, 0, 0, true);
 
   if (m_selectorMode != 2) {
     const SelectorScaleLayout layout = LayOutSelectorScale(m_minValue, m_maxValue, m_threshold1, m_threshold2,

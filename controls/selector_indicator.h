@@ -7,6 +7,7 @@
 // Interface thread only.
 #pragma once
 
+#include <wx/bitmap.h>
 #include <wx/control.h>
 #include <wx/font.h>
 #include <wx/image.h>
@@ -92,7 +93,7 @@ class SelectorIndicator : public wxControl {
  private:
   void OnPaint(wxPaintEvent& event);
 
-  wxImage m_background;
+  wxBitmap m_background;  // converted once; invalid when no picture was given
   wxFont m_font;
   int m_barLeft = 52;
   int m_barWidth = 301;

@@ -52,7 +52,7 @@ wxEND_EVENT_TABLE()
 
 SelectorLed::SelectorLed(wxWindow* parent, wxWindowID id, const wxImage& background, const wxImage& glow,
                          float level, const wxPoint& pos, const wxSize& size, long style)
-    : m_background(background), m_glow(glow), m_level(LimitLevel(level)) {
+    : m_background(background.IsOk() ? wxBitmap(background) : wxBitmap()), m_glow(glow), m_level(LimitLevel(level)) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, "control");
 }
@@ -70,12 +70,15 @@ void SelectorLed::Render(wxDC& dc) {
   dc.SetBackground(wxBrush(kEmpty));
   dc.Clear();
   if (!m_background.IsOk()) return;
-  dc.DrawBitmap(wxBitmap(m_background), 0, 0, true);
-  const wxImage scaled = ScaleGlow(m_glow, m_level);
-  m_lastLevel = m_level;
-  if (!scaled.IsOk()) return;
-  m_glowBitmap = wxBitmap(scaled);
-  dc.DrawBitmap(m_glowBitmap, 0, 0, true);
+  dc.DrawBitmap(m_background, 0, 0, true);
+  // The glow is scaled again only when the level has changed; an expose
+  // repaints what was built.
+  if (m_level != m_lastLevel || !m_glowBitmap.IsOk()) {
+    const wxImage scaled = ScaleGlow(m_glow, m_level);
+    m_glowBitmap = scaled.IsOk() ? wxBitmap(scaled) : wxBitmap();
+    m_lastLevel = m_level;
+  }
+  if (m_glowBitmap.IsOk()) dc.DrawBitmap(m_glowBitmap, 0, 0, true);
 }
 
 void SelectorLed::OnPaint(wxPaintEvent& event) {

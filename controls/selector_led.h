@@ -39,9 +39,9 @@ class SelectorLed : public wxControl {
   void OnMouseConsumed(wxMouseEvent& event);
   void OnMousePassed(wxMouseEvent& event);
 
-  wxImage m_background;
+  wxBitmap m_background;  // converted once; invalid when no picture was given
   wxImage m_glow;
-  wxBitmap m_glowBitmap;
+  wxBitmap m_glowBitmap;  // the glow at m_lastLevel
   float m_level = 0.0f;
   float m_lastLevel = -1.0f;
 

@@ -76,7 +76,7 @@ TriggerIndicator::TriggerIndicator(wxWindow* parent, wxWindowID id, const voltra
                                    const wxImage& background, unsigned char fireSelectorMode,
                                    unsigned char triggerMode, unsigned char selectorMode, int point1, int point2,
                                    int point3, const wxPoint& pos, const wxSize& size, long style)
-    : m_background(background),
+    : m_background(background.IsOk() ? wxBitmap(background) : wxBitmap()),
       m_font(SelectorIndicator::LabelFont(resources)),
       m_triggerPoint1(point1),
       m_triggerPoint2(point2),
@@ -115,7 +115,7 @@ void TriggerIndicator::Render(wxDC& dc) {
   int widths[3];
   for (int i = 0; i < 3; ++i) widths[i] = dc.GetTextExtent(texts[i]).GetWidth();
 
-  dc.DrawBitmap(wxBitmap(m_background), 0, 0, true);
+  dc.DrawBitmap(m_background, 0, 0, true);
 
   auto colourFor = [this](int stage) -> const wxColour& {
     if (!m_active) return kDarkGrey;

@@ -7,6 +7,7 @@
 // Interface thread only.
 #pragma once
 
+#include <wx/bitmap.h>
 #include <wx/control.h>
 #include <wx/font.h>
 #include <wx/image.h>
@@ -83,7 +84,7 @@ class TriggerIndicator : public wxControl {
  private:
   void OnPaint(wxPaintEvent& event);
 
-  wxImage m_background;
+  wxBitmap m_background;  // converted once; invalid when no picture was given
   wxFont m_font;
   int m_barLeft = 53;
   int m_barWidth = 301;
