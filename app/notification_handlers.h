@@ -20,7 +20,7 @@
 
 #include <wx/bitmap.h>
 
-#include "app/ui_target_registry.h"
+#include "screens/main/ui_target_registry.h"
 #include "worker/notification.h"
 #include "worker/worker_message.h"
 

@@ -17,7 +17,7 @@ ROOT = pathlib.Path(os.environ.get("VOLTRANE_SOURCE_DIR", pathlib.Path(__file__)
 
 # Lowest first; a layer may include those before it.
 ORDER = ["platform", "core", "device", "online", "emulator", "worker", "connection",
-         "controls", "screens", "windows", "app"]
+         "controls", "windows", "screens", "app"]
 SPECIAL = {"emulator": {"platform", "emulator"}}
 NO_GUI = {"platform", "core", "device", "online", "worker", "connection", "emulator"}
 

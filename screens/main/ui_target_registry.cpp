@@ -1,4 +1,4 @@
-#include "app/ui_target_registry.h"
+#include "screens/main/ui_target_registry.h"
 
 #include "controls/dialog_error.h"
 
