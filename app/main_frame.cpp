@@ -23,7 +23,9 @@
 #include "platform/gui/private_fonts.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
-#include "screens/main/base_main_screen.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/main_screen_events.h"
+#include "platform/gui/window_drag.h"
 
 using namespace voltrane;
 
@@ -76,6 +78,24 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   const InstallationSettings& installation = InstallationSettings::Get();
   for (const std::string& error : installation.Errors()) m_startupProblems += error + "\n";
 
+  RegisterPrivateFont(m_languageResources->ResourcePath(2, "tt0246m.ttf"));
+  RegisterPrivateFont(m_languageResources->ResourcePath(2, "tt0247m.ttf"));
+  SetFont(wxFont(wxSize(0, 16), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                 InterfaceFontFace));
+
+  const wxSize design(kDesignWidth, kDesignHeight);
+  if (m_borderless) {
+    m_mainScreen = new ::MainScreen(this, m_languageResources.get(), m_configStore.get(), ID_MAIN_SCREEN(),
+                                    wxPoint(0, 0), design, style);
+  } else {
+    m_scrolledWindow = new wxScrolledWindow(this, wxID_ANY, wxPoint(0, 0), design,
+                                            wxDEFAULT_FRAME_STYLE | wxHSCROLL | wxVSCROLL, "panel");
+    m_scrolledWindow->SetScrollbars(1, 1, kDesignWidth, kDesignHeight, 0, 0);
+    m_scrolledWindow->SetScrollRate(5, 5);
+    m_mainScreen = new ::MainScreen(m_scrolledWindow, m_languageResources.get(), m_configStore.get(),
+                                    ID_MAIN_SCREEN(), wxPoint(0, 0), design, wxDEFAULT_FRAME_STYLE);
+  }
+
   ConnectNotifications();
   const char* port = std::getenv("VOLTRANE_PORT");
   std::string portError;
@@ -85,27 +105,12 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   if (!portError.empty()) Trace("\n" + portError);
   m_workerHost = std::make_unique<WorkerHost>(std::move(services));
 
-  RegisterPrivateFont(m_languageResources->ResourcePath(2, "tt0246m.ttf"));
-  RegisterPrivateFont(m_languageResources->ResourcePath(2, "tt0247m.ttf"));
-  SetFont(wxFont(wxSize(0, 16), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                 InterfaceFontFace));
-
-  const wxSize design(kDesignWidth, kDesignHeight);
-  if (m_borderless) {
-    m_mainScreen = new BaseMainScreen(this, m_languageResources.get(), ID_MAIN_SCREEN(), wxPoint(0, 0), design,
-                                      style);
-  } else {
-    m_scrolledWindow = new wxScrolledWindow(this, wxID_ANY, wxPoint(0, 0), design,
-                                            wxDEFAULT_FRAME_STYLE | wxHSCROLL | wxVSCROLL, "panel");
-    m_scrolledWindow->SetScrollbars(1, 1, kDesignWidth, kDesignHeight, 0, 0);
-    m_scrolledWindow->SetScrollRate(5, 5);
-    m_mainScreen = new BaseMainScreen(m_scrolledWindow, m_languageResources.get(), ID_MAIN_SCREEN(),
-                                      wxPoint(0, 0), design, wxDEFAULT_FRAME_STYLE);
-  }
-
   Bind(wxEVT_TIMER, &MyMainAppFrame::OnSendSavedReportsTimer, this, ID_TIMER_REPORTS());
   Bind(wxEVT_TIMER, &MyMainAppFrame::OnRunTimeTimer, this, ID_TIMER_RUNTIME());
   Bind(wxEVT_CLOSE_WINDOW, &MyMainAppFrame::OnClose, this);
+  Bind(wxEventTypeTag<wxCommandEvent>(EVT_MS_EXIT), &MyMainAppFrame::OnExitButton, this, ID_MAIN_SCREEN());
+  Bind(wxEventTypeTag<wxCommandEvent>(EVT_MS_MINIMIZE), &MyMainAppFrame::OnMinimize, this, ID_MAIN_SCREEN());
+  Bind(wxEventTypeTag<wxCommandEvent>(EVT_MS_MOVE), &MyMainAppFrame::OnMove, this, ID_MAIN_SCREEN());
   RequestPosting::Connect(*this);
 
   if (!m_borderless) Maximize(true);
@@ -129,8 +134,14 @@ void MyMainAppFrame::ConnectNotifications() {
                                        [this](const Notification& n) { OnConfigValue(n); });
   m_notificationDispatcher->SetHandler(NotificationType::EVT_WK_LAST_CHECK,
                                        [this](const Notification& n) { OnLastCheckDate(n); });
-  NotificationHandlers::Attach(*m_notificationDispatcher, *m_languageResources,
+  m_notificationDispatcher->SetHandler(NotificationType::EVT_WK_DEVICE_INFO,
+                                       [this](const Notification& n) { OnDeviceInfo(n); });
+  NotificationHandlers::Attach(*m_notificationDispatcher, *m_languageResources, m_mainScreen->Targets(),
                                [this](WorkerMessage message) { PostRequest(std::move(message)); });
+  // What the pages apply themselves goes to the main screen, which routes it.
+  for (NotificationType type : m_mainScreen->PageNotifications()) {
+    m_notificationDispatcher->SetHandler(type, [this](const Notification& n) { m_mainScreen->Deliver(n); });
+  }
 }
 
 void MyMainAppFrame::OnConfigValue(const Notification& notification) {
@@ -183,6 +194,28 @@ void MyMainAppFrame::RunConnectionProcedure() { m_workerHost->RunConnectionProce
 wxThread::ExitCode MyMainAppFrame::Entry() {
   const int code = m_workerHost->Entry();
   return reinterpret_cast<wxThread::ExitCode>(static_cast<std::intptr_t>(code));
+}
+
+void MyMainAppFrame::OnDeviceInfo(const Notification& notification) {
+  const auto* record = notification.As<DeviceInfoEventData>();
+  if (!record) return;
+  m_mainScreen->ApplyDeviceState(record->device, record->deviceType, record->deviceFirmwareType,
+                                 record->deviceFirmwareState, record->deviceVersionNumber,
+                                 record->deviceBetaVersionNumber, record->regionalLockState);
+}
+
+void MyMainAppFrame::OnMinimize(wxCommandEvent&) { Iconize(true); }
+
+void MyMainAppFrame::OnMove(wxCommandEvent& event) {
+  const auto* offset = static_cast<const DragOffset*>(event.GetClientData());
+  if (!offset || !m_borderless) return;
+  if (WindowSystemPlacesWindows()) {
+    Move(wxGetMousePosition() - wxPoint(offset->x, offset->y));
+    return;
+  }
+  // The window manager takes the pointer over, so this press brings no
+  // further moves.
+  BeginWindowManagerMove(*this);
 }
 
 void MyMainAppFrame::OnExitButton(wxCommandEvent&) {

@@ -20,7 +20,7 @@
 #include "worker/notification.h"
 #include "worker/worker_message.h"
 
-class BaseMainScreen;
+class MainScreen;
 class wxScrolledWindow;
 
 namespace voltrane {
@@ -55,7 +55,7 @@ class MyMainAppFrame : public wxFrame {
 
   voltrane::ConfigStore& ConfigStore() { return *m_configStore; }
   const voltrane::LanguageResources& LanguageResources() const { return *m_languageResources; }
-  BaseMainScreen* MainScreen() const { return m_mainScreen; }
+  ::MainScreen* MainScreen() const { return m_mainScreen; }
   // True once the close has begun (the window hides; it is destroyed when
   // the worker has ended).
   bool IsClosing() const { return m_closing; }
@@ -63,6 +63,9 @@ class MyMainAppFrame : public wxFrame {
  private:
   void OnClose(wxCloseEvent& event);
   void OnExitButton(wxCommandEvent& event);
+  void OnMinimize(wxCommandEvent& event);
+  void OnMove(wxCommandEvent& event);
+  void OnDeviceInfo(const voltrane::Notification& notification);
   void OnRunTimeTimer(wxTimerEvent& event);
   void OnSendSavedReportsTimer(wxTimerEvent& event);
   void OnConfigValue(const voltrane::Notification& notification);
@@ -83,7 +86,7 @@ class MyMainAppFrame : public wxFrame {
   wxTimer m_runTimeTimer;
   std::unique_ptr<voltrane::ConfigStore> m_configStore;
   std::unique_ptr<voltrane::LanguageResources> m_languageResources;
-  BaseMainScreen* m_mainScreen = nullptr;
+  ::MainScreen* m_mainScreen = nullptr;
   wxScrolledWindow* m_scrolledWindow = nullptr;
   std::unique_ptr<FrameNotificationSink> m_notificationSink;
   std::unique_ptr<NotificationDispatcher> m_notificationDispatcher;

@@ -14,6 +14,7 @@
 #include "core/app_constants.h"
 #include "core/language_resources.h"
 #include "app/main_frame.h"
+#include "controls/program_icons.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
@@ -27,21 +28,6 @@ namespace {
 bool TraceWanted() {
   const char* value = std::getenv("VOLTRANE_TRACE");
   return value != nullptr && std::strcmp(value, "1") == 0;
-}
-
-wxIconBundle ProgramIcons(const voltrane::LanguageResources& resources) {
-  wxIconBundle bundle;
-  wxLogNull noLog;
-  for (int size : {16, 24, 32, 48, 256}) {
-    const std::string path = resources.ResourcePath(0, "icons/vant_icon_" + std::to_string(size) + ".png");
-    wxBitmap bitmap;
-    if (bitmap.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) {
-      wxIcon icon;
-      icon.CopyFromBitmap(bitmap);
-      bundle.AddIcon(icon);
-    }
-  }
-  return bundle;
 }
 
 }  // namespace

@@ -35,9 +35,9 @@ void SetLabelOf(wxWindow& window, const wxString& label) {
 
 }  // namespace
 
-UiTargetRegistry& NotificationHandlers::Attach(NotificationDispatcher& dispatcher, const LanguageResources& resources,
-                                               RequestPoster post) {
-  auto handlers = std::make_shared<NotificationHandlers>(resources, std::move(post));
+void NotificationHandlers::Attach(NotificationDispatcher& dispatcher, const LanguageResources& resources,
+                                  UiTargetRegistry& targets, RequestPoster post) {
+  auto handlers = std::make_shared<NotificationHandlers>(resources, targets, std::move(post));
   using Method = void (NotificationHandlers::*)(const Notification&);
   const auto set = [&](NotificationType type, Method method) {
     dispatcher.SetHandler(type, [handlers, method](const Notification& n) { ((*handlers).*method)(n); });
@@ -54,11 +54,11 @@ UiTargetRegistry& NotificationHandlers::Attach(NotificationDispatcher& dispatche
   set(NotificationType::EVT_WK_TOGGLE_STATE, &NotificationHandlers::OnToggleState);
   set(NotificationType::EVT_WK_ERROR_TEXT, &NotificationHandlers::OnErrorText);
   set(NotificationType::EVT_WK_ERROR_DIALOG, &NotificationHandlers::OnErrorDialog);
-  return handlers->Targets();
 }
 
-NotificationHandlers::NotificationHandlers(const LanguageResources& resources, RequestPoster post)
-    : m_resources(resources), m_post(std::move(post)) {}
+NotificationHandlers::NotificationHandlers(const LanguageResources& resources, UiTargetRegistry& targets,
+                                           RequestPoster post)
+    : m_resources(resources), m_post(std::move(post)), m_targets(targets) {}
 
 void NotificationHandlers::OnControlLabelColour(const Notification& notification) {
   const auto* record = notification.As<LabelColourEventData>();

@@ -35,13 +35,13 @@ class NotificationHandlers : public std::enable_shared_from_this<NotificationHan
   using RequestPoster = std::function<void(voltrane::WorkerMessage)>;
 
   // Sets this class's handlers on `dispatcher`, which shares their
-  // ownership: they live while the dispatcher keeps them. Returns the table
-  // the main screen registers its controls in, valid as long. `resources`
-  // (picture files) must outlive the dispatcher.
-  static UiTargetRegistry& Attach(NotificationDispatcher& dispatcher, const voltrane::LanguageResources& resources,
-                                  RequestPoster post);
+  // ownership: they live while the dispatcher keeps them. `resources`
+  // (picture files) and `targets` (the main screen's table of controls)
+  // must outlive the dispatcher.
+  static void Attach(NotificationDispatcher& dispatcher, const voltrane::LanguageResources& resources,
+                     UiTargetRegistry& targets, RequestPoster post);
 
-  NotificationHandlers(const voltrane::LanguageResources& resources, RequestPoster post);
+  NotificationHandlers(const voltrane::LanguageResources& resources, UiTargetRegistry& targets, RequestPoster post);
 
   void OnControlLabelColour(const voltrane::Notification& notification);
   void OnControlColour(const voltrane::Notification& notification);
@@ -67,7 +67,7 @@ class NotificationHandlers : public std::enable_shared_from_this<NotificationHan
 
   const voltrane::LanguageResources& m_resources;
   RequestPoster m_post;
-  UiTargetRegistry m_targets;
+  UiTargetRegistry& m_targets;
   // Pictures loaded from files, one per panel, kept while the panel shows it.
   std::map<voltrane::UiTarget, std::unique_ptr<wxBitmap>> m_loadedPictures;
 };

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/main_frame.h"
-#include "screens/main/base_main_screen.h"
+#include "screens/main/main_screen.h"
 #include "screens/main/main_screen_events.h"
 #include "screens/main/request_source.h"
 #include "worker/settings_values.h"

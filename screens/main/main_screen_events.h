@@ -4,8 +4,8 @@
 // Every event is a wxCommandEvent carrying the main screen's own window
 // identifier, with the main screen as its object; the string is empty, the
 // integer 0 and the client data null, except:
-// - EVT_MS_MOVE: client data is a heap DragOffset, freed by the frame's
-//   handler;
+// - EVT_MS_MOVE: client data is a DragOffset owned by the raiser, valid
+//   while the event is processed (no handler frees it);
 // - EVT_MS_TRIGGER_CALIBRATION: string is the wizard's step name;
 // - EVT_MS_SELECTOR_CALIBRATION: string is the step name, integer the
 //   selector type.

@@ -32,6 +32,9 @@ class ScreenPage {
 
   // The page became the shown one (after its tab was clicked).
   virtual void OnShown() {}
+  // A page tab was clicked (this page's own when `ownTab`), after the pages
+  // were switched.
+  virtual void OnTabClicked(bool /*ownTab*/) {}
   // The connected device changed (after the main screen stored it).
   virtual void OnIdentityChanged() {}
 };

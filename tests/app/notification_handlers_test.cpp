@@ -53,8 +53,9 @@ class NotificationHandlersTest : public ::testing::Test {
     m_dispatcher.Attach(*m_frame);
     m_sink = std::make_unique<FrameNotificationSink>(*m_frame);
     m_worker = std::make_unique<voltrane::WorkerNotifier>(*m_sink);
-    m_targets = &NotificationHandlers::Attach(m_dispatcher, *m_resources,
-                                              [this](voltrane::WorkerMessage m) { m_posted.push_back(m.kind); });
+    m_targets = &m_registry;
+    NotificationHandlers::Attach(m_dispatcher, *m_resources, m_registry,
+                                 [this](voltrane::WorkerMessage m) { m_posted.push_back(m.kind); });
     m_push = std::make_unique<ImageSet>(m_resources.get(), "b", "push");
     m_usbOn = std::make_unique<wxBitmap>(16, 16);
 
@@ -90,6 +91,7 @@ class NotificationHandlersTest : public ::testing::Test {
   NotificationDispatcher m_dispatcher;
   std::unique_ptr<FrameNotificationSink> m_sink;
   std::unique_ptr<voltrane::WorkerNotifier> m_worker;
+  UiTargetRegistry m_registry;
   UiTargetRegistry* m_targets = nullptr;
   std::vector<int> m_posted;
   std::unique_ptr<ImageSet> m_push;

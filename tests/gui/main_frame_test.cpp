@@ -19,7 +19,7 @@
 #include "platform/gui/private_fonts.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/loopback_installation.h"
-#include "screens/main/base_main_screen.h"
+#include "screens/main/main_screen.h"
 #include "worker/worker_notifier.h"
 
 namespace {
