@@ -186,6 +186,8 @@ void MainScreen::BindHandlers() {
   // Only the screen's own surface: a press on a child control is the child's.
   Bind(wxEVT_MOTION, &MainScreen::OnMouseMotion, this);
   Bind(wxEVT_LEFT_DOWN, &MainScreen::OnLeftDown, this);
+  // The second press of a double click is a press like any other.
+  Bind(wxEVT_LEFT_DCLICK, &MainScreen::OnLeftDown, this);
   Bind(wxEVT_LEFT_UP, &MainScreen::OnLeftUp, this);
   Bind(wxEVT_MOUSE_CAPTURE_LOST, &MainScreen::OnCaptureLost, this);
 }
