@@ -36,10 +36,31 @@ void PrintHelp() {
                "  --wire              57600 baud wire timing plus USB latency\n"
                "  --refuse-config     refuse the configuration mode\n"
                "  --exit-on-eof       also stop when standard input ends\n"
+               "  --commands          read commands from standard input, one a line:\n"
+               "                      unit SCENARIO (another unit, e.g. \"unit none\" or \"unit v2,normal,2.2\"),\n"
+               "                      unplug, replug, power-loss\n"
                "  --log               write the frame log to standard error at the end\n"
                "  --help              this text\n\n"
                "Scenario tokens:\n"
             << voltrane::ScenarioHelp();
+}
+
+// One line of --commands; a line that means nothing is reported and ignored.
+void RunCommand(voltrane::DeviceEmulator& emulator, const std::string& line) {
+  std::string error;
+  if (line == "unplug") {
+    emulator.Unplug();
+  } else if (line == "replug") {
+    emulator.Replug();
+  } else if (line == "power-loss") {
+    emulator.UnitPowerLoss();
+  } else if (line.rfind("unit ", 0) == 0) {
+    voltrane::Scenario unit;
+    if (voltrane::ParseScenario(line.substr(5), unit, error)) emulator.ReplaceUnit(unit);
+  } else {
+    error = "unknown command";
+  }
+  if (!error.empty()) std::cerr << "voltrane-emulator: \"" << line << "\": " << error << "\n";
 }
 
 }  // namespace
@@ -48,6 +69,7 @@ int main(int argc, char** argv) {
   voltrane::Scenario scenario;
   bool until_eof = false;
   bool print_log = false;
+  bool commands = false;
   std::string error;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -61,6 +83,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--log") {
       print_log = true;
+      continue;
+    }
+    if (arg == "--commands") {
+      commands = true;
       continue;
     }
     if (arg == "--wire" || arg == "--refuse-config") {
@@ -94,6 +120,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
 
+  if (commands) server.SetCommandHandler([&emulator](const std::string& line) { RunCommand(emulator, line); });
   std::cout << server.SlavePath() << std::endl;
   const int status = server.Serve(g_stop, until_eof);
   if (print_log) std::cerr << emulator.FormatLog();

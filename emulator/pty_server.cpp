@@ -87,7 +87,8 @@ int PtyServer::Serve(const volatile std::sig_atomic_t& stop, bool until_stdin_eo
       timeout = *next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*next - now, kMaxPollMs));
     }
     pollfd fds[2] = {{m_master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const int ready = ::poll(fds, until_stdin_eof ? 2 : 1, timeout);
+    const bool readInput = until_stdin_eof || m_onCommand;
+    const int ready = ::poll(fds, readInput ? 2 : 1, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return 1;
@@ -96,9 +97,21 @@ int PtyServer::Serve(const volatile std::sig_atomic_t& stop, bool until_stdin_eo
       const ssize_t n = ::read(m_master, buffer, sizeof buffer);
       if (n > 0) m_emulator.HostWrite(buffer, static_cast<std::size_t>(n));
     }
-    if (until_stdin_eof && (fds[1].revents & (POLLIN | POLLHUP)) != 0) {
+    if (readInput && (fds[1].revents & (POLLIN | POLLHUP)) != 0) {
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n == 0) break;
+      if (n == 0 && until_stdin_eof) break;
+      if (n <= 0) {
+        m_onCommand = nullptr;  // input is gone: stop polling it
+        continue;
+      }
+      if (m_onCommand) {
+        m_pendingInput.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+        for (std::size_t end; (end = m_pendingInput.find('\n')) != std::string::npos;) {
+          const std::string line = m_pendingInput.substr(0, end);
+          m_pendingInput.erase(0, end + 1);
+          m_onCommand(line);
+        }
+      }
     }
   }
   if (generation) m_emulator.Close(*generation);

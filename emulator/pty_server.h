@@ -9,6 +9,7 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
 #include <string>
 
 #include "emulator/device_emulator.h"
@@ -32,11 +33,17 @@ class PtyServer {
   // Returns 0, or 1 after an I/O failure of the pty.
   int Serve(const volatile std::sig_atomic_t& stop, bool until_stdin_eof);
 
+  // Set before Serve: standard input is read as command lines, each handed
+  // (without its line end) to `handler` on the serving thread.
+  void SetCommandHandler(std::function<void(const std::string&)> handler) { m_onCommand = std::move(handler); }
+
  private:
   DeviceEmulator& m_emulator;
   int m_master = -1;
   int m_slave = -1;
   std::string m_slavePath;
+  std::function<void(const std::string&)> m_onCommand;
+  std::string m_pendingInput;
 };
 
 }  // namespace voltrane

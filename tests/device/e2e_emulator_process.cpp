@@ -31,6 +31,7 @@ E2eEmulatorProcess::E2eEmulatorProcess(const std::vector<std::string>& args)
   argv.insert(argv.end(), args.begin(), args.end());
   SpawnedProcess::Options options;
   options.errorPath = m_errorPath;
+  options.pipeInput = true;
   m_process = std::make_unique<SpawnedProcess>(std::move(argv), options);
 }
 
@@ -43,6 +44,10 @@ std::string E2eEmulatorProcess::ReadLine(int patience_ms) {
   std::string line;
   if (m_process != nullptr) m_process->ReadLine(line, patience_ms);
   return line;
+}
+
+bool E2eEmulatorProcess::Command(const std::string& line) {
+  return m_process != nullptr && m_process->WriteInput(line + "\n");
 }
 
 int E2eEmulatorProcess::Terminate() { return m_process != nullptr ? m_process->Stop() : -1; }

@@ -27,6 +27,8 @@ class E2eEmulatorProcess {
   // The next line of its standard output without the line end; empty when
   // nothing comes within `patience_ms` or the output ends.
   std::string ReadLine(int patience_ms = 5000);
+  // One line for --commands (see voltrane-emulator --help); the line end is added.
+  bool Command(const std::string& line);
   // Sends SIGTERM and waits (SIGKILL if it does not end); the exit code, or
   // -1 when it did not exit normally (killed by a signal, or not running).
   int Terminate();

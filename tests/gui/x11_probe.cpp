@@ -3,6 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 X11Probe::X11Probe() : m_display(XOpenDisplay(nullptr)) {}
 
 X11Probe::~X11Probe() {
@@ -49,6 +53,8 @@ std::vector<TopWindow> X11Probe::Windows() {
     w.id = children[i];
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(m_display, w.id, &attributes)) continue;
+    Window child;
+    XTranslateCoordinates(m_display, w.id, root, 0, 0, &w.x, &w.y, &child);
     w.width = attributes.width;
     w.height = attributes.height;
     w.viewable = attributes.map_state == IsViewable;
@@ -103,4 +109,48 @@ void X11Probe::RequestClose(Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(m_display, window, False, NoEventMask, &event);
   XFlush(m_display);
+}
+
+namespace {
+
+bool Xdotool(const std::vector<std::string>& args) {
+  std::string command = "xdotool";
+  for (const std::string& a : args) command += " " + a;  // numbers and fixed words only
+  return std::system(command.c_str()) == 0;
+}
+
+}  // namespace
+
+bool X11Probe::ClickAt(int x, int y) {
+  return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "sleep", "0.05", "click", "1"});
+}
+
+bool X11Probe::DragFrom(int x, int y, int toX, int toY) {
+  // At a hand's pace: the program sees the press before the pointer moves on.
+  return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "sleep", "0.2", "mousedown", "1",
+                  "sleep", "0.2", "mousemove", "--sync", std::to_string((x + toX) / 2), std::to_string((y + toY) / 2),
+                  "sleep", "0.2", "mousemove", "--sync", std::to_string(toX), std::to_string(toY), "sleep", "0.2",
+                  "mouseup", "1"});
+}
+
+std::vector<unsigned char> X11Probe::Grab(int x, int y, int width, int height) {
+  std::vector<unsigned char> rgb;
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > ScreenWidth() || y + height > ScreenHeight()) {
+    return rgb;
+  }
+  XSync(m_display, False);
+  XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return rgb;
+  rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+  for (int row = 0; row < height; ++row) {
+    for (int col = 0; col < width; ++col) {
+      const unsigned long pixel = XGetPixel(image, col, row);
+      rgb.push_back(static_cast<unsigned char>((pixel >> 16) & 0xff));
+      rgb.push_back(static_cast<unsigned char>((pixel >> 8) & 0xff));
+      rgb.push_back(static_cast<unsigned char>(pixel & 0xff));
+    }
+  }
+  XDestroyImage(image);
+  return rgb;
 }

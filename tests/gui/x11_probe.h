@@ -12,6 +12,8 @@ struct TopWindow {
   Window id = 0;
   long pid = 0;
   std::string title;
+  int x = 0;  // top-left corner on the screen
+  int y = 0;
   int width = 0;
   int height = 0;
   bool viewable = false;
@@ -31,6 +33,15 @@ class X11Probe {
   int ScreenHeight() const;
   // Asks the window to close, as a window manager's close box does.
   void RequestClose(Window window);
+
+  // A user's left click at a point of the screen, through the X server's
+  // input (xdotool's XTest events); true when it was delivered.
+  bool ClickAt(int x, int y);
+  // A press, moves and a release, as a user's drag.
+  bool DragFrom(int x, int y, int toX, int toY);
+  // The screen's pixels in a rectangle, 3 bytes (RGB) each, row by row;
+  // empty when the rectangle leaves the screen.
+  std::vector<unsigned char> Grab(int x, int y, int width, int height);
 
  private:
   std::string Title(Window window);

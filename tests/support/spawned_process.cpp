@@ -63,9 +63,19 @@ SpawnedProcess::SpawnedProcess(std::vector<std::string> argv, const Options& opt
     m_startError = std::string("pipe: ") + std::strerror(errno);
     return;
   }
+  int in[2] = {-1, -1};
+  if (options.pipeInput && ::pipe2(in, O_CLOEXEC) != 0) {
+    m_startError = std::string("pipe: ") + std::strerror(errno);
+    if (options.pipeOutput) {
+      ::close(out[0]);
+      ::close(out[1]);
+    }
+    return;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (options.pipeOutput) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  if (options.pipeInput) posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   if (!options.errorPath.empty()) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.errorPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -76,19 +86,35 @@ SpawnedProcess::SpawnedProcess(std::vector<std::string> argv, const Options& opt
   const int spawned = ::posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (options.pipeOutput) ::close(out[1]);
+  if (options.pipeInput) ::close(in[0]);
   if (spawned != 0) {
     if (options.pipeOutput) ::close(out[0]);
+    if (options.pipeInput) ::close(in[1]);
     m_pid = -1;
     m_startError = "cannot start " + argv[0] + ": " + std::strerror(spawned);
     return;
   }
   m_outFd = out[0];
+  m_inFd = in[1];
   m_started = true;
+}
+
+bool SpawnedProcess::WriteInput(const std::string& text) {
+  if (m_inFd < 0) return false;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(m_inFd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 SpawnedProcess::~SpawnedProcess() {
   if (m_started && !m_reaped) Stop();
   CloseOutput();
+  if (m_inFd >= 0) ::close(m_inFd);
 }
 
 bool SpawnedProcess::ReadLine(std::string& line, int timeoutMs) {

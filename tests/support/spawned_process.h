@@ -25,6 +25,8 @@ class SpawnedProcess {
     // False: standard output is inherited instead of piped (ReadLine then
     // reads nothing).
     bool pipeOutput = true;
+    // True: standard input is a pipe that WriteInput feeds; else inherited.
+    bool pipeInput = false;
   };
 
   // Starts argv[0] (searched in PATH unless it holds a '/') with `argv`.
@@ -46,6 +48,8 @@ class SpawnedProcess {
   bool ReadLine(std::string& line, int timeoutMs);
   // Closes the read end of the pipe (the program's later writes fail).
   void CloseOutput();
+  // Writes to its standard input (pipeInput only); false when that fails.
+  bool WriteInput(const std::string& text);
 
   // Waits for it to end by itself; its exit code, or -1 when it did not
   // exit normally (killed by a signal, or not running).
@@ -62,6 +66,7 @@ class SpawnedProcess {
   bool m_reaped = false;
   int m_exitCode = -1;  // once reaped
   int m_outFd = -1;
+  int m_inFd = -1;
   std::string m_startError;
 };
 
