@@ -12,6 +12,7 @@
 #include "controls/toggle_btmp_button.h"
 #include "core/language_resources.h"
 #include "online/update_locations.h"
+#include "platform/trace.h"
 
 using namespace voltrane;
 
@@ -70,6 +71,8 @@ void NotificationHandlers::OnControlLabelColour(const Notification& notification
   // Colour first: the new label is then drawn in it.
   text->SetForegroundColour(colour);
   SetLabelOf(*text, label);
+  // What the user reads on the status line, for diagnostics and acceptance tests.
+  if (record->target == UiTarget::StatusText) voltrane::Trace("\nstatus line: " + record->label + "\n");
 }
 
 void NotificationHandlers::OnControlColour(const Notification& notification) {

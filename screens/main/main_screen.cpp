@@ -21,6 +21,7 @@
 #include "screens/main/main_screen_events.h"
 #include "screens/main/picture_page.h"
 #include "screens/main/screen_page.h"
+#include "platform/trace.h"
 
 using namespace voltrane;
 
@@ -289,6 +290,7 @@ void MainScreen::SetStatus(const wxString& text, const wxColour& colour) {
   m_statusText->SetForegroundColour(colour);
   m_statusText->SetLabelText(text);
   m_statusText->Refresh();
+  Trace("\nstatus line: " + std::string(text.utf8_str()) + "\n");
 }
 
 wxString MainScreen::StatusText() const { return m_statusText->GetLabelText(); }
@@ -296,6 +298,7 @@ wxString MainScreen::StatusText() const { return m_statusText->GetLabelText(); }
 void MainScreen::SetStatusText(const wxString& text) {
   m_statusText->SetLabelText(text);
   m_statusText->Refresh();
+  Trace("\nstatus line: " + std::string(text.utf8_str()) + "\n");
 }
 
 void MainScreen::RegisterTarget(UiTarget target, wxWindow* window) { m_targets.Register(target, window); }
