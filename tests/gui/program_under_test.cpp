@@ -1,0 +1,119 @@
+#include "program_under_test.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+const std::string kProgram = std::string(VOLTRANE_BINARY_DIR) + "/voltrane";
+const std::string kSensorPoll = "SendData - ab 04 41 ee";
+
+}  // namespace
+
+ProgramUnderTest::ProgramUnderTest() = default;
+
+ProgramUnderTest::~ProgramUnderTest() {
+  if (!m_stopped) Stop();
+}
+
+bool ProgramUnderTest::Start(const Options& options) {
+  if (!m_x11.Ok()) {
+    m_error = "no X display: run under tests/support/xvfb-run.sh";
+    return false;
+  }
+  m_emulator = std::make_unique<voltrane::test::E2eEmulatorProcess>(
+      std::vector<std::string>{"--scenario", options.scenario, "--commands", "--log"});
+  const std::string pty = m_emulator->Started() ? m_emulator->ReadLine() : std::string();
+  if (pty.rfind("/dev/", 0) != 0) {
+    m_error = "the emulator gave no pty: " + pty;
+    return false;
+  }
+  const std::string config = m_home.Path() + "/config/voltrane";
+  std::filesystem::create_directories(config);
+  if (!options.configIni.empty()) std::ofstream(m_home.ConfigIni(), std::ios::binary) << options.configIni;
+  if (!options.installationIni.empty()) {
+    std::ofstream(config + "/installation.ini", std::ios::binary) << options.installationIni;
+    ::chmod((config + "/installation.ini").c_str(), 0600);
+  }
+  std::map<std::string, std::string> environment = options.environment;
+  environment.emplace("VOLTRANE_TRACE", "1");
+  environment.emplace("VOLTRANE_PORT", pty);
+  m_program = std::make_unique<ProgramProcess>(kProgram, m_home.Path(), environment);
+  const bool shown = WaitUntil([&] {
+    for (const TopWindow& w : m_x11.ViewableWindowsOf(m_program->Pid())) {
+      if (w.width == 1200 && w.height == 728) {
+        m_window = w;
+        return true;
+      }
+    }
+    return false;
+  });
+  if (!shown) m_error = "the main window did not appear; the trace:\n" + Trace();
+  return shown;
+}
+
+bool ProgramUnderTest::WaitForUnit(int timeoutMs) { return WaitForTrace(kSensorPoll, timeoutMs); }
+
+bool ProgramUnderTest::WaitForTrace(const std::string& text, int timeoutMs) {
+  return WaitUntil([&] { return TraceHas(text); }, timeoutMs);
+}
+
+bool ProgramUnderTest::Click(int x, int y) {
+  // The park spot: the page host's far right edge, where no control lies.
+  return m_x11.ClickAt(m_window.x + x, m_window.y + y) &&
+         m_x11.ClickAt(m_window.x + 1199, m_window.y + 600);
+}
+
+::testing::AssertionResult ProgramUnderTest::Shows(int x, int y, const std::string& picture, int timeoutMs) {
+  PictureMatch last;
+  const bool ok = WaitUntil(
+      [&] {
+        last = CompareWithPicture(m_x11, m_window.x + x, m_window.y + y, GeneratedPicture(picture));
+        return Matches(last);
+      },
+      timeoutMs);
+  if (ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << picture << " at " << x << "," << y << ": " << last.Describe();
+}
+
+std::optional<TopWindow> ProgramUnderTest::WaitForWindow(int width, int height, int timeoutMs) {
+  std::optional<TopWindow> found;
+  WaitUntil(
+      [&] {
+        for (const TopWindow& w : m_x11.ViewableWindowsOf(m_program->Pid())) {
+          if (w.width == width && w.height == height) found = w;
+        }
+        return found.has_value();
+      },
+      timeoutMs);
+  return found;
+}
+
+bool ProgramUnderTest::ClickIn(const TopWindow& window, int x, int y) {
+  return m_x11.ClickAt(window.x + x, window.y + y);
+}
+
+bool ProgramUnderTest::EmulatorCommand(const std::string& line) {
+  return m_emulator != nullptr && m_emulator->Command(line);
+}
+
+bool ProgramUnderTest::Stop() {
+  m_stopped = true;
+  bool exitedWell = false;
+  if (m_program) {
+    ::kill(m_program->Pid(), SIGTERM);
+    int status = -1;
+    exitedWell = m_program->WaitExit(20000, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  if (m_emulator) {
+    m_emulator->Terminate();
+    m_emulatorLog = m_emulator->ErrorOutput();
+  }
+  return exitedWell;
+}
+
+std::vector<LoggedRequest> ProgramUnderTest::Requests() const { return RequestsOf(m_emulatorLog); }
