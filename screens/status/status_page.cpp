@@ -285,6 +285,8 @@ void StatusPage::BuildAdapterColumn() {
   m_fileDialogPadrix = new wxFileDialog(&m_context.ScreenWindow(), _("Select file"), "", "",
                                         wxGetTranslation(kFirmwareWildcard), wxFD_OPEN, wxDefaultPosition,
                                         wxDefaultSize, "FileDialogPadrix");
+  // The toolkit's file dialog does not take the name from its constructor.
+  m_fileDialogPadrix->SetName("FileDialogPadrix");
 }
 
 void StatusPage::BuildDeviceColumn() {
@@ -364,6 +366,8 @@ void StatusPage::BuildDeviceColumn() {
   m_fileDialogDevice = new wxFileDialog(&m_context.ScreenWindow(), _("Select file"), "", "",
                                         wxGetTranslation(kFirmwareWildcard), wxFD_OPEN, wxDefaultPosition,
                                         wxDefaultSize, "FileDialogDevice");
+  // The toolkit's file dialog does not take the name from its constructor.
+  m_fileDialogDevice->SetName("FileDialogDevice");
 }
 
 void StatusPage::BindHandlers() {
