@@ -21,6 +21,7 @@
 #include "core/app_constants.h"
 #include "online/file_digest.h"
 #include "online/update_locations.h"
+#include "platform/trace.h"
 #include "screens/main/main_screen_events.h"
 #include "screens/main/request_source.h"
 #include "tests/support/gui_test_main.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
   g_home = ::mkdtemp(pattern);
   ::setenv("HOME", g_home.c_str(), 1);
   ::setenv("XDG_CACHE_HOME", (g_home + "/cache").c_str(), 1);
+  voltrane::SetTraceEnabled(false);
   const int result = voltrane::testing::RunGuiTests(argv[0]);
   fs::remove_all(g_home);
   return result;

@@ -438,6 +438,64 @@ TEST_F(StatusPageTest, DownloadButtonShowsThePicturesOfItsState) {
   EXPECT_EQ(Differences(Screen(m_page->Panel(), section), file("s1_usb_section_n.png")), 0);
 }
 
+// Not a check: writes what the page shows, with nothing connected and with
+// a V3 unit and an adapter connected and their lists, to the folder
+// $STATUS_SCREENSHOTS, for looking at it.
+TEST_F(StatusPageTest, DISABLED_Screenshots) {
+  const char* folder = std::getenv("STATUS_SCREENSHOTS");
+  ASSERT_NE(folder, nullptr);
+  const wxRect page(0, 0, 1200, 554);
+  Screen(m_page->Panel(), page).SaveFile(wxString(folder) + "/status_nothing.png", wxBITMAP_TYPE_PNG);
+
+  using voltrane::UiPicture;
+  const auto show = [this](UiTarget target, UiPicture picture) {
+    auto* panel = m_context->targets.Find<BaseImagePanel>(target);
+    panel->SetImage(m_context->targets.Picture(picture));
+    panel->Refresh();
+  };
+  show(UiTarget::PadrixSectionPicture, UiPicture::PadrixSectionOn);
+  show(UiTarget::PadrixSchemePicture, UiPicture::PadrixSchemeOn);
+  show(UiTarget::PadrixPicture, UiPicture::PadrixOn);
+  show(UiTarget::Link1Picture, UiPicture::Link1On);
+  show(UiTarget::DeviceSectionPicture, UiPicture::DeviceSectionOn);
+  show(UiTarget::DeviceSchemePicture, UiPicture::SchemeDeviceV3);
+  show(UiTarget::DeviceLinkPicture, UiPicture::DeviceLinkOn);
+  show(UiTarget::Link2Picture, UiPicture::Link2On);
+  const wxColour yellow = Colour(voltrane::ColourYellow);
+  const wxColour white = Colour(voltrane::ColourWhite);
+  struct Text {
+    UiTarget target;
+    const char* value;  // null: keep the label, only the colour
+    bool label;
+  };
+  const Text texts[] = {
+      {UiTarget::PadrixStatusLabel, nullptr, true},  {UiTarget::PadrixStatusText, "Connected", false},
+      {UiTarget::PadrixVersionLabel, nullptr, true}, {UiTarget::PadrixVersionText, "1.7", false},
+      {UiTarget::PadrixUpdateVersionLabel, nullptr, true}, {UiTarget::PadrixSerialLabel, nullptr, true},
+      {UiTarget::PadrixSerialText, "PX00012345", false},
+      {UiTarget::DeviceStatusLabel, nullptr, true},  {UiTarget::DeviceStatusText, "Connected", false},
+      {UiTarget::DeviceVersionLabel, nullptr, true}, {UiTarget::DeviceVersionText, "1.8 (ADVANCED)", false},
+      {UiTarget::DeviceUpdateVersionLabel, nullptr, true}, {UiTarget::DeviceSerialLabel, nullptr, true},
+      {UiTarget::DeviceSerialText, "ZV3-000777", false},
+  };
+  for (const Text& t : texts) {
+    auto* text = m_context->targets.Find<MyTransparentStaticText>(t.target);
+    text->SetForegroundColour(t.label ? yellow : white);
+    text->SetLabelText(t.value ? wxString(t.value) : text->GetLabelText());
+  }
+  for (UiTarget button : {UiTarget::BtnPadrixCheckUpdates, UiTarget::BtnPadrixManualUpdate,
+                          UiTarget::BtnDeviceCheckUpdates, UiTarget::BtnDeviceManualUpdate}) {
+    m_context->targets.Find<BtmpButton>(button)->SetActive(true);
+  }
+  m_page->UpdateAdapterVersionPicker(0x080, {});
+  m_page->UpdateDeviceVersionPicker(0x040, {});
+  Feed(NotificationType::EVT_WK_LAST_CHECK, 0x021, {Entry(240), Entry(251, "BETA"), Entry(250, "STABLE", true)});
+  Feed(NotificationType::EVT_WK_ADAPTER_VERSIONS, 0x001, {Entry(1.7), Entry(1.8)});
+  Feed(NotificationType::EVT_WK_DEVICE_VERSIONS, 0x080, {Entry(1.8)});
+  Feed(NotificationType::EVT_WK_DEVICE_VERSIONS, 0x001, {Entry(1.8), Entry(1.9, "BETA")});
+  Screen(m_page->Panel(), page).SaveFile(wxString(folder) + "/status_v3.png", wxBITMAP_TYPE_PNG);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
