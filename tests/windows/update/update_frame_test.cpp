@@ -195,6 +195,18 @@ TEST_F(UpdateFrameTest, HiddenUpgradeButtonOpensNothing) {
   EXPECT_TRUE(upgrade->IsShown());
 }
 
+// Not a check: shows the window with the shipped pictures for a few
+// seconds, for looking at it on the test's display.
+TEST_F(UpdateFrameTest, DISABLED_ShowWithShippedPictures) {
+  voltrane::LanguageResources shipped("en", VOLTRANE_BINARY_DIR);
+  m_config->SetConfigValue("ImgFirmEdit", "zirel_v2_dlc");
+  auto* frame = new UpdateFrame(m_parent, wxID_ANY, &shipped, m_config.get(), wxPoint(0, 0), wxSize(1000, 558), 0);
+  ShowCentred(*frame);
+  const wxLongLong end = wxGetLocalTimeMillis() + 6000;
+  PumpUntil([&] { return wxGetLocalTimeMillis() >= end; }, 100000);
+  frame->Destroy();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
