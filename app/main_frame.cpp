@@ -8,6 +8,7 @@
 #include <wx/scrolwin.h>
 
 #include "app/notification_event.h"
+#include "app/installer_actions.h"
 #include "app/notification_handlers.h"
 #include "app/request_posting.h"
 #include "app/serial_bus_choice.h"
@@ -25,6 +26,7 @@
 #include "platform/trace.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_screen_events.h"
+#include "screens/status/status_page.h"
 #include "platform/gui/window_drag.h"
 
 using namespace voltrane;
@@ -112,6 +114,11 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   Bind(wxEventTypeTag<wxCommandEvent>(EVT_MS_MINIMIZE), &MyMainAppFrame::OnMinimize, this, ID_MAIN_SCREEN());
   Bind(wxEventTypeTag<wxCommandEvent>(EVT_MS_MOVE), &MyMainAppFrame::OnMove, this, ID_MAIN_SCREEN());
   RequestPosting::Connect(*this);
+  InstallerActions::Connect(*this, ID_MAIN_SCREEN(),
+                            {[this] { return static_cast<RequestSource*>(m_mainScreen); },
+                             [this] { m_workerHost->CancelInstallerDownload(); }, [this] { Close(false); },
+                             [this](const wxString& message) { m_mainScreen->ShowError(message); },
+                             [this] { m_mainScreen->Status()->InstallerUnavailable(); }});
 
   if (!m_borderless) Maximize(true);
 
@@ -138,8 +145,10 @@ void MyMainAppFrame::ConnectNotifications() {
                                        [this](const Notification& n) { OnDeviceInfo(n); });
   NotificationHandlers::Attach(*m_notificationDispatcher, *m_languageResources, m_mainScreen->Targets(),
                                [this](WorkerMessage message) { PostRequest(std::move(message)); });
-  // What the pages apply themselves goes to the main screen, which routes it.
+  // What the pages apply themselves goes to the main screen, which routes
+  // it; the frame's own handlers above deliver to the pages themselves.
   for (NotificationType type : m_mainScreen->PageNotifications()) {
+    if (type == NotificationType::EVT_WK_LAST_CHECK) continue;
     m_notificationDispatcher->SetHandler(type, [this](const Notification& n) { m_mainScreen->Deliver(n); });
   }
 }
@@ -154,10 +163,10 @@ void MyMainAppFrame::OnConfigValue(const Notification& notification) {
   if (m_configStore->FileExists()) m_configStore->WriteConfigFile();
 }
 
-void MyMainAppFrame::OnLastCheckDate(const Notification&) {
-  // The program's version picker comes with the status page; the date of the
-  // check is kept from now on.
+void MyMainAppFrame::OnLastCheckDate(const Notification& notification) {
   m_configStore->SetConfigValue("LastCheck", wxString::FromUTF8(FormatLocalTime("%d-%b-%Y")));
+  // The program column's picker and its date of the last check.
+  m_mainScreen->Deliver(notification);
 }
 
 void MyMainAppFrame::StartWorker() {
@@ -259,9 +268,8 @@ void MyMainAppFrame::SaveConfiguration() {
 }
 
 void MyMainAppFrame::OnRunTimeTimer(wxTimerEvent&) {
-  // The status page's running-time text comes with the status page; the
-  // counter itself runs and is stored from the first tick on.
   m_runTimeCounter.Tick(*m_configStore);
+  m_mainScreen->Status()->SetRunTime(m_runTimeCounter.ShownSeconds());
 }
 
 void MyMainAppFrame::OnSendSavedReportsTimer(wxTimerEvent&) {

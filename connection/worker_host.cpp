@@ -129,6 +129,10 @@ int WorkerHost::Entry() {
 
 std::uint32_t WorkerHost::RunConnectionProcedure() { return m_procedure->Step(); }
 
+void WorkerHost::CancelInstallerDownload() {
+  if (m_fileInstallerSave) m_fileInstallerSave->Cancel();
+}
+
 void WorkerHost::OnInstallerProgress(int percent) {
   m_notifier->QueueProgressPercent(UiTarget::VltProgressBar, percent);
 }

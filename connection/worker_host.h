@@ -92,6 +92,11 @@ class WorkerHost : public InstallerProgressSink {
   Padrix& Adapter() { return *m_padrix; }
   MessageQueue& Queue() { return m_queue; }
 
+  // Any thread: stops the running installer download at its next progress
+  // report (the download request then ends as aborted); nothing while no
+  // download runs.
+  void CancelInstallerDownload();
+
   // The installer download's progress (worker thread): queued to the
   // interface as a progress notification.
   void OnInstallerProgress(int percent) override;

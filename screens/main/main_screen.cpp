@@ -21,6 +21,8 @@
 #include "screens/main/main_screen_events.h"
 #include "screens/main/picture_page.h"
 #include "screens/main/screen_page.h"
+#include "screens/status/status_page.h"
+#include "windows/update/update_frame.h"
 #include "platform/trace.h"
 
 using namespace voltrane;
@@ -90,6 +92,12 @@ MainScreen::MainScreen(wxWindow* parent, LanguageResources* languageResources, C
   CreateSecondaryWindows();
   BindHandlers();
   for (int page = kSettings; page < kPageCount; ++page) PageWindow(static_cast<Page>(page))->Hide();
+  // With automatic checks the lists that arrive later count as checked, so
+  // an empty one reads "N/A" rather than "not checked".
+  if (m_configStore->GetConfigValue(8) == "1") {
+    m_statusPage->UpdateAdapterVersionPicker(0x80, {});
+    m_statusPage->UpdateDeviceVersionPicker(0x40, {});
+  }
   Layout();
   CentreOnParent(wxBOTH);
 }
@@ -175,6 +183,10 @@ void MainScreen::CreateSecondaryWindows() {
   m_targets.RegisterErrorBox(m_dialogError);
   m_dialogYesNo = new DialogYesNo(owner, wxID_ANY, m_languageResources, wxPoint(0, 0), wxSize(341, 163), m_style);
   m_dialogYesNo->SetIcons(icons);
+  m_updateFrame = new UpdateFrame(this, wxWindow::NewControlId(), m_languageResources, m_configStore, wxPoint(0, 0),
+                                  wxSize(1000, 558), m_style);
+  m_updateFrame->SetIcons(icons);
+  RegisterTarget(UiTarget::UpdateFramePicture, m_updateFrame->PicturePanel());
 }
 
 void MainScreen::BindHandlers() {
@@ -194,7 +206,9 @@ void MainScreen::BindHandlers() {
 }
 
 void MainScreen::BuildPages() {
-  m_pages[kStatus] = std::make_unique<PicturePage>(m_pageHost, *this, "p_status/s1_bg.png");
+  auto status = std::make_unique<StatusPage>(m_pageHost, *this);
+  m_statusPage = status.get();
+  m_pages[kStatus] = std::move(status);
   m_pages[kSettings] = std::make_unique<PicturePage>(m_pageHost, *this, "p_settings/bg.png");
   m_pages[kSensors] = std::make_unique<PicturePage>(m_pageHost, *this, "p_sensors/bg.png");
   m_pages[kStatistics] = std::make_unique<PicturePage>(m_pageHost, *this, "p_statistics/bg.png");
@@ -225,7 +239,9 @@ void MainScreen::ShowPage(Page shown) {
 
 void MainScreen::OnFirmwareButton() {
   if (!m_identity.IsUnit()) return;
-  // The update window opens here once it exists.
+  m_updateFrame->Centre(wxBOTH);
+  m_updateFrame->Show();
+  m_updateFrame->Raise();
 }
 
 void MainScreen::OnLeftDown(wxMouseEvent& event) {
@@ -369,6 +385,7 @@ void MainScreen::ApplyDeviceState(std::string device, std::string deviceType, st
     case FirmwarePictures::Expert: m_btnMainDeviceFirmware->SetImages(m_imgFirmExp); break;
     case FirmwarePictures::Untouched: break;
   }
+  if (view.upgrade != UpgradeButton::Untouched) m_updateFrame->ShowUpgradeButton(view.upgrade == UpgradeButton::Shown);
   const wxString status = StatusText();
   switch (view.status) {
     case StatusLineChange::ClearUnsupportedFirmware:
@@ -389,11 +406,11 @@ int MainScreen::GetReportAnswer(int question) const {
   return -1;
 }
 
-wxString MainScreen::DeviceFirmwarePath() const { return wxString(); }
-wxString MainScreen::AdapterFirmwarePath() const { return wxString(); }
-UpdateEntry MainScreen::DeviceUpdateEntry() const { return {}; }
-UpdateEntry MainScreen::AdapterUpdateEntry() const { return {}; }
-UpdateEntry MainScreen::VltUpdateEntry() const { return {}; }
+wxString MainScreen::DeviceFirmwarePath() const { return m_statusPage->DeviceFirmwarePath(); }
+wxString MainScreen::AdapterFirmwarePath() const { return m_statusPage->AdapterFirmwarePath(); }
+UpdateEntry MainScreen::DeviceUpdateEntry() const { return m_statusPage->DeviceUpdateEntry(); }
+UpdateEntry MainScreen::AdapterUpdateEntry() const { return m_statusPage->AdapterUpdateEntry(); }
+UpdateEntry MainScreen::VltUpdateEntry() const { return m_statusPage->VltUpdateEntry(); }
 int MainScreen::GetSelectedCounter() const { return -1; }
 ReportRequest MainScreen::ReportForm(bool send) const {
   ReportRequest request;

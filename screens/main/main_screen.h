@@ -34,6 +34,8 @@ class ImagePanel;
 class ImageSet;
 class MyTransparentStaticText;
 class ScreenPage;
+class StatusPage;
+class UpdateFrame;
 class ToggleBtmpButton;
 class wxMouseCaptureLostEvent;
 class wxPanel;
@@ -68,6 +70,8 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
   std::vector<voltrane::NotificationType> PageNotifications() const;
   void Deliver(const voltrane::Notification& notification);
 
+  StatusPage* Status() const { return m_statusPage; }
+  UpdateFrame* UpdateOffer() const { return m_updateFrame; }
   DialogError* ErrorDialog() const { return m_dialogError; }
   DialogYesNo* YesNoDialog() const { return m_dialogYesNo; }
   ScreenPage* PageObject(Page page) const { return m_pages[page].get(); }
@@ -148,9 +152,11 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
   BtmpButton* m_btnMainDeviceFirmware = nullptr;
   wxPanel* m_pageHost = nullptr;
   std::array<std::unique_ptr<ScreenPage>, kPageCount> m_pages;
+  StatusPage* m_statusPage = nullptr;
 
   DialogError* m_dialogError = nullptr;
   DialogYesNo* m_dialogYesNo = nullptr;
+  UpdateFrame* m_updateFrame = nullptr;
 
   wxDECLARE_EVENT_TABLE();
 };
