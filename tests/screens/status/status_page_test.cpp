@@ -255,6 +255,8 @@ TEST_F(StatusPageTest, ProgramListPickedSteppedAndDownloaded) {
 
   // Download running: one click aborts, with no question.
   Feed(NotificationType::EVT_WK_LAST_CHECK, 0x040, {});
+  // The installer files status leaves a running download's button alone.
+  m_page->OnNotification({NotificationType::EVT_WK_INSTALL_FILES_STATUS, std::monostate{}});
   ClickAt({213, 479}, {152, 30});
   EXPECT_EQ(m_context->CountRaised(EVT_MS_VLT_DOWNLOAD_ABORT), 1);
   EXPECT_TRUE(m_context->questions.empty());
