@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/app.h>
@@ -25,6 +26,7 @@
 #include "controls/base_image_panel.h"
 #include "controls/btmp_button.h"
 #include "controls/my_transparent_static_text.h"
+#include "controls/progress_bar.h"
 #include "core/config_store.h"
 #include "core/language_resources.h"
 #include "core/text_helpers.h"
@@ -129,6 +131,11 @@ TEST_F(StatusPageTest, StartsWithEverythingOffButTheProgramCheck) {
   EXPECT_EQ(TextValue(220, 337), m_resources->GetText(17));
   EXPECT_EQ(TextValue(220, 367), "-");
   EXPECT_EQ(TextValue(220, 397), "0d 1h 2m 5s");
+  m_page->SetRunTime(90061);
+  m_page->SetLastCheck("01-Jan-2027");
+  EXPECT_EQ(TextValue(220, 397), "1d 1h 1m 1s");
+  EXPECT_EQ(TextValue(220, 367), "01-Jan-2027");
+  m_page->SetLastCheck("-");
   EXPECT_EQ(TextAt(50, 337)->GetForegroundColour(), Colour(voltrane::ColourYellow));
   EXPECT_EQ(TextAt(220, 337)->GetForegroundColour(), Colour(voltrane::ColourWhite));
 
@@ -171,21 +178,34 @@ TEST_F(StatusPageTest, StartsWithEverythingOffButTheProgramCheck) {
 }
 
 TEST_F(StatusPageTest, RegistersEveryControlTheWorkerNames) {
-  const UiTarget targets[] = {
-      UiTarget::VltProgressBar,        UiTarget::BtnVltCheckUpdates,      UiTarget::PadrixStatusLabel,
-      UiTarget::PadrixStatusText,      UiTarget::PadrixVersionLabel,      UiTarget::PadrixVersionText,
-      UiTarget::PadrixUpdateVersionLabel, UiTarget::PadrixUpdateVersionText, UiTarget::PadrixSerialLabel,
-      UiTarget::PadrixSerialText,      UiTarget::PadrixProgressBar,       UiTarget::BtnPadrixCheckUpdates,
-      UiTarget::BtnPadrixManualUpdate, UiTarget::DeviceStatusLabel,       UiTarget::DeviceStatusText,
-      UiTarget::DeviceVersionLabel,    UiTarget::DeviceVersionText,       UiTarget::DeviceUpdateVersionLabel,
-      UiTarget::DeviceUpdateVersionText, UiTarget::DeviceSerialLabel,     UiTarget::DeviceSerialText,
-      UiTarget::DeviceProgressBar,     UiTarget::BtnDeviceCheckUpdates,   UiTarget::BtnDeviceManualUpdate,
-      UiTarget::PadrixPicture,         UiTarget::PadrixSectionPicture,    UiTarget::Link1Picture,
-      UiTarget::PadrixSchemePicture,   UiTarget::DeviceSectionPicture,    UiTarget::DeviceLinkPicture,
-      UiTarget::Link2Picture,          UiTarget::DeviceSchemePicture,
+  // Each name with the kind of control the worker's notifications need.
+  enum Kind { Text, Bar, Button, Picture };
+  const std::pair<UiTarget, Kind> targets[] = {
+      {UiTarget::VltProgressBar, Bar},          {UiTarget::BtnVltCheckUpdates, Button},
+      {UiTarget::PadrixStatusLabel, Text},      {UiTarget::PadrixStatusText, Text},
+      {UiTarget::PadrixVersionLabel, Text},     {UiTarget::PadrixVersionText, Text},
+      {UiTarget::PadrixUpdateVersionLabel, Text}, {UiTarget::PadrixUpdateVersionText, Text},
+      {UiTarget::PadrixSerialLabel, Text},      {UiTarget::PadrixSerialText, Text},
+      {UiTarget::PadrixProgressBar, Bar},       {UiTarget::BtnPadrixCheckUpdates, Button},
+      {UiTarget::BtnPadrixManualUpdate, Button}, {UiTarget::DeviceStatusLabel, Text},
+      {UiTarget::DeviceStatusText, Text},       {UiTarget::DeviceVersionLabel, Text},
+      {UiTarget::DeviceVersionText, Text},      {UiTarget::DeviceUpdateVersionLabel, Text},
+      {UiTarget::DeviceUpdateVersionText, Text}, {UiTarget::DeviceSerialLabel, Text},
+      {UiTarget::DeviceSerialText, Text},       {UiTarget::DeviceProgressBar, Bar},
+      {UiTarget::BtnDeviceCheckUpdates, Button}, {UiTarget::BtnDeviceManualUpdate, Button},
+      {UiTarget::PadrixPicture, Picture},       {UiTarget::PadrixSectionPicture, Picture},
+      {UiTarget::Link1Picture, Picture},        {UiTarget::PadrixSchemePicture, Picture},
+      {UiTarget::DeviceSectionPicture, Picture}, {UiTarget::DeviceLinkPicture, Picture},
+      {UiTarget::Link2Picture, Picture},        {UiTarget::DeviceSchemePicture, Picture},
   };
-  for (UiTarget target : targets) {
-    EXPECT_NE(m_context->targets.Window(target), nullptr) << static_cast<int>(target);
+  for (const auto& [target, kind] : targets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    switch (kind) {
+      case Text: EXPECT_NE(m_context->targets.Find<MyTransparentStaticText>(target), nullptr); break;
+      case Bar: EXPECT_NE(m_context->targets.Find<ProgressBar>(target), nullptr); break;
+      case Button: EXPECT_NE(m_context->targets.Find<BtmpButton>(target), nullptr); break;
+      case Picture: EXPECT_NE(m_context->targets.Find<BaseImagePanel>(target), nullptr); break;
+    }
   }
   EXPECT_EQ(m_context->targets.Window(UiTarget::DeviceSerialText)->GetPosition(), wxPoint(1010, 367));
   EXPECT_EQ(m_context->targets.Window(UiTarget::DeviceSchemePicture)->GetPosition(), wxPoint(855, 44));
@@ -235,6 +255,8 @@ TEST_F(StatusPageTest, ProgramListPickedSteppedAndDownloaded) {
 
   // Download running: one click aborts, with no question.
   Feed(NotificationType::EVT_WK_LAST_CHECK, 0x040, {});
+  // The installer files status leaves a running download's button alone.
+  m_page->OnNotification({NotificationType::EVT_WK_INSTALL_FILES_STATUS, std::monostate{}});
   ClickAt({213, 479}, {152, 30});
   EXPECT_EQ(m_context->CountRaised(EVT_MS_VLT_DOWNLOAD_ABORT), 1);
   EXPECT_TRUE(m_context->questions.empty());
