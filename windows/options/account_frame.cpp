@@ -117,6 +117,7 @@ AccountFrame::AccountFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
                                           wxDefaultSize, 0, "staticText");
     if (font) l->SetFont(*font);
     l->SetLabelText(text);
+    voltrane::FitLabel(l);
     return l;
   };
 
@@ -240,6 +241,7 @@ void AccountFrame::StepCountry(int flags) {
 
 void AccountFrame::ShowCountry() {
   m_labelCountry->SetLabelText(wxString::FromUTF8(m_countryCarousel.CurrentName()));
+  voltrane::FitLabel(m_labelCountry);
 }
 
 void AccountFrame::RevertAndHide() {
@@ -323,6 +325,7 @@ void AccountFrame::OnFieldFocus(wxFocusEvent& event) {
 
 void AccountFrame::ShowSaveProblem(const wxString& text) {
   m_saveProblem->SetLabelText(text);
+  voltrane::FitLabel(m_saveProblem);
   m_saveProblem->Show(!text.empty());
 }
 

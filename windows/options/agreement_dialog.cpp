@@ -74,6 +74,7 @@ AgreementDialog::AgreementDialog(wxWindow* parent, wxWindowID, const voltrane::L
   m_textAgree = text(wxString(), layout.consentPos);
   m_textAgree->SetFont(consentFont);
   m_textAgree->SetLabelText(layout.consentText);
+  voltrane::FitLabel(m_textAgree);
   m_textYes = text("YES", layout.yesLabelPos);
   m_textNo = text("NO", layout.noLabelPos);
 

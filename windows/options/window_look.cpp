@@ -1,5 +1,6 @@
 #include "windows/options/window_look.h"
 
+#include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/statbmp.h>
@@ -32,6 +33,15 @@ wxBitmap LoadWindowPicture(const LanguageResources& resources, const std::string
 wxStaticBitmap* AddSeparator(wxWindow* parent, const wxBitmap& picture, int x, int y) {
   return new wxStaticBitmap(parent, wxID_ANY, picture.IsOk() ? picture : wxNullBitmap, wxPoint(x, y),
                             wxSize(880, 1), wxBORDER_NONE, "staticBitmap");
+}
+
+void FitLabel(wxWindow* label) {
+  wxClientDC dc(label);
+  dc.SetFont(label->GetFont());
+  wxCoord width = 0, height = 0;
+  dc.GetMultiLineTextExtent(label->GetLabel(), &width, &height);
+  // A pixel of room: GTK rounds its own measure up.
+  label->SetSize(width + 1, height + 1);
 }
 
 bool OpenWindowWebPage(const std::string& url, ProgramLauncher& launcher) { return OpenWebPage(url, launcher); }

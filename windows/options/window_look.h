@@ -37,6 +37,11 @@ wxBitmap LoadWindowPicture(const LanguageResources& resources, const std::string
 // control keeps its own copy of the picture).
 wxStaticBitmap* AddSeparator(wxWindow* parent, const wxBitmap& picture, int x, int y);
 
+// Sizes a label to its text in its own font. Needed after SetFont: GTK
+// applies a window's font later, so the toolkit's best size still measures
+// the old one.
+void FitLabel(wxWindow* label);
+
 // Opens `url` through `launcher` (xdg-open, https only); false when the
 // address is refused or the launcher fails. Nothing is shown either way.
 bool OpenWindowWebPage(const std::string& url, ProgramLauncher& launcher);

@@ -7,6 +7,7 @@
 
 #include <wx/frame.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,7 @@ class WindowsTest : public ::testing::Test {
   RecordingLauncher m_launcher;
   wxUIActionSimulator m_sim;
   wxFrame* m_parent = nullptr;
+  wxWeakRef<wxFrame> m_parentRef;
 };
 
 }  // namespace windows_test

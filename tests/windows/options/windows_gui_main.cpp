@@ -80,6 +80,7 @@ void WindowsTest::SetUp() {
   m_store = std::make_unique<voltrane::ConfigStore>();
   voltrane::SetProcessEnvironment(&m_environment);
   m_parent = new wxFrame(nullptr, wxID_ANY, "parent", wxPoint(0, 0), wxSize(1200, 728), wxBORDER_NONE);
+  m_parentRef = m_parent;
   m_parent->SetBackgroundColour(wxColour(10, 10, 10));
   ShowAndWait(m_parent);
 }
@@ -87,7 +88,8 @@ void WindowsTest::SetUp() {
 void WindowsTest::TearDown() {
   m_sim.MouseUp();
   Settle();
-  m_parent->Destroy();
+  // A test may have closed the parent (the account window's withdrawal).
+  if (wxFrame* parent = m_parentRef.get()) parent->Destroy();
   PumpUntil([] { return wxTopLevelWindows.empty(); });
   voltrane::SetProcessEnvironment(nullptr);
 }
