@@ -21,8 +21,8 @@ std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 }  // namespace
 
-FirstRun::FirstRun(DialogLicense& license, DialogPrivacy& privacy, AccountFrame& account,
-                   voltrane::ConfigStore& store, Actions actions)
+FirstRun::FirstRun(DialogLicense& license, DialogPrivacy& privacy, AccountFrame& account, voltrane::ConfigStore& store,
+                   Actions actions)
     : m_license(license), m_privacy(privacy), m_account(account), m_store(store), m_actions(std::move(actions)) {}
 
 FirstRun::Outcome FirstRun::Run() {
@@ -61,8 +61,7 @@ void FirstRun::Accepted() {
   }
 }
 
-voltrane::WorkerMessage FirstRun::EventReportRequest(const voltrane::ConfigStore& store,
-                                                     const std::string& eventKind) {
+voltrane::WorkerMessage FirstRun::EventReportRequest(const voltrane::ConfigStore& store, const std::string& eventKind) {
   voltrane::ReportRequest request;
   request.m_name = Utf8(store.GetConfigValue(voltrane::E_Config_FirstAndLastName));
   request.m_nickName = Utf8(store.GetConfigValue(voltrane::E_Config_NickName));
@@ -74,6 +73,4 @@ voltrane::WorkerMessage FirstRun::EventReportRequest(const voltrane::ConfigStore
   return voltrane::MakeWorkerMessage(voltrane::E_WorkerMessage_EventReport, std::move(request));
 }
 
-wxString FirstRun::NotStoredMessage() {
-  return "config.ini could not be written, so the agreements cannot be stored.";
-}
+wxString FirstRun::NotStoredMessage() { return "config.ini could not be written, so the agreements cannot be stored."; }

@@ -16,10 +16,10 @@
 // it. Interface thread only.
 #pragma once
 
+#include <wx/string.h>
+
 #include <functional>
 #include <string>
-
-#include <wx/string.h>
 
 #include "worker/worker_message.h"
 

@@ -1,8 +1,9 @@
 // The first run with the real agreement dialogs and account window under
 // Xvfb: what is stored, posted, started and closed for each way the user
 // answers, and for a config.ini that cannot be written.
-#include <gtest/gtest.h>
+#include "app/first_run.h"
 
+#include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <vector>
 
-#include "app/first_run.h"
 #include "core/config_store.h"
 #include "core/language_resources.h"
 #include "platform/trace.h"
@@ -91,10 +91,11 @@ class FirstRunTest : public ::testing::Test {
 
   FirstRun::Outcome Run(std::vector<Answer> answers) {
     Answering answering(std::move(answers));
-    FirstRun run(*m_license, *m_privacy, *m_account, *m_store,
-                 FirstRun::Actions{[this] { ++m_closes; },
-                                   [this](voltrane::WorkerMessage message) { m_posted.push_back(std::move(message)); },
-                                   [this] { ++m_timerStarts; }, [this](const wxString& text) { m_errors.push_back(text); }});
+    FirstRun run(
+        *m_license, *m_privacy, *m_account, *m_store,
+        FirstRun::Actions{[this] { ++m_closes; },
+                          [this](voltrane::WorkerMessage message) { m_posted.push_back(std::move(message)); },
+                          [this] { ++m_timerStarts; }, [this](const wxString& text) { m_errors.push_back(text); }});
     const FirstRun::Outcome outcome = run.Run();
     m_shown = answering.m_shown;
     return outcome;
@@ -160,9 +161,9 @@ TEST_F(FirstRunTest, AcceptingBothCreatesConfigIniAndStartsTheRest) {
   for (const std::string& line : lines) EXPECT_EQ(line.back(), '\r') << line;
   EXPECT_EQ(lines[13], "PrivatePolicyAgreement=1\r");
 
-  EXPECT_EQ(PostedKinds(), (std::vector<int>{voltrane::E_WorkerMessage_EventReport,
-                                             voltrane::E_WorkerMessage_StartConnectionProcedure,
-                                             voltrane::E_WorkerMessage_Vlt_CheckUpdates}));
+  EXPECT_EQ(PostedKinds(),
+            (std::vector<int>{voltrane::E_WorkerMessage_EventReport, voltrane::E_WorkerMessage_StartConnectionProcedure,
+                              voltrane::E_WorkerMessage_Vlt_CheckUpdates}));
   const auto* report = m_posted[0].DataAs<voltrane::ReportRequest>();
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->m_eventKind, voltrane::EventKindFirstRun);
@@ -206,8 +207,7 @@ int main(int argc, char** argv) {
   const int result = voltrane::testing::RunGuiTests(argv[0], [] {
     wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
                           const wxString& msg) {
-      ADD_FAILURE() << "toolkit assertion " << cond << " " << msg << " in " << func << " at " << file << ":"
-                    << line;
+      ADD_FAILURE() << "toolkit assertion " << cond << " " << msg << " in " << func << " at " << file << ":" << line;
     });
     return true;
   });

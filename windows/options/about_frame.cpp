@@ -30,7 +30,7 @@ constexpr char kNotice[] = "Copyright (c) VANT. All rights reserved.";
 
 AboutFrame::AboutFrame(wxWindow* parent, wxWindowID id, const voltrane::LanguageResources* resources,
                        voltrane::ConfigStore* configStore, const wxPoint&, const wxSize& size, long style)
-    : wxFrame(parent, id, "AboutFrame", wxDefaultPosition, size, wxBORDER_NONE, "wxID_ANY"),
+    : wxFrame(parent, id, "AboutFrame", wxDefaultPosition, size, wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT, "wxID_ANY"),
       m_configStore(configStore),
       m_languageResources(resources),
       m_launcher(&voltrane::SystemProgramLauncher()) {
@@ -42,8 +42,8 @@ AboutFrame::AboutFrame(wxWindow* parent, wxWindowID id, const voltrane::Language
   m_exitImages = std::make_unique<ImageSet>(resources, "f_about", "inxo_box_x");
   m_okImages = std::make_unique<ImageSet>(resources, "f_about", "info_box_ok");
   m_websiteImages = std::make_unique<ImageSet>(resources, "f_about", "www");
-  m_btnExit = new BtmpButton(m_backgroundPanel, Ids().exit, m_exitImages.get(), true, wxPoint(287, 1),
-                             wxSize(47, 23), kButtonStyle, wxDefaultValidator, "ID_BTN_EXIT");
+  m_btnExit = new BtmpButton(m_backgroundPanel, Ids().exit, m_exitImages.get(), true, wxPoint(287, 1), wxSize(47, 23),
+                             kButtonStyle, wxDefaultValidator, "ID_BTN_EXIT");
   m_btnOk = new BtmpButton(m_backgroundPanel, Ids().ok, m_okImages.get(), true, wxPoint(94, 275), wxSize(152, 30),
                            kButtonStyle, wxDefaultValidator, "ID_BTN_SAVE");
   m_btnWebsite = new BtmpButton(m_backgroundPanel, Ids().website, m_websiteImages.get(), true, wxPoint(107, 208),
@@ -67,9 +67,12 @@ AboutFrame::AboutFrame(wxWindow* parent, wxWindowID id, const voltrane::Language
     label->SetLabelText(t.text);
   }
 
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { HideFrame(); }, Ids().exit);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { HideFrame(); }, Ids().ok);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnWebsite(); }, Ids().website);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { HideFrame(); }, Ids().exit);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { HideFrame(); }, Ids().ok);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnWebsite(); }, Ids().website);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { HideFrame(); });
 }
 

@@ -84,7 +84,7 @@ std::string StoredText(const voltrane::ConfigStore& store, int index) {
 
 AccountFrame::AccountFrame(wxWindow* parent, wxWindowID id, const voltrane::LanguageResources* resources,
                            voltrane::ConfigStore* configStore, const wxPoint&, const wxSize& size, long style)
-    : wxFrame(parent, id, "AccontFrame", wxDefaultPosition, size, wxBORDER_NONE, "wxID_ANY"),
+    : wxFrame(parent, id, "AccontFrame", wxDefaultPosition, size, wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT, "wxID_ANY"),
       m_configStore(configStore),
       m_languageResources(resources),
       m_countryCarousel(voltrane::ProcessEnvironment().CountryCode(), StoredText(*configStore, kCountry)),
@@ -134,13 +134,15 @@ AccountFrame::AccountFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
   m_btnPrivacyPolicyOff = toggle(Ids().policyOff, 697, 433, 0, "ID_BTN_OPT_PRIVATE_POLICY_OFF");
   for (const Label& l : kLabels) label(l.text, l.colour, l.x, l.y, &fontB);
   m_btnRankings = button(Ids().rankings, m_rankingsImages.get(), 408, 317, 150, 17, "ID_BTN_VANT_RANKINGS");
-  m_btnPrivacyPolicy = button(Ids().privacyLink, m_privacyImages.get(), 284, 434, 138, 19, "ID_BTN_VANT_PRIVATE_POLICY");
+  m_btnPrivacyPolicy =
+      button(Ids().privacyLink, m_privacyImages.get(), 284, 434, 138, 19, "ID_BTN_VANT_PRIVATE_POLICY");
   m_labelNickName = label("Nickname:", ColourYellow, 212, 111, &fontB);
   m_labelCountry = label(wxString::FromUTF8(m_countryCarousel.CurrentName()), ColourYellow, 304, 242, nullptr);
   m_btnCountryLeft = button(Ids().countryLeft, m_leftImages.get(), 560, 244, 16, 16, "ID_BTN_COUNTRY_LEFT");
   m_btnCountryRight = button(Ids().countryRight, m_rightImages.get(), 584, 244, 16, 16, "ID_BTN_COUNTRY_RIGHT");
 
-  m_focusHolder = new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(0, 0), 0, wxDefaultValidator, "text");
+  m_focusHolder =
+      new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(0, 0), 0, wxDefaultValidator, "text");
   const auto field = [this](wxWindowID fid, int x, int y) {
     auto* text = new wxTextCtrl(m_backgroundPanel, fid, wxString(), wxPoint(x, y), wxSize(290, 19),
                                 wxBORDER_NONE | wxCLIP_CHILDREN, wxDefaultValidator, "text");
@@ -162,21 +164,36 @@ AccountFrame::AccountFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
   m_repeatTimer.SetOwner(this, Ids().timer);
   m_repeatTimer.Start(kRepeatMs);
 
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); }, Ids().exit);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); }, Ids().save);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StepCountry(voltrane::CountryCarousel::kPrevious); }, Ids().countryLeft);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StepCountry(voltrane::CountryCarousel::kNext); }, Ids().countryRight);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kShareStats, "1"); }, Ids().shareOn);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kShareStats, "0"); }, Ids().shareOff);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kHideSerial, "1"); }, Ids().hideOn);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kHideSerial, "0"); }, Ids().hideOff);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kPrivatePolicyAgreement, "1"); }, Ids().policyOn);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kPrivatePolicyAgreement, "0"); }, Ids().policyOff);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    voltrane::OpenWindowWebPage(voltrane::InstallationSettings::Get().Value("WebRankings"), *m_launcher);
-  }, Ids().rankings);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPrivacyPolicyLink(); }, Ids().privacyLink);
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnRepeatTimer(); }, Ids().timer);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); }, Ids().exit);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); }, Ids().save);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { StepCountry(voltrane::CountryCarousel::kPrevious); }, Ids().countryLeft);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { StepCountry(voltrane::CountryCarousel::kNext); }, Ids().countryRight);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kShareStats, "1"); }, Ids().shareOn);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kShareStats, "0"); }, Ids().shareOff);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kHideSerial, "1"); }, Ids().hideOn);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kHideSerial, "0"); }, Ids().hideOff);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kPrivatePolicyAgreement, "1"); }, Ids().policyOn);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kPrivatePolicyAgreement, "0"); }, Ids().policyOff);
+  Bind(
+      wxEVT_BUTTON,
+      [this](wxCommandEvent&) {
+        voltrane::OpenWindowWebPage(voltrane::InstallationSettings::Get().Value("WebRankings"), *m_launcher);
+      },
+      Ids().rankings);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnPrivacyPolicyLink(); }, Ids().privacyLink);
+  Bind(
+      wxEVT_TIMER, [this](wxTimerEvent&) { OnRepeatTimer(); }, Ids().timer);
   // Consumed: the window is hidden, never destroyed, by a close request.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { RevertAndHide(); });
 }
@@ -199,22 +216,33 @@ void AccountFrame::ApplySwitch(ToggleBtmpButton* on, ToggleBtmpButton* off, cons
 
 void AccountFrame::ApplyConfigValue(int index, const wxString& value) {
   switch (index) {
-    case kName: m_textName->ChangeValue(value); break;
-    case kNickName: m_textNickName->ChangeValue(value); break;
-    case kEmail: m_textEmail->ChangeValue(value); break;
+    case kName:
+      m_textName->ChangeValue(value);
+      break;
+    case kNickName:
+      m_textNickName->ChangeValue(value);
+      break;
+    case kEmail:
+      m_textEmail->ChangeValue(value);
+      break;
     case kCountry:
       m_countryCarousel.Load(std::string(value.utf8_str()));
       ShowCountry();
       break;
-    case kShareStats: ApplySwitch(m_btnShareStatsOn, m_btnShareStatsOff, value); break;
-    case kHideSerial: ApplySwitch(m_btnHideSerialOn, m_btnHideSerialOff, value); break;
+    case kShareStats:
+      ApplySwitch(m_btnShareStatsOn, m_btnShareStatsOff, value);
+      break;
+    case kHideSerial:
+      ApplySwitch(m_btnHideSerialOn, m_btnHideSerialOff, value);
+      break;
     case kPrivatePolicyAgreement:
       ApplySwitch(m_btnPrivacyPolicyOn, m_btnPrivacyPolicyOff, value);
       // While the policy is withdrawn, Save ends the program: it says so.
       if (value == "0") m_btnSave->SetImages(m_exitImages.get());
       if (value == "1") m_btnSave->SetImages(m_saveImages.get());
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -223,14 +251,22 @@ wxString AccountFrame::GetFieldValue(int index) const {
     return voltrane::SwitchText(on->GetState() == 0 && off->GetState() != 0);
   };
   switch (index) {
-    case kName: return voltrane::CleanAccountField(m_textName->GetValue());
-    case kNickName: return voltrane::CleanAccountField(m_textNickName->GetValue());
-    case kEmail: return voltrane::CleanAccountField(m_textEmail->GetValue());
-    case kCountry: return wxString::FromUTF8(m_countryCarousel.StoredValue());
-    case kShareStats: return chosen(m_btnShareStatsOn, m_btnShareStatsOff);
-    case kHideSerial: return chosen(m_btnHideSerialOn, m_btnHideSerialOff);
-    case kPrivatePolicyAgreement: return chosen(m_btnPrivacyPolicyOn, m_btnPrivacyPolicyOff);
-    default: return wxString();
+    case kName:
+      return voltrane::CleanAccountField(m_textName->GetValue());
+    case kNickName:
+      return voltrane::CleanAccountField(m_textNickName->GetValue());
+    case kEmail:
+      return voltrane::CleanAccountField(m_textEmail->GetValue());
+    case kCountry:
+      return wxString::FromUTF8(m_countryCarousel.StoredValue());
+    case kShareStats:
+      return chosen(m_btnShareStatsOn, m_btnShareStatsOff);
+    case kHideSerial:
+      return chosen(m_btnHideSerialOn, m_btnHideSerialOff);
+    case kPrivatePolicyAgreement:
+      return chosen(m_btnPrivacyPolicyOn, m_btnPrivacyPolicyOff);
+    default:
+      return wxString();
   }
 }
 

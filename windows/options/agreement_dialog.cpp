@@ -32,8 +32,8 @@ AgreementDialog::AgreementDialog(wxWindow* parent, wxWindowID, const voltrane::L
   const wxString folder = wxString::FromUTF8(layout.folder);
 
   m_background = std::make_unique<wxBitmap>(voltrane::LoadWindowPicture(*resources, layout.folder + "/bg.png"));
-  m_backgroundPanel = new ImagePanel(this, wxWindow::NewControlId(), m_background.get(), wxPoint(0, 0),
-                                     wxSize(615, 548), style);
+  m_backgroundPanel =
+      new ImagePanel(this, wxWindow::NewControlId(), m_background.get(), wxPoint(0, 0), wxSize(615, 548), style);
 
   m_imagesExit = std::make_unique<ImageSet>(resources, folder, "btn_exit");
   m_imagesOk = std::make_unique<ImageSet>(resources, folder, "btn_ok");
@@ -49,23 +49,20 @@ AgreementDialog::AgreementDialog(wxWindow* parent, wxWindowID, const voltrane::L
   m_btnUp = button(m_imagesUp.get(), false, wxPoint(30, 94), wxSize(555, 20), "ID_BTN_UP");
   m_btnDown = button(m_imagesDown.get(), true, wxPoint(30, 467), wxSize(555, 20), "ID_BTN_DOWN");
 
-  m_pagePicture =
-      std::make_unique<wxBitmap>(voltrane::LoadWindowPicture(*resources, layout.folder + "/bg_lic.png"));
+  m_pagePicture = std::make_unique<wxBitmap>(voltrane::LoadWindowPicture(*resources, layout.folder + "/bg_lic.png"));
   for (std::size_t p = 0; p < layout.pageTexts.size(); ++p) {
-    auto* page = new ImagePanel(m_backgroundPanel, wxWindow::NewControlId(), m_pagePicture.get(), kPagePos,
-                                kPageSize, style);
+    auto* page =
+        new ImagePanel(m_backgroundPanel, wxWindow::NewControlId(), m_pagePicture.get(), kPagePos, kPageSize, style);
     if (p > 0) page->Hide();
     m_pages.push_back(page);
   }
 
   ImagePanel* last = m_pages.back();
   const wxColour white = voltrane::ToColour(voltrane::ColourWhite);
-  m_checkboxYes = new ToggleBtmpButton(last, wxWindow::NewControlId(), m_imagesCheckbox.get(), true, 1,
-                                       layout.yesPos, wxSize(15, 15), kButtonStyle, wxDefaultValidator,
-                                       "ID_BTN_CHECKBOX_YES");
-  m_checkboxNo = new ToggleBtmpButton(last, wxWindow::NewControlId(), m_imagesCheckbox.get(), true, 0,
-                                      layout.noPos, wxSize(15, 15), kButtonStyle, wxDefaultValidator,
-                                      "ID_BTN_CHECKBOX_NO");
+  m_checkboxYes = new ToggleBtmpButton(last, wxWindow::NewControlId(), m_imagesCheckbox.get(), true, 1, layout.yesPos,
+                                       wxSize(15, 15), kButtonStyle, wxDefaultValidator, "ID_BTN_CHECKBOX_YES");
+  m_checkboxNo = new ToggleBtmpButton(last, wxWindow::NewControlId(), m_imagesCheckbox.get(), true, 0, layout.noPos,
+                                      wxSize(15, 15), kButtonStyle, wxDefaultValidator, "ID_BTN_CHECKBOX_NO");
   const auto text = [&](const wxString& label, wxPoint pos) {
     auto* t = new MyTransparentStaticText(last, wxID_ANY, wxString(), white, pos, wxDefaultSize, 0, "staticText");
     t->SetLabelText(label);
@@ -86,12 +83,18 @@ AgreementDialog::AgreementDialog(wxWindow* parent, wxWindowID, const voltrane::L
     m_pageTexts.push_back(pageText);
   }
 
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, m_btnOk->GetId());
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExit(); }, m_btnExit->GetId());
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { TurnPage(kTurnBack); }, m_btnUp->GetId());
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { TurnPage(kTurnForward); }, m_btnDown->GetId());
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCheckboxYes(); }, m_checkboxYes->GetId());
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCheckboxNo(); }, m_checkboxNo->GetId());
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, m_btnOk->GetId());
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnExit(); }, m_btnExit->GetId());
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { TurnPage(kTurnBack); }, m_btnUp->GetId());
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { TurnPage(kTurnForward); }, m_btnDown->GetId());
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnCheckboxYes(); }, m_checkboxYes->GetId());
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnCheckboxNo(); }, m_checkboxNo->GetId());
   // Closing never destroys the dialog: it counts as the close button.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnExit(); });
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
@@ -106,13 +109,17 @@ AgreementDialog::AgreementDialog(wxWindow* parent, wxWindowID, const voltrane::L
 AgreementDialog::~AgreementDialog() = default;
 
 void AgreementDialog::OnOk() {
-  if (IsModal()) EndModal(kResultOk);
-  else Hide();
+  if (IsModal())
+    EndModal(kResultOk);
+  else
+    Hide();
 }
 
 void AgreementDialog::OnExit() {
-  if (IsModal()) EndModal(kResultExit);
-  else Hide();
+  if (IsModal())
+    EndModal(kResultExit);
+  else
+    Hide();
 }
 
 void AgreementDialog::OnCheckboxYes() {

@@ -27,8 +27,8 @@ class LanguageResources;
 
 class AgreementDialog : public wxDialog {
  public:
-  static constexpr int kResultOk = wxID_OK;          // 5100
-  static constexpr int kResultExit = wxID_CANCEL;    // 5101
+  static constexpr int kResultOk = wxID_OK;        // 5100
+  static constexpr int kResultExit = wxID_CANCEL;  // 5101
   static constexpr int kTurnBack = 1;
   static constexpr int kTurnForward = 2;
 
@@ -55,14 +55,14 @@ class AgreementDialog : public wxDialog {
  protected:
   struct Layout {
     wxString title;
-    std::string folder;                 // "d_license", "d_priv"
-    std::vector<wxString> pageTexts;    // page 0 first
-    int shortPagesFrom;                 // pages from this one on leave room for the choice
+    std::string folder;               // "d_license", "d_priv"
+    std::vector<wxString> pageTexts;  // page 0 first
+    int shortPagesFrom;               // pages from this one on leave room for the choice
     wxString consentText;
     wxPoint consentPos, yesPos, yesLabelPos, noPos, noLabelPos;
   };
-  AgreementDialog(wxWindow* parent, wxWindowID id, const voltrane::LanguageResources* resources,
-                  const wxPoint& pos, const wxSize& size, long style, const Layout& layout);
+  AgreementDialog(wxWindow* parent, wxWindowID id, const voltrane::LanguageResources* resources, const wxPoint& pos,
+                  const wxSize& size, long style, const Layout& layout);
 
   void OnOk();
   void OnExit();

@@ -9,8 +9,8 @@ DialogPrivacy::DialogPrivacy(wxWindow* parent, wxWindowID id, const voltrane::La
                              const wxPoint& pos, const wxSize& size, long style)
     : AgreementDialog(parent, id, resources, pos, size, style,
                       Layout{"Voltrane DialogPrivacy Agreement", "d_priv", voltrane::PrivacyPageTexts(), 3,
-                             "I have read and accept the VANT Privacy Policy.", wxPoint(50, 297),
-                             wxPoint(405, 300), wxPoint(430, 300), wxPoint(465, 300), wxPoint(490, 300)}) {}
+                             "I have read and accept the VANT Privacy Policy.", wxPoint(50, 297), wxPoint(405, 300),
+                             wxPoint(430, 300), wxPoint(465, 300), wxPoint(490, 300)}) {}
 
 DialogPrivacy::~DialogPrivacy() = default;
 
@@ -26,4 +26,10 @@ void DialogPrivacy::SetConsentMode(bool consent) {
   m_btnOk->Hide();
   m_btnExit->SetImages(m_imagesOk.get());
   for (int i = 0; i < LastPage(); ++i) TurnPage(kTurnBack);
+}
+
+void DialogPrivacy::ShowPolicyOnly() {
+  Centre(wxBOTH);
+  SetConsentMode(false);
+  ShowModal();
 }

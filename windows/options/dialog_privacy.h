@@ -19,6 +19,10 @@ class DialogPrivacy : public AgreementDialog {
   // nothing else.
   void SetConsentMode(bool consent);
   bool InConsentMode() const { return m_consent; }
+  // The account window's privacy-policy link: centres the dialog on its
+  // parent, turns it view-only and runs it modally; the result (always
+  // 5101) means nothing.
+  void ShowPolicyOnly();
 
  private:
   bool m_consent = true;

@@ -64,21 +64,20 @@ const wxString& Key(int index) { return voltrane::ConfigDefaults()[static_cast<s
 
 OptionsFrame::OptionsFrame(wxWindow* parent, wxWindowID id, const voltrane::LanguageResources* resources,
                            voltrane::ConfigStore* configStore, const wxPoint&, const wxSize& size, long style)
-    : wxFrame(parent, id, "OptionsFrame", wxDefaultPosition, size, wxBORDER_NONE, "wxID_ANY"),
+    : wxFrame(parent, id, "OptionsFrame", wxDefaultPosition, size, wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT, "wxID_ANY"),
       m_configStore(configStore),
       m_languageResources(resources) {
   voltrane::RegisterWindowFont(*resources);
   SetFont(voltrane::WindowFont(15));
 
   m_background = std::make_unique<wxBitmap>(voltrane::LoadWindowPicture(*resources, "f_options/bg_clean.png"));
-  m_backgroundPanel =
-      new ImagePanel(this, Ids().panel, m_background.get(), wxPoint(0, 0), wxSize(1000, 528), style);
+  m_backgroundPanel = new ImagePanel(this, Ids().panel, m_background.get(), wxPoint(0, 0), wxSize(1000, 528), style);
   m_closeImages = std::make_unique<ImageSet>(resources, "f_options", "btn_close");
   m_saveImages = std::make_unique<ImageSet>(resources, "f_options", "btn_save");
   m_circleImages = std::make_unique<ImageSet>(resources, "f_options", "circle");
 
-  m_btnExit = new BtmpButton(m_backgroundPanel, Ids().exit, m_closeImages.get(), true, wxPoint(948, 0),
-                             wxSize(47, 19), kButtonStyle, wxDefaultValidator, "ID_BTN_EXIT");
+  m_btnExit = new BtmpButton(m_backgroundPanel, Ids().exit, m_closeImages.get(), true, wxPoint(948, 0), wxSize(47, 19),
+                             kButtonStyle, wxDefaultValidator, "ID_BTN_EXIT");
   m_btnSave = new BtmpButton(m_backgroundPanel, Ids().save, m_saveImages.get(), true, wxPoint(828, 486),
                              wxSize(152, 30), kButtonStyle, wxDefaultValidator, "ID_BTN_SAVE");
   const auto toggle = [this](wxWindowID tid, int x, int y, int state, const char* name) {
@@ -99,22 +98,30 @@ OptionsFrame::OptionsFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
   }
   const wxBitmap line = voltrane::LoadWindowPicture(*resources, "f_options/linia.png");
   for (int y : kSeparatorRows) voltrane::AddSeparator(m_backgroundPanel, line, 60, y);
-  m_saveProblem = new MyTransparentStaticText(m_backgroundPanel, wxID_ANY, wxString(),
-                                              ToColour(voltrane::ColourOrange), wxPoint(70, 492), wxDefaultSize,
-                                              0, "staticText");
+  m_saveProblem = new MyTransparentStaticText(m_backgroundPanel, wxID_ANY, wxString(), ToColour(voltrane::ColourOrange),
+                                              wxPoint(70, 492), wxDefaultSize, 0, "staticText");
   m_saveProblem->Hide();
 
   LoadStored();
 
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RevertAndHide(); }, Ids().exit);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); }, Ids().save);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kLanguage, "en"); }, Ids().english);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kAutoCheckUpdate, "1"); }, Ids().updateYes);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kAutoCheckUpdate, "0"); }, Ids().updateNo);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kAutoSave, "1"); }, Ids().autoSaveYes);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kAutoSave, "0"); }, Ids().autoSaveNo);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kSounds, "1"); }, Ids().soundsOn);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kSounds, "0"); }, Ids().soundsOff);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { RevertAndHide(); }, Ids().exit);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); }, Ids().save);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kLanguage, "en"); }, Ids().english);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kAutoCheckUpdate, "1"); }, Ids().updateYes);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kAutoCheckUpdate, "0"); }, Ids().updateNo);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kAutoSave, "1"); }, Ids().autoSaveYes);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kAutoSave, "0"); }, Ids().autoSaveNo);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kSounds, "1"); }, Ids().soundsOn);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kSounds, "0"); }, Ids().soundsOff);
   // Consumed: the window is hidden, never destroyed, by a close request.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { RevertAndHide(); });
 }
@@ -131,10 +138,17 @@ void OptionsFrame::ApplyOption(int index, const wxString& value) {
   ToggleBtmpButton* on = nullptr;
   ToggleBtmpButton* off = nullptr;
   switch (index) {
-    case kSounds: on = m_btnSoundsOn, off = m_btnSoundsOff; break;
-    case kAutoSave: on = m_btnAutoSaveYes, off = m_btnAutoSaveNo; break;
-    case kAutoCheckUpdate: on = m_btnAutoCheckUpdateYes, off = m_btnAutoCheckUpdateNo; break;
-    default: return;
+    case kSounds:
+      on = m_btnSoundsOn, off = m_btnSoundsOff;
+      break;
+    case kAutoSave:
+      on = m_btnAutoSaveYes, off = m_btnAutoSaveNo;
+      break;
+    case kAutoCheckUpdate:
+      on = m_btnAutoCheckUpdateYes, off = m_btnAutoCheckUpdateNo;
+      break;
+    default:
+      return;
   }
   const voltrane::SwitchValue parsed = voltrane::ParseSwitch(value);
   if (parsed == voltrane::SwitchValue::Unknown) return;
@@ -145,11 +159,16 @@ void OptionsFrame::ApplyOption(int index, const wxString& value) {
 
 wxString OptionsFrame::GetOptionValue(int index) const {
   switch (index) {
-    case kLanguage: return voltrane::LanguageToStore(m_language, m_btnLanguageEnglish->GetState() == 0);
-    case kSounds: return voltrane::SwitchText(m_btnSoundsOff->GetState() != 0);
-    case kAutoSave: return voltrane::SwitchText(m_btnAutoSaveNo->GetState() != 0);
-    case kAutoCheckUpdate: return voltrane::SwitchText(m_btnAutoCheckUpdateNo->GetState() != 0);
-    default: return wxString();
+    case kLanguage:
+      return voltrane::LanguageToStore(m_language, m_btnLanguageEnglish->GetState() == 0);
+    case kSounds:
+      return voltrane::SwitchText(m_btnSoundsOff->GetState() != 0);
+    case kAutoSave:
+      return voltrane::SwitchText(m_btnAutoSaveNo->GetState() != 0);
+    case kAutoCheckUpdate:
+      return voltrane::SwitchText(m_btnAutoCheckUpdateNo->GetState() != 0);
+    default:
+      return wxString();
   }
 }
 
@@ -184,4 +203,6 @@ void OptionsFrame::ShowSaveProblem(const wxString& text) {
   m_saveProblem->Show(!text.empty());
 }
 
-wxString OptionsFrame::SaveProblemText() const { return m_saveProblem->IsShown() ? m_saveProblem->GetLabelText() : wxString(); }
+wxString OptionsFrame::SaveProblemText() const {
+  return m_saveProblem->IsShown() ? m_saveProblem->GetLabelText() : wxString();
+}

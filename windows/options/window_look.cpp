@@ -31,8 +31,8 @@ wxBitmap LoadWindowPicture(const LanguageResources& resources, const std::string
 }
 
 wxStaticBitmap* AddSeparator(wxWindow* parent, const wxBitmap& picture, int x, int y) {
-  return new wxStaticBitmap(parent, wxID_ANY, picture.IsOk() ? picture : wxNullBitmap, wxPoint(x, y),
-                            wxSize(880, 1), wxBORDER_NONE, "staticBitmap");
+  return new wxStaticBitmap(parent, wxID_ANY, picture.IsOk() ? picture : wxNullBitmap, wxPoint(x, y), wxSize(880, 1),
+                            wxBORDER_NONE, "staticBitmap");
 }
 
 void FitLabel(wxWindow* label) {

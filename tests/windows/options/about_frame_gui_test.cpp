@@ -11,8 +11,7 @@ class AboutFrameTest : public WindowsTest {
  protected:
   void SetUp() override {
     WindowsTest::SetUp();
-    m_frame = new AboutFrame(m_parent, wxID_ANY, m_resources.get(), m_store.get(), wxPoint(0, 0),
-                             wxSize(340, 325), 0);
+    m_frame = new AboutFrame(m_parent, wxID_ANY, m_resources.get(), m_store.get(), wxPoint(0, 0), wxSize(340, 325), 0);
     m_frame->SetWebLauncher(m_launcher);
     m_frame->Move(100, 100);
     ShowAndWait(m_frame);

@@ -22,8 +22,8 @@ class AccountFrameTest : public WindowsTest {
  protected:
   AccountFrame* Make() {
     m_accountId = wxWindow::NewControlId();
-    m_frame = new AccountFrame(m_parent, m_accountId, m_resources.get(), m_store.get(), wxPoint(0, 0),
-                               wxSize(847, 528), 0);
+    m_frame =
+        new AccountFrame(m_parent, m_accountId, m_resources.get(), m_store.get(), wxPoint(0, 0), wxSize(847, 528), 0);
     m_frame->SetWebLauncher(m_launcher);
     m_frame->Move(0, 0);
     return m_frame;
@@ -38,9 +38,8 @@ class AccountFrameTest : public WindowsTest {
     WaitPastClickFilter();
   }
   wxTextCtrl* Field(int index) {
-    const std::pair<int, wxPoint> at[] = {{AccountFrame::kName, {301, 153}},
-                                          {AccountFrame::kNickName, {301, 108}},
-                                          {AccountFrame::kEmail, {301, 198}}};
+    const std::pair<int, wxPoint> at[] = {
+        {AccountFrame::kName, {301, 153}}, {AccountFrame::kNickName, {301, 108}}, {AccountFrame::kEmail, {301, 198}}};
     for (const auto& [i, pos] : at) {
       if (i != index) continue;
       for (wxWindow* child : m_frame->GetChildren().front()->GetChildren()) {
@@ -220,10 +219,13 @@ TEST_F(AccountFrameTest, HeldArrowRepeats) {
 
 TEST_F(AccountFrameTest, LinksOpenRankingsAndRaiseThePrivacyPolicyEvent) {
   int relayed = 0;
-  m_parent->Bind(EVT_ACCOUNT_PRIVACY_POLICY, [&](wxCommandEvent& event) {
-    ++relayed;
-    EXPECT_EQ(event.GetEventObject(), m_frame);
-  }, m_accountId);
+  m_parent->Bind(
+      EVT_ACCOUNT_PRIVACY_POLICY,
+      [&](wxCommandEvent& event) {
+        ++relayed;
+        EXPECT_EQ(event.GetEventObject(), m_frame);
+      },
+      m_accountId);
   Make();
   Open();
   Click(kRankings);

@@ -4,8 +4,8 @@
 #include <wx/dcclient.h>
 
 #include "controls/btmp_button.h"
-#include "core/app_constants.h"
 #include "controls/toggle_btmp_button.h"
+#include "core/app_constants.h"
 #include "tests/windows/options/windows_gui_fixture.h"
 #include "windows/options/dialog_license.h"
 #include "windows/options/dialog_privacy.h"
@@ -84,10 +84,7 @@ TEST_F(AgreementDialogsTest, ExitCloseAndEscapeGiveCancel) {
   auto* dialog = Make<DialogLicense>();
   EXPECT_EQ(RunModal(dialog, [&] { Click(dialog, kExit); }), 5101);
   EXPECT_EQ(RunModal(dialog, [&] { dialog->Close(); }), 5101);
-  EXPECT_EQ(RunModal(dialog, [&] {
-              m_sim.Char(WXK_ESCAPE);
-            }),
-            5101);
+  EXPECT_EQ(RunModal(dialog, [&] { m_sim.Char(WXK_ESCAPE); }), 5101);
   EXPECT_FALSE(dialog->IsBeingDeleted());
 }
 
@@ -122,6 +119,19 @@ TEST_F(AgreementDialogsTest, PrivacyViewOnlyModeOpensAtPageZeroWithoutTheChoice)
     Click(dialog, kExit);
   });
   EXPECT_EQ(result, 5101);
+}
+
+TEST_F(AgreementDialogsTest, PolicyOnlyRunsViewOnlyFromPageZero) {
+  auto* dialog = Make<DialogPrivacy>();
+  dialog->TurnPage(AgreementDialog::kTurnForward);
+  WhenReady([dialog] { return dialog->IsModal(); },
+            [&] {
+              EXPECT_FALSE(dialog->InConsentMode());
+              EXPECT_EQ(dialog->Page(), 0);
+              Click(dialog, kExit);
+            });
+  dialog->ShowPolicyOnly();
+  EXPECT_FALSE(dialog->IsShown());
 }
 
 TEST_F(AgreementDialogsTest, EveryPageTextFitsItsBoxInTheShippedFace) {

@@ -1,11 +1,12 @@
 // The country list, its detection from the locale's territory and the
 // account window's carousel, without windows.
+#include "windows/options/countries.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "windows/options/countries.h"
 #include "windows/options/country_carousel.h"
 
 namespace voltrane {
@@ -15,8 +16,8 @@ TEST(Countries, ListKeepsTheStoredOrder) {
   const auto& names = CountryNames();
   // Stored indices depend on these positions.
   const std::pair<int, const char*> anchors[] = {
-      {0, "Afghanistan"}, {12, "Bahrain"},        {74, "Hungary"}, {139, "Poland"}, {186, "United Kingdom"},
-      {187, "USA"},       {188, "Uruguay"},       {196, "Zimbabwe"}, {197, "Hong Kong"}, {198, "Other"},
+      {0, "Afghanistan"}, {12, "Bahrain"},  {74, "Hungary"},   {139, "Poland"},    {186, "United Kingdom"},
+      {187, "USA"},       {188, "Uruguay"}, {196, "Zimbabwe"}, {197, "Hong Kong"}, {198, "Other"},
   };
   for (const auto& [index, name] : anchors) EXPECT_EQ(names[index], name) << index;
   EXPECT_EQ(std::set<std::string_view>(names.begin(), names.end()).size(), names.size());
@@ -24,10 +25,23 @@ TEST(Countries, ListKeepsTheStoredOrder) {
 
 TEST(Countries, TerritoryDetectsItsEntry) {
   const std::pair<const char*, int> cases[] = {
-      {"PL", 139},  {"pl", 139}, {"BR", 23},  {"HK", 197}, {"YE", 194}, {"ZM", 195}, {"ZW", 196},
-      {"GB", 186},  {"US", 187}, {"DE", 64},  {"BH", 12},  {"CI", 40},
+      {"PL", 139},
+      {"pl", 139},
+      {"BR", 23},
+      {"HK", 197},
+      {"YE", 194},
+      {"ZM", 195},
+      {"ZW", 196},
+      {"GB", 186},
+      {"US", 187},
+      {"DE", 64},
+      {"BH", 12},
+      {"CI", 40},
       // Not a country of the list, not two letters, nothing at all.
-      {"AQ", NoCountryIndex}, {"POL", NoCountryIndex}, {"", NoCountryIndex}, {"1", NoCountryIndex},
+      {"AQ", NoCountryIndex},
+      {"POL", NoCountryIndex},
+      {"", NoCountryIndex},
+      {"1", NoCountryIndex},
   };
   for (const auto& [territory, index] : cases) EXPECT_EQ(CountryIndexOfTerritory(territory), index) << territory;
 }
@@ -53,8 +67,14 @@ TEST(Countries, NameLookupIsExactAndNeverGivesOther) {
 
 TEST(Countries, StoredTextIsCheckedBeforeItIndexesTheList) {
   const std::pair<const char*, int> cases[] = {
-      {"139", 139}, {"0", 0}, {"198", 198}, {"250", NoCountryIndex}, {"199", NoCountryIndex},
-      {"-1", NoCountryIndex}, {"99999", NoCountryIndex}, {"abc", 0},
+      {"139", 139},
+      {"0", 0},
+      {"198", 198},
+      {"250", NoCountryIndex},
+      {"199", NoCountryIndex},
+      {"-1", NoCountryIndex},
+      {"99999", NoCountryIndex},
+      {"abc", 0},
   };
   for (const auto& [text, index] : cases) EXPECT_EQ(StoredCountryIndex(text), index) << text;
 }

@@ -17,8 +17,8 @@ const wxPoint kEnglish(837, 111), kSave(904, 501), kClose(971, 9);
 class OptionsFrameTest : public WindowsTest {
  protected:
   OptionsFrame* Make() {
-    m_frame = new OptionsFrame(m_parent, wxID_ANY, m_resources.get(), m_store.get(), wxPoint(0, 0),
-                               wxSize(1000, 528), 0);
+    m_frame =
+        new OptionsFrame(m_parent, wxID_ANY, m_resources.get(), m_store.get(), wxPoint(0, 0), wxSize(1000, 528), 0);
     m_frame->Move(0, 0);
     return m_frame;
   }
@@ -27,9 +27,7 @@ class OptionsFrameTest : public WindowsTest {
     ClickAt(m_frame, at.x, at.y);
     WaitPastClickFilter();
   }
-  int State(const char* name) {
-    return static_cast<ToggleBtmpButton*>(Named(m_frame, name))->GetState();
-  }
+  int State(const char* name) { return static_cast<ToggleBtmpButton*>(Named(m_frame, name))->GetState(); }
   OptionsFrame* m_frame = nullptr;
 };
 

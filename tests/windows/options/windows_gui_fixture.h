@@ -5,11 +5,10 @@
 // modal loop runs.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>

@@ -1,7 +1,6 @@
 // The secondary windows' tests run in one process on their own X server,
 // with the build's real pictures and fonts and a private config folder.
 #include <gtest/gtest.h>
-
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/timer.h>
@@ -65,10 +64,12 @@ void SaveShot(wxWindow* window, const std::string& name) {
   PumpUntil([&] { return wxGetLocalTimeMillis() >= until; });
   // What the X server shows, as a user would see it.
   const wxRect rect = window->GetScreenRect();
-  const std::string command = wxString::Format(
-      "/usr/bin/python3 -c \"from PIL import ImageGrab; ImageGrab.grab(xdisplay='%s', bbox=(%d, %d, %d, %d))"
-      ".save('%s/%s.png')\"",
-      std::getenv("DISPLAY"), rect.x, rect.y, rect.GetRight() + 1, rect.GetBottom() + 1, folder, name).ToStdString();
+  const std::string command =
+      wxString::Format(
+          "/usr/bin/python3 -c \"from PIL import ImageGrab; ImageGrab.grab(xdisplay='%s', bbox=(%d, %d, %d, %d))"
+          ".save('%s/%s.png')\"",
+          std::getenv("DISPLAY"), rect.x, rect.y, rect.GetRight() + 1, rect.GetBottom() + 1, folder, name)
+          .ToStdString();
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -150,8 +151,7 @@ int main(int argc, char** argv) {
     voltrane::RegisterPrivateFont(resources.ResourcePath(voltrane::E_Resource_Fonts, "tt0246m.ttf"));
     wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
                           const wxString& msg) {
-      ADD_FAILURE() << "toolkit assertion " << cond << " " << msg << " in " << func << " at " << file << ":"
-                    << line;
+      ADD_FAILURE() << "toolkit assertion " << cond << " " << msg << " in " << func << " at " << file << ":" << line;
     });
     return true;
   });
