@@ -67,12 +67,12 @@ AboutFrame::AboutFrame(wxWindow* parent, wxWindowID id, const voltrane::Language
     label->SetLabelText(t.text);
   }
 
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { HideFrame(); }, Ids().exit);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { HideFrame(); }, Ids().ok);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { OnWebsite(); }, Ids().website);
+  const std::vector<voltrane::ClickAction> clicks{
+      {Ids().exit, [this] { HideFrame(); }},
+      {Ids().ok, [this] { HideFrame(); }},
+      {Ids().website, [this] { OnWebsite(); }},
+  };
+  voltrane::BindClicks(*this, clicks);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { HideFrame(); });
 }
 

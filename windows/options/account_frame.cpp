@@ -164,36 +164,22 @@ AccountFrame::AccountFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
   m_repeatTimer.SetOwner(this, Ids().timer);
   m_repeatTimer.Start(kRepeatMs);
 
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); }, Ids().exit);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); }, Ids().save);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { StepCountry(voltrane::CountryCarousel::kPrevious); }, Ids().countryLeft);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { StepCountry(voltrane::CountryCarousel::kNext); }, Ids().countryRight);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kShareStats, "1"); }, Ids().shareOn);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kShareStats, "0"); }, Ids().shareOff);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kHideSerial, "1"); }, Ids().hideOn);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kHideSerial, "0"); }, Ids().hideOff);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kPrivatePolicyAgreement, "1"); }, Ids().policyOn);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyConfigValue(kPrivatePolicyAgreement, "0"); }, Ids().policyOff);
-  Bind(
-      wxEVT_BUTTON,
-      [this](wxCommandEvent&) {
-        voltrane::OpenWindowWebPage(voltrane::InstallationSettings::Get().Value("WebRankings"), *m_launcher);
-      },
-      Ids().rankings);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { OnPrivacyPolicyLink(); }, Ids().privacyLink);
-  Bind(
-      wxEVT_TIMER, [this](wxTimerEvent&) { OnRepeatTimer(); }, Ids().timer);
+  const std::vector<voltrane::ClickAction> clicks{
+      {Ids().exit, [this] { OnClose(); }},
+      {Ids().save, [this] { OnSave(); }},
+      {Ids().countryLeft, [this] { StepCountry(voltrane::CountryCarousel::kPrevious); }},
+      {Ids().countryRight, [this] { StepCountry(voltrane::CountryCarousel::kNext); }},
+      {Ids().shareOn, [this] { ApplyConfigValue(kShareStats, "1"); }},
+      {Ids().shareOff, [this] { ApplyConfigValue(kShareStats, "0"); }},
+      {Ids().hideOn, [this] { ApplyConfigValue(kHideSerial, "1"); }},
+      {Ids().hideOff, [this] { ApplyConfigValue(kHideSerial, "0"); }},
+      {Ids().policyOn, [this] { ApplyConfigValue(kPrivatePolicyAgreement, "1"); }},
+      {Ids().policyOff, [this] { ApplyConfigValue(kPrivatePolicyAgreement, "0"); }},
+      {Ids().rankings, [this] { OnRankingsLink(); }},
+      {Ids().privacyLink, [this] { OnPrivacyPolicyLink(); }},
+  };
+  voltrane::BindClicks(*this, clicks);
+  Bind(wxEVT_TIMER, &AccountFrame::OnRepeatTimerEvent, this, Ids().timer);
   // Consumed: the window is hidden, never destroyed, by a close request.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { RevertAndHide(); });
 }
@@ -329,12 +315,18 @@ void AccountFrame::OnClose() {
   RevertAndHide();
 }
 
+void AccountFrame::OnRankingsLink() {
+  voltrane::OpenWindowWebPage(voltrane::InstallationSettings::Get().Value("WebRankings"), *m_launcher);
+}
+
 void AccountFrame::OnPrivacyPolicyLink() {
   wxCommandEvent event(EVT_ACCOUNT_PRIVACY_POLICY, GetId());
   event.SetEventObject(this);
   event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
   GetEventHandler()->ProcessEvent(event);
 }
+
+void AccountFrame::OnRepeatTimerEvent(wxTimerEvent&) { OnRepeatTimer(); }
 
 void AccountFrame::OnRepeatTimer() {
   const auto tick = [this](BtmpButton* arrow, std::uint8_t& ticks, int flags) {

@@ -94,8 +94,10 @@ class AccountFrame : public wxFrame {
  private:
   void OnSave();
   void OnClose();
+  void OnRankingsLink();
   void OnPrivacyPolicyLink();
   void OnRepeatTimer();
+  void OnRepeatTimerEvent(wxTimerEvent& event);
   void OnFieldFocus(wxFocusEvent& event);
   void SetNicknameWarning(bool warn);
   void ShowSaveProblem(const wxString& text);

@@ -83,18 +83,15 @@ AgreementDialog::AgreementDialog(wxWindow* parent, wxWindowID, const voltrane::L
     m_pageTexts.push_back(pageText);
   }
 
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, m_btnOk->GetId());
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { OnExit(); }, m_btnExit->GetId());
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { TurnPage(kTurnBack); }, m_btnUp->GetId());
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { TurnPage(kTurnForward); }, m_btnDown->GetId());
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { OnCheckboxYes(); }, m_checkboxYes->GetId());
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { OnCheckboxNo(); }, m_checkboxNo->GetId());
+  const std::vector<voltrane::ClickAction> clicks{
+      {m_btnOk->GetId(), [this] { OnOk(); }},
+      {m_btnExit->GetId(), [this] { OnExit(); }},
+      {m_btnUp->GetId(), [this] { TurnPage(kTurnBack); }},
+      {m_btnDown->GetId(), [this] { TurnPage(kTurnForward); }},
+      {m_checkboxYes->GetId(), [this] { OnCheckboxYes(); }},
+      {m_checkboxNo->GetId(), [this] { OnCheckboxNo(); }},
+  };
+  voltrane::BindClicks(*this, clicks);
   // Closing never destroys the dialog: it counts as the close button.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnExit(); });
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {

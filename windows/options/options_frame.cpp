@@ -104,24 +104,18 @@ OptionsFrame::OptionsFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
 
   LoadStored();
 
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { RevertAndHide(); }, Ids().exit);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); }, Ids().save);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kLanguage, "en"); }, Ids().english);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kAutoCheckUpdate, "1"); }, Ids().updateYes);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kAutoCheckUpdate, "0"); }, Ids().updateNo);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kAutoSave, "1"); }, Ids().autoSaveYes);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kAutoSave, "0"); }, Ids().autoSaveNo);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kSounds, "1"); }, Ids().soundsOn);
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { ApplyOption(kSounds, "0"); }, Ids().soundsOff);
+  const std::vector<voltrane::ClickAction> clicks{
+      {Ids().exit, [this] { RevertAndHide(); }},
+      {Ids().save, [this] { OnSave(); }},
+      {Ids().english, [this] { ApplyOption(kLanguage, "en"); }},
+      {Ids().updateYes, [this] { ApplyOption(kAutoCheckUpdate, "1"); }},
+      {Ids().updateNo, [this] { ApplyOption(kAutoCheckUpdate, "0"); }},
+      {Ids().autoSaveYes, [this] { ApplyOption(kAutoSave, "1"); }},
+      {Ids().autoSaveNo, [this] { ApplyOption(kAutoSave, "0"); }},
+      {Ids().soundsOn, [this] { ApplyOption(kSounds, "1"); }},
+      {Ids().soundsOff, [this] { ApplyOption(kSounds, "0"); }},
+  };
+  voltrane::BindClicks(*this, clicks);
   // Consumed: the window is hidden, never destroyed, by a close request.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { RevertAndHide(); });
 }

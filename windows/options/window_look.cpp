@@ -1,6 +1,7 @@
 #include "windows/options/window_look.h"
 
 #include <wx/dcclient.h>
+#include <wx/event.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/statbmp.h>
@@ -42,6 +43,13 @@ void FitLabel(wxWindow* label) {
   dc.GetMultiLineTextExtent(label->GetLabel(), &width, &height);
   // A pixel of room: GTK rounds its own measure up.
   label->SetSize(width + 1, height + 1);
+}
+
+void BindClicks(wxEvtHandler& handler, const std::vector<ClickAction>& actions) {
+  for (const ClickAction& action : actions) {
+    handler.Bind(
+        wxEVT_BUTTON, [run = action.second](wxCommandEvent&) { run(); }, action.first);
+  }
 }
 
 bool OpenWindowWebPage(const std::string& url, ProgramLauncher& launcher) { return OpenWebPage(url, launcher); }

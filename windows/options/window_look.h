@@ -8,10 +8,14 @@
 #include <wx/colour.h>
 #include <wx/font.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/app_constants.h"
 
+class wxEvtHandler;
 class wxWindow;
 class wxStaticBitmap;
 
@@ -41,6 +45,11 @@ wxStaticBitmap* AddSeparator(wxWindow* parent, const wxBitmap& picture, int x, i
 // applies a window's font later, so the toolkit's best size still measures
 // the old one.
 void FitLabel(wxWindow* label);
+
+// One click handler per button identifier, bound for wxEVT_BUTTON on
+// `handler` (the window), in the order given.
+using ClickAction = std::pair<int, std::function<void()>>;
+void BindClicks(wxEvtHandler& handler, const std::vector<ClickAction>& actions);
 
 // Opens `url` through `launcher` (xdg-open, https only); false when the
 // address is refused or the launcher fails. Nothing is shown either way.
