@@ -268,6 +268,11 @@ int StoredCountryIndex(const std::string& storedText) {
   return index >= 0 && index < CountryNameCount ? index : NoCountryIndex;
 }
 
+std::string_view CountryNameOfStored(const std::string& storedText) {
+  const int index = StoredCountryIndex(storedText);
+  return kCountries[index == NoCountryIndex ? OtherCountryIndex : index].name;
+}
+
 std::uint8_t CountryIndexToCarousel(int index) {
   if (index < 0 || index >= CountryNameCount) return 0;
   for (const CarouselRow& row : kCarouselFixed) {

@@ -40,6 +40,10 @@ int CountryIndexOf(std::string_view name);
 // outside the list).
 int StoredCountryIndex(const std::string& storedText);
 
+// The display name of a stored Country text (the diagnostic report's
+// country): "Other" for none and for any value outside the list.
+std::string_view CountryNameOfStored(const std::string& storedText);
+
 // Carousel position of an index: 250 (and anything outside 0..198) gives 0;
 // one of the 29 fixed carousel countries its position 2..30; every other
 // index 1 (the detected or stored country's place).

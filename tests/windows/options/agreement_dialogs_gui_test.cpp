@@ -149,6 +149,17 @@ TEST_F(AgreementDialogsTest, EveryPageTextFitsItsBoxInTheShippedFace) {
       EXPECT_LE(height, box.height) << dialog->GetTitle() << " page " << page;
       EXPECT_GT(height, 4 * dc.GetCharHeight()) << dialog->GetTitle() << " page " << page;
     }
+    // The consent sentence, in its larger font, is shown whole and ends
+    // before the YES toggle.
+    wxWindow* last = dialog->PageTextControl(dialog->LastPage())->GetParent();
+    wxWindow* yes = Named(last, "ID_BTN_CHECKBOX_YES");
+    for (wxWindow* child : last->GetChildren()) {
+      if (!child->GetLabel().StartsWith("I ")) continue;
+      wxClientDC dc(child);
+      dc.SetFont(child->GetFont());
+      EXPECT_GE(child->GetSize().x, dc.GetTextExtent(child->GetLabel()).x) << child->GetLabel();
+      EXPECT_LT(child->GetRect().GetRight(), yes->GetPosition().x) << child->GetLabel();
+    }
   }
 }
 

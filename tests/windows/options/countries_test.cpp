@@ -77,6 +77,9 @@ TEST(Countries, StoredTextIsCheckedBeforeItIndexesTheList) {
       {"abc", 0},
   };
   for (const auto& [text, index] : cases) EXPECT_EQ(StoredCountryIndex(text), index) << text;
+  EXPECT_EQ(CountryNameOfStored("139"), "Poland");
+  EXPECT_EQ(CountryNameOfStored("250"), "Other");
+  EXPECT_EQ(CountryNameOfStored("4000"), "Other");
 }
 
 TEST(Countries, CarouselPositionOfAnIndex) {
