@@ -21,9 +21,9 @@ constexpr int kTextMargin = 8;
 
 }  // namespace
 
-AgreementDialog::AgreementDialog(wxWindow* parent, wxWindowID, const voltrane::LanguageResources* resources,
+AgreementDialog::AgreementDialog(wxWindow* parent, wxWindowID id, const voltrane::LanguageResources* resources,
                                  const wxPoint&, const wxSize& size, long style, const Layout& layout)
-    : wxDialog(parent, wxID_ANY, layout.title, wxDefaultPosition, size, wxBORDER_NONE),
+    : wxDialog(parent, id, layout.title, wxDefaultPosition, size, wxBORDER_NONE),
       m_languageResources(resources),
       m_shortPagesFrom(layout.shortPagesFrom) {
   voltrane::RegisterWindowFont(*resources);
