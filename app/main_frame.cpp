@@ -8,6 +8,7 @@
 #include <wx/scrolwin.h>
 
 #include "app/notification_event.h"
+#include "app/first_run.h"
 #include "app/installer_actions.h"
 #include "app/notification_handlers.h"
 #include "app/request_posting.h"
@@ -27,6 +28,7 @@
 #include "screens/main/main_screen.h"
 #include "screens/main/main_screen_events.h"
 #include "screens/status/status_page.h"
+#include "windows/options/dialog_privacy.h"
 #include "platform/gui/window_drag.h"
 
 using namespace voltrane;
@@ -113,6 +115,7 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   Bind(wxEventTypeTag<wxCommandEvent>(EVT_MS_EXIT), &MyMainAppFrame::OnExitButton, this, ID_MAIN_SCREEN());
   Bind(wxEventTypeTag<wxCommandEvent>(EVT_MS_MINIMIZE), &MyMainAppFrame::OnMinimize, this, ID_MAIN_SCREEN());
   Bind(wxEventTypeTag<wxCommandEvent>(EVT_MS_MOVE), &MyMainAppFrame::OnMove, this, ID_MAIN_SCREEN());
+  Bind(wxEventTypeTag<wxCommandEvent>(EVT_MS_ACCOUNT), &MyMainAppFrame::OnShowPrivacyPolicy, this, ID_MAIN_SCREEN());
   RequestPosting::Connect(*this);
   InstallerActions::Connect(*this, ID_MAIN_SCREEN(),
                             {[this] { return static_cast<RequestSource*>(m_mainScreen); },
@@ -143,6 +146,8 @@ void MyMainAppFrame::ConnectNotifications() {
                                        [this](const Notification& n) { OnLastCheckDate(n); });
   m_notificationDispatcher->SetHandler(NotificationType::EVT_WK_DEVICE_INFO,
                                        [this](const Notification& n) { OnDeviceInfo(n); });
+  m_notificationDispatcher->SetHandler(NotificationType::EVT_WK_FIRST_RUN,
+                                       [this](const Notification& n) { OnFirstRun(n); });
   NotificationHandlers::Attach(*m_notificationDispatcher, *m_languageResources, m_mainScreen->Targets(),
                                [this](WorkerMessage message) { PostRequest(std::move(message)); });
   // What the pages apply themselves goes to the main screen, which routes
@@ -214,6 +219,21 @@ void MyMainAppFrame::OnDeviceInfo(const Notification& notification) {
 }
 
 void MyMainAppFrame::OnMinimize(wxCommandEvent&) { Iconize(true); }
+
+void MyMainAppFrame::OnShowPrivacyPolicy(wxCommandEvent&) { m_mainScreen->Privacy()->ShowPolicyOnly(); }
+
+void MyMainAppFrame::OnFirstRun(const Notification&) {
+  if (m_closing) return;
+  FirstRun::Actions actions{[this] { Close(false); }, [this](WorkerMessage message) { PostRequest(std::move(message)); },
+                            [this] {
+                              m_runTimeTimer.Start(kRunTimePeriodMs);
+                              m_reportsTimer.Start(kReportsPeriodMs);
+                            },
+                            [this](const wxString& text) { m_mainScreen->ShowError(text); }};
+  FirstRun(*m_mainScreen->License(), *m_mainScreen->Privacy(), *m_mainScreen->Account(), *m_configStore,
+           std::move(actions))
+      .Run();
+}
 
 void MyMainAppFrame::OnMove(wxCommandEvent& event) {
   const auto* offset = static_cast<const DragOffset*>(event.GetClientData());

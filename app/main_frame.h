@@ -66,6 +66,8 @@ class MyMainAppFrame : public wxFrame {
   void OnMinimize(wxCommandEvent& event);
   void OnMove(wxCommandEvent& event);
   void OnDeviceInfo(const voltrane::Notification& notification);
+  void OnFirstRun(const voltrane::Notification& notification);
+  void OnShowPrivacyPolicy(wxCommandEvent& event);
   void OnRunTimeTimer(wxTimerEvent& event);
   void OnSendSavedReportsTimer(wxTimerEvent& event);
   void OnConfigValue(const voltrane::Notification& notification);

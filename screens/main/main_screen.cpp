@@ -22,6 +22,11 @@
 #include "screens/main/picture_page.h"
 #include "screens/main/screen_page.h"
 #include "screens/status/status_page.h"
+#include "windows/options/about_frame.h"
+#include "windows/options/account_frame.h"
+#include "windows/options/dialog_license.h"
+#include "windows/options/dialog_privacy.h"
+#include "windows/options/options_frame.h"
 #include "windows/update/update_frame.h"
 #include "platform/trace.h"
 
@@ -183,6 +188,19 @@ void MainScreen::CreateSecondaryWindows() {
   m_targets.RegisterErrorBox(m_dialogError);
   m_dialogYesNo = new DialogYesNo(owner, wxID_ANY, m_languageResources, wxPoint(0, 0), wxSize(341, 163), m_style);
   m_dialogYesNo->SetIcons(icons);
+  m_optionsFrame = new OptionsFrame(owner, wxID_ANY, m_languageResources, m_configStore, wxPoint(0, 0),
+                                    wxSize(1000, 528), m_style);
+  m_optionsFrame->SetIcons(icons);
+  m_dialogLicense = new DialogLicense(owner, wxID_ANY, m_languageResources, wxPoint(0, 0), wxSize(615, 548), m_style);
+  m_dialogLicense->SetIcons(icons);
+  m_dialogPrivacy = new DialogPrivacy(owner, wxID_ANY, m_languageResources, wxPoint(0, 0), wxSize(615, 548), m_style);
+  m_dialogPrivacy->SetIcons(icons);
+  m_aboutFrame = new AboutFrame(owner, wxID_ANY, m_languageResources, m_configStore, wxPoint(0, 0),
+                                wxSize(340, 325), m_style);
+  m_aboutFrame->SetIcons(icons);
+  m_accountFrame = new AccountFrame(this, wxWindow::NewControlId(), m_languageResources, m_configStore,
+                                    wxPoint(0, 0), wxSize(847, 528), m_style);
+  m_accountFrame->SetIcons(icons);
   m_updateFrame = new UpdateFrame(this, wxWindow::NewControlId(), m_languageResources, m_configStore, wxPoint(0, 0),
                                   wxSize(1000, 558), m_style);
   m_updateFrame->SetIcons(icons);
@@ -196,6 +214,15 @@ void MainScreen::BindHandlers() {
     Bind(wxEVT_BUTTON, [this, page](wxCommandEvent&) { OnTab(static_cast<Page>(page)); }, Ids().tabs[page]);
   }
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFirmwareButton(); }, Ids().firmware);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Present(*m_optionsFrame); }, Ids().options);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Present(*m_aboutFrame); }, Ids().info);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    Present(*m_accountFrame);
+    m_accountFrame->FocusNothing();
+  }, Ids().account);
+  // The account window's privacy-policy item goes to the frame, which shows
+  // the policy.
+  Bind(EVT_ACCOUNT_PRIVACY_POLICY, [this](wxCommandEvent&) { Raise(EVT_MS_ACCOUNT); }, m_accountFrame->GetId());
   // Only the screen's own surface: a press on a child control is the child's.
   Bind(wxEVT_MOTION, &MainScreen::OnMouseMotion, this);
   Bind(wxEVT_LEFT_DOWN, &MainScreen::OnLeftDown, this);
@@ -239,9 +266,13 @@ void MainScreen::ShowPage(Page shown) {
 
 void MainScreen::OnFirmwareButton() {
   if (!m_identity.IsUnit()) return;
-  m_updateFrame->Centre(wxBOTH);
-  m_updateFrame->Show();
-  m_updateFrame->Raise();
+  Present(*m_updateFrame);
+}
+
+void MainScreen::Present(wxWindow& window) {
+  window.Centre(wxBOTH);
+  window.Show();
+  window.Raise();
 }
 
 void MainScreen::OnLeftDown(wxMouseEvent& event) {

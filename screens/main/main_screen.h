@@ -36,6 +36,11 @@ class MyTransparentStaticText;
 class ScreenPage;
 class StatusPage;
 class UpdateFrame;
+class OptionsFrame;
+class AboutFrame;
+class AccountFrame;
+class DialogLicense;
+class DialogPrivacy;
 class ToggleBtmpButton;
 class wxMouseCaptureLostEvent;
 class wxPanel;
@@ -72,6 +77,11 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
 
   StatusPage* Status() const { return m_statusPage; }
   UpdateFrame* UpdateOffer() const { return m_updateFrame; }
+  OptionsFrame* Options() const { return m_optionsFrame; }
+  AboutFrame* About() const { return m_aboutFrame; }
+  AccountFrame* Account() const { return m_accountFrame; }
+  DialogLicense* License() const { return m_dialogLicense; }
+  DialogPrivacy* Privacy() const { return m_dialogPrivacy; }
   DialogError* ErrorDialog() const { return m_dialogError; }
   DialogYesNo* YesNoDialog() const { return m_dialogYesNo; }
   ScreenPage* PageObject(Page page) const { return m_pages[page].get(); }
@@ -115,6 +125,8 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
   void ShowPage(Page page);
   void OnTab(Page page);
   void OnFirmwareButton();
+  // Centres a secondary window and shows it above the main window.
+  static void Present(wxWindow& window);
   void OnLeftDown(wxMouseEvent& event);
   void OnMouseMotion(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);
@@ -157,6 +169,11 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
   DialogError* m_dialogError = nullptr;
   DialogYesNo* m_dialogYesNo = nullptr;
   UpdateFrame* m_updateFrame = nullptr;
+  OptionsFrame* m_optionsFrame = nullptr;
+  DialogLicense* m_dialogLicense = nullptr;
+  DialogPrivacy* m_dialogPrivacy = nullptr;
+  AboutFrame* m_aboutFrame = nullptr;
+  AccountFrame* m_accountFrame = nullptr;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -42,7 +42,9 @@ TEST(PrivateFonts, TheShippedFontsServeTheInterfaceFace) {
 class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::remove(ConfigPath());
+    // Agreements accepted: no first-run dialogs in these tests.
+    std::filesystem::create_directories(g_home + "/config/voltrane");
+    std::ofstream(ConfigPath(), std::ios::binary) << "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\n";
     m_frame = new MyMainAppFrame("Voltrane", wxPoint(0, 0), wxSize(1200, 728), FrameStyleFor(true));
     m_frame->Show();
   }
@@ -59,9 +61,10 @@ TEST_F(MainFrameTest, ConfigValueFromTheWorkerIsStoredAndWrittenOnlyWhenTheFileE
   FrameNotificationSink sink(*m_frame);
   voltrane::WorkerNotifier notifier(sink);
 
+  std::filesystem::remove(ConfigPath());
   notifier.QueueConfigValue("ImgFirmEdit", "offer_12");
   ASSERT_TRUE(PumpUntil([&] { return m_frame->ConfigStore().GetConfigValue(14) == "offer_12"; }));
-  EXPECT_FALSE(std::filesystem::exists(ConfigPath())) << "no config.ini before the first-run agreements";
+  EXPECT_FALSE(std::filesystem::exists(ConfigPath())) << "a value from the worker brings no config.ini into being";
 
   ASSERT_TRUE(m_frame->ConfigStore().WriteConfigFile());
   notifier.QueueConfigValue("ImgFirmEdit", "offer_13");

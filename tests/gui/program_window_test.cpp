@@ -46,6 +46,9 @@ class ProgramWindowTest : public ::testing::Test {
 TEST_F(ProgramWindowTest, BorderlessOnLargeScreenAndSecondStartRefused) {
   ASSERT_GE(m_x11.ScreenWidth(), 1200);
   ASSERT_GE(m_x11.ScreenHeight(), 768);
+  // The agreements accepted: the first run's dialogs have tests of their own.
+  std::filesystem::create_directories(m_home.Path() + "/config/voltrane");
+  std::ofstream(m_home.ConfigIni(), std::ios::binary) << "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\n";
   ProgramProcess first(kProgram, m_home.Path(), {{"VOLTRANE_TRACE", "1"}});
   TopWindow frame = WaitForMainWindow(first);
   EXPECT_EQ(frame.title, "Voltrane");
@@ -72,12 +75,13 @@ TEST_F(ProgramWindowTest, BorderlessOnLargeScreenAndSecondStartRefused) {
   EXPECT_EQ(m_x11.ViewableWindowsOf(first.Pid()).size(), 1u);
 
   CloseAndExpectExit(first, frame.id);
-  EXPECT_FALSE(std::filesystem::exists(m_home.ConfigIni())) << "a first run that accepted nothing leaves no config.ini";
   EXPECT_NE(first.Stdout().find("Exit worker thread: OK"), std::string::npos) << first.Stdout();
 }
 
 TEST_F(ProgramWindowTest, ResizableOnSmallScreen) {
   ASSERT_LT(m_x11.ScreenWidth(), 1200) << "run this case on a 1024 x 768 screen";
+  std::filesystem::create_directories(m_home.Path() + "/config/voltrane");
+  std::ofstream(m_home.ConfigIni(), std::ios::binary) << "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\n";
   ProgramProcess program(kProgram, m_home.Path(), {});
   TopWindow frame = WaitForMainWindow(program);
   EXPECT_EQ(frame.title, "Voltrane");
@@ -108,12 +112,14 @@ TEST_F(ProgramWindowTest, TraceSilentUnlessAskedAndConfigKeptAcrossRuns) {
 
 TEST_F(ProgramWindowTest, UnreadableReportQueueIsTracedAndStartUpGoesOn) {
   std::filesystem::create_directories(m_home.Path() + "/cache/voltrane/_vlt");  // a folder where the file belongs
+  std::filesystem::create_directories(m_home.Path() + "/config/voltrane");
+  std::ofstream(m_home.ConfigIni(), std::ios::binary) << "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\n";
   ProgramProcess program(kProgram, m_home.Path(), {{"VOLTRANE_TRACE", "1"}});
   TopWindow frame = WaitForMainWindow(program);
   CloseAndExpectExit(program, frame.id);
   const std::string trace = program.Stdout();
   EXPECT_NE(trace.find("\nUnable to load reportsData"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("\nconfig analize start...\nconfig does not exists\nconfig analize end"), std::string::npos);
+  EXPECT_NE(trace.find("\nconfig loaded successfully\nconfig analize end"), std::string::npos) << trace;
 }
 
 }  // namespace

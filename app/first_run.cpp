@@ -1,0 +1,76 @@
+#include "app/first_run.h"
+
+#include "core/config_store.h"
+#include "platform/trace.h"
+#include "windows/options/account_frame.h"
+#include "windows/options/dialog_license.h"
+#include "windows/options/dialog_privacy.h"
+#include "worker/report_request.h"
+
+namespace {
+
+constexpr int kIndexAutoCheckUpdate = 8;
+constexpr int kIndexPrivatePolicyAgreement = 13;
+
+bool Accepts(AgreementDialog& dialog) {
+  dialog.Centre(wxBOTH);
+  return dialog.ShowModal() == AgreementDialog::kResultOk;
+}
+
+std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+}  // namespace
+
+FirstRun::FirstRun(DialogLicense& license, DialogPrivacy& privacy, AccountFrame& account, voltrane::ConfigStore& store,
+                   Actions actions)
+    : m_license(license), m_privacy(privacy), m_account(account), m_store(store), m_actions(std::move(actions)) {}
+
+FirstRun::Outcome FirstRun::Run() {
+  if (!Accepts(m_license)) {
+    m_actions.closeProgram();
+    return Outcome::LicenseDeclined;
+  }
+  if (!Accepts(m_privacy)) {
+    m_actions.closeProgram();
+    return Outcome::PrivacyDeclined;
+  }
+  const wxString before = m_store.GetConfigValue(kIndexPrivatePolicyAgreement);
+  m_store.SetConfigValue("PrivatePolicyAgreement", "1");
+  if (!m_store.WriteConfigFile()) {
+    // Going on would start the device work with an acceptance that the next
+    // start does not know of; the close must not write it either.
+    m_store.SetConfigValue("PrivatePolicyAgreement", before);
+    voltrane::TraceLine() << "\nfirst run: config.ini not written, agreements not stored";
+    m_actions.showError(NotStoredMessage());
+    m_actions.closeProgram();
+    return Outcome::NotStored;
+  }
+  Accepted();
+  return Outcome::Accepted;
+}
+
+void FirstRun::Accepted() {
+  m_actions.post(EventReportRequest(m_store, voltrane::EventKindFirstRun));
+  m_actions.startTimers();
+  m_account.RefreshFromConfig();
+  m_account.Centre(wxBOTH);
+  m_account.Show();
+  m_actions.post(voltrane::MakeWorkerMessage(voltrane::E_WorkerMessage_StartConnectionProcedure));
+  if (m_store.GetConfigValue(kIndexAutoCheckUpdate) == "1") {
+    m_actions.post(voltrane::MakeWorkerMessage(voltrane::E_WorkerMessage_Vlt_CheckUpdates));
+  }
+}
+
+voltrane::WorkerMessage FirstRun::EventReportRequest(const voltrane::ConfigStore& store, const std::string& eventKind) {
+  voltrane::ReportRequest request;
+  request.m_name = Utf8(store.GetConfigValue(voltrane::E_Config_FirstAndLastName));
+  request.m_nickName = Utf8(store.GetConfigValue(voltrane::E_Config_NickName));
+  request.m_email = Utf8(store.GetConfigValue(voltrane::E_Config_Email));
+  request.m_country = Utf8(store.GetConfigValue(voltrane::E_Config_Country));
+  request.m_shareStats = Utf8(store.GetConfigValue(voltrane::E_Config_ShareStats));
+  request.m_hideSerial = Utf8(store.GetConfigValue(voltrane::E_Config_HideSerial));
+  request.m_eventKind = eventKind;
+  return voltrane::MakeWorkerMessage(voltrane::E_WorkerMessage_EventReport, std::move(request));
+}
+
+wxString FirstRun::NotStoredMessage() { return "config.ini could not be written, so the agreements cannot be stored."; }

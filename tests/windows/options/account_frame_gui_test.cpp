@@ -1,0 +1,256 @@
+// The account window with the real pictures: the nickname rule, saving and
+// reverting, the country carousel, the links and the privacy-policy event,
+// through clicks and typing on the X server; config.ini read back.
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "controls/toggle_btmp_button.h"
+#include "core/installation_settings.h"
+#include "tests/windows/options/windows_gui_fixture.h"
+#include "windows/options/account_frame.h"
+
+namespace windows_test {
+namespace {
+
+const wxPoint kSave(751, 501), kClose(820, 9), kCountryLeft(568, 252), kCountryRight(592, 252);
+const wxPoint kShareOff(704, 323), kPolicyOff(704, 440), kPolicyOn(627, 440);
+const wxPoint kNickField(400, 117), kRankings(483, 325), kPrivacyLink(353, 443);
+
+class AccountFrameTest : public WindowsTest {
+ protected:
+  AccountFrame* Make() {
+    m_accountId = wxWindow::NewControlId();
+    m_frame =
+        new AccountFrame(m_parent, m_accountId, m_resources.get(), m_store.get(), wxPoint(0, 0), wxSize(847, 528), 0);
+    m_frame->SetWebLauncher(m_launcher);
+    m_frame->Move(0, 0);
+    return m_frame;
+  }
+  void Open() {
+    ShowAndWait(m_frame);
+    m_frame->FocusNothing();
+    Settle();
+  }
+  void Click(const wxPoint& at) {
+    ClickAt(m_frame, at.x, at.y);
+    WaitPastClickFilter();
+  }
+  wxTextCtrl* Field(int index) {
+    const std::pair<int, wxPoint> at[] = {
+        {AccountFrame::kName, {301, 153}}, {AccountFrame::kNickName, {301, 108}}, {AccountFrame::kEmail, {301, 198}}};
+    for (const auto& [i, pos] : at) {
+      if (i != index) continue;
+      for (wxWindow* child : m_frame->GetChildren().front()->GetChildren()) {
+        if (child->GetName() == "text" && child->GetPosition() == pos) return static_cast<wxTextCtrl*>(child);
+      }
+    }
+    ADD_FAILURE() << "no field " << index;
+    return nullptr;
+  }
+  wxColour NicknameLabelColour() {
+    for (wxWindow* child : m_frame->GetChildren().front()->GetChildren()) {
+      if (child->GetLabel() == "Nickname:") return child->GetForegroundColour();
+    }
+    return wxColour();
+  }
+  wxString CountryLabel() {
+    for (wxWindow* child : m_frame->GetChildren().front()->GetChildren()) {
+      if (child->GetPosition() == wxPoint(304, 242)) return child->GetLabel();
+    }
+    return "?";
+  }
+  int State(const char* name) { return static_cast<ToggleBtmpButton*>(Named(m_frame, name))->GetState(); }
+
+  AccountFrame* m_frame = nullptr;
+  wxWindowID m_accountId = wxID_ANY;
+};
+
+const wxColour kOrange(255, 129, 0), kYellow(255, 212, 0);
+
+TEST_F(AccountFrameTest, SharingWithoutNicknameRefusesCloseAndSave) {
+  Make();
+  Open();
+  SaveShot(m_frame, "account");
+  Click(kClose);
+  EXPECT_TRUE(m_frame->IsShown());
+  EXPECT_EQ(NicknameLabelColour(), kOrange);
+  Field(AccountFrame::kNickName)->ChangeValue("");
+  Click(kSave);
+  EXPECT_TRUE(m_frame->IsShown());
+  // Nothing reaches the store, so the program's close cannot write it.
+  EXPECT_EQ(m_store->GetConfigValue(AccountFrame::kNickName), "-");
+  EXPECT_FALSE(std::filesystem::exists(m_configPath));
+}
+
+TEST_F(AccountFrameTest, TypedNicknameIsSavedWithTheOtherValues) {
+  Make();
+  Open();
+  ClickAt(m_frame, kNickField.x, kNickField.y);
+  // Entering a field that shows the placeholder empties it.
+  EXPECT_EQ(Field(AccountFrame::kNickName)->GetValue(), "");
+  m_sim.Text("Ace");
+  Settle();
+  Field(AccountFrame::kName)->ChangeValue("Ann\nLee\t");
+  Field(AccountFrame::kEmail)->ChangeValue("ann@example.org");
+  Click(kPolicyOn);
+  Click(kSave);
+  EXPECT_FALSE(m_frame->IsShown());
+  EXPECT_EQ(NicknameLabelColour(), kYellow);
+  const auto ini = ReadConfigIni(m_configPath);
+  ASSERT_EQ(ini.size(), 18u);
+  EXPECT_EQ(ini.at("NickName"), "Ace");
+  EXPECT_EQ(ini.at("FirstAndLastName"), "Ann Lee");
+  EXPECT_EQ(ini.at("Email"), "ann@example.org");
+  EXPECT_EQ(ini.at("Country"), "250");
+  EXPECT_EQ(ini.at("ShareStats"), "1");
+  EXPECT_EQ(ini.at("HideSerial"), "0");
+  EXPECT_EQ(ini.at("PrivatePolicyAgreement"), "1");
+  // Every line ends with CR LF: nothing typed broke a line.
+  const std::string bytes = FileBytes(m_configPath);
+  std::size_t lines = 0;
+  for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 18u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 18);
+}
+
+TEST_F(AccountFrameTest, NoSharingAllowsAnEmptyNickname) {
+  m_store->SetConfigValue("PrivatePolicyAgreement", "1");
+  Make();
+  Open();
+  Click(kShareOff);
+  Field(AccountFrame::kNickName)->ChangeValue("");
+  Click(kSave);
+  EXPECT_FALSE(m_frame->IsShown());
+  const std::string bytes = FileBytes(m_configPath);
+  EXPECT_NE(bytes.find("\r\nNickName=\r\n"), std::string::npos);
+}
+
+TEST_F(AccountFrameTest, OpeningEmptiesNoFieldAndOnlyTheExactPlaceholderIsEmptied) {
+  m_store->SetConfigValue("FirstAndLastName", "--");
+  Make();
+  Open();
+  EXPECT_EQ(Field(AccountFrame::kNickName)->GetValue(), "-");
+  ClickAt(Field(AccountFrame::kName), 20, 9);
+  EXPECT_EQ(Field(AccountFrame::kName)->GetValue(), "--");
+}
+
+TEST_F(AccountFrameTest, WithdrawnPolicySwapsSaveAndClosesTheProgram) {
+  bool closeAsked = false;
+  m_parent->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+    closeAsked = true;
+    EXPECT_TRUE(event.CanVeto());
+    event.Veto();
+  });
+  m_store->SetConfigValue("PrivatePolicyAgreement", "1");
+  m_store->SetConfigValue("NickName", "Ace");
+  Make();
+  Open();
+  Click(kPolicyOff);
+  EXPECT_EQ(State("ID_BTN_OPT_PRIVATE_POLICY_OFF"), 0);
+  SaveShot(m_frame, "account_policy_withdrawn");
+  Click(kSave);
+  EXPECT_FALSE(m_frame->IsShown());
+  EXPECT_TRUE(closeAsked);
+  EXPECT_EQ(ReadConfigIni(m_configPath).at("PrivatePolicyAgreement"), "0");
+}
+
+TEST_F(AccountFrameTest, CloseRevertsEveryEditTheCountryIncluded) {
+  m_store->SetConfigValue("NickName", "Ace");
+  m_store->SetConfigValue("Country", "74");
+  Make();
+  Open();
+  EXPECT_EQ(CountryLabel(), "Hungary");
+  Click(kCountryRight);
+  EXPECT_EQ(CountryLabel(), "Indonesia");
+  Field(AccountFrame::kNickName)->ChangeValue("Other");
+  Click(kShareOff);
+  Click(kClose);
+  EXPECT_FALSE(m_frame->IsShown());
+  EXPECT_EQ(CountryLabel(), "Hungary");
+  EXPECT_EQ(Field(AccountFrame::kNickName)->GetValue(), "Ace");
+  EXPECT_EQ(State("ID_BTN_OPT_PUBLISH_RANKINGS_ON"), 0);
+  // A close request does the same, without the nickname rule.
+  Open();
+  Click(kCountryLeft);
+  m_frame->Close();
+  Settle();
+  EXPECT_FALSE(m_frame->IsShown());
+  EXPECT_EQ(CountryLabel(), "Hungary");
+  EXPECT_FALSE(std::filesystem::exists(m_configPath));
+}
+
+TEST_F(AccountFrameTest, DetectedCountryIsPreselectedAndSavedByIndex) {
+  m_environment.SetCountryCode("PL");
+  m_store->SetConfigValue("NickName", "Ace");
+  m_store->SetConfigValue("PrivatePolicyAgreement", "1");
+  Make();
+  Open();
+  EXPECT_EQ(CountryLabel(), "Poland");
+  Click(kCountryLeft);
+  EXPECT_EQ(CountryLabel(), "Other");
+  Click(kCountryRight);
+  Click(kSave);
+  EXPECT_EQ(ReadConfigIni(m_configPath).at("Country"), "139");
+}
+
+TEST_F(AccountFrameTest, StoredCountryOutsideTheListShowsAsNone) {
+  m_store->SetConfigValue("Country", "4000");
+  Make();
+  EXPECT_EQ(CountryLabel(), "Other");
+  m_frame->ApplyConfigValue(AccountFrame::kCountry, "-7");
+  EXPECT_EQ(CountryLabel(), "Other");
+  EXPECT_EQ(m_frame->GetFieldValue(AccountFrame::kCountry), "250");
+}
+
+TEST_F(AccountFrameTest, HeldArrowRepeats) {
+  Make();
+  Open();
+  ASSERT_EQ(CountryLabel(), "Other");
+  m_sim.MouseMove(m_frame->ClientToScreen(kCountryRight));
+  Settle();
+  m_sim.MouseDown();
+  // Steps come while the button is still held: the repeat, not the click.
+  EXPECT_TRUE(PumpUntil([&] { return m_frame->Countries().Position() >= 3; }, 4000));
+  m_sim.MouseUp();
+  Settle();
+}
+
+TEST_F(AccountFrameTest, LinksOpenRankingsAndRaiseThePrivacyPolicyEvent) {
+  int relayed = 0;
+  m_parent->Bind(
+      EVT_ACCOUNT_PRIVACY_POLICY,
+      [&](wxCommandEvent& event) {
+        ++relayed;
+        EXPECT_EQ(event.GetEventObject(), m_frame);
+      },
+      m_accountId);
+  Make();
+  Open();
+  Click(kRankings);
+  ASSERT_EQ(m_launcher.m_started.size(), 1u);
+  EXPECT_EQ(m_launcher.m_started[0],
+            (std::vector<std::string>{"xdg-open", voltrane::InstallationSettings::Get().Value("WebRankings")}));
+  EXPECT_EQ(m_launcher.m_started[0][1].rfind("https://", 0), 0u);
+  Click(kPrivacyLink);
+  EXPECT_EQ(relayed, 1);
+  EXPECT_TRUE(m_frame->IsShown());
+  EXPECT_EQ(Field(AccountFrame::kNickName)->GetValue(), "-");
+}
+
+TEST_F(AccountFrameTest, FailedWriteIsReportedAndTheWindowStaysOpen) {
+  std::ofstream(ConfigHome() + "/voltrane") << "not a folder";
+  m_store->SetConfigValue("PrivatePolicyAgreement", "1");
+  m_store->SetConfigValue("NickName", "Ace");
+  Make();
+  Open();
+  Click(kSave);
+  EXPECT_TRUE(m_frame->IsShown());
+  EXPECT_FALSE(m_frame->SaveProblemText().empty());
+  SaveShot(m_frame, "account_write_failed");
+  std::filesystem::remove(ConfigHome() + "/voltrane");
+}
+
+}  // namespace
+}  // namespace windows_test
