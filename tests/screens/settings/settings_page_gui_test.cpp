@@ -3,8 +3,6 @@
 // in, raised events, questions and the status line checked.
 #include <gtest/gtest.h>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
@@ -117,15 +115,11 @@ class SettingsPageTest : public ::testing::Test {
   void Shot(const std::string& name) {
     const char* dir = std::getenv("VOLTRANE_SETTINGS_SHOTS");
     if (!dir) return;
-    PumpFor(200);
-    wxScreenDC screen;
-    wxBitmap bitmap(1200, 554, 24);
-    {
-      wxMemoryDC dc(bitmap);
-      const wxPoint origin = m_page->Panel()->GetScreenPosition();
-      dc.Blit(0, 0, 1200, 554, &screen, origin.x, origin.y);
-    }
-    bitmap.ConvertToImage().SaveFile(std::string(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    PumpFor(300);
+    const std::string command = "/usr/bin/python3 -c \"from PIL import ImageGrab; ImageGrab.grab(xdisplay='" +
+                                std::string(std::getenv("DISPLAY")) + "').crop((0, 0, 1200, 554)).save('" + dir + "/" +
+                                name + ".png')\"";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
   }
 
   LanguageResources m_resources{"en", VOLTRANE_BINARY_DIR};
