@@ -47,6 +47,8 @@ const CommandSpec kCommands[] = {
 
 SettingsPage::SettingsPage(wxWindow* pageHost, ScreenContext& context) : m_context(context) {
   m_lastMask.fill(0);
+  // The sensors page's settings as its controls start, until a snapshot tells.
+  m_snapshotValues = {0, 0, 0, 0, 1, 0, 5, 0, 0, 0, 0, 1, 1, 1, 0, 6, 2, 0, 2, 4, 140, 0, 140, 300, 1, 90, 200};
   m_background = LoadPicture(context.Resources(), "bg");
   m_page = new ImagePanel(pageHost, SettingsPagePanelId(), &m_background, wxPoint(0, 0), wxSize(1200, 554),
                           context.ScreenStyle());

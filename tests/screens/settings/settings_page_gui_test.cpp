@@ -272,6 +272,22 @@ TEST_F(SettingsPageTest, SnapshotsSetValuesAndLooks) {
   Shot("none");
 }
 
+TEST_F(SettingsPageTest, FireSelectorPicturesFollowTheSelectorMode) {
+  ToggleBtmpButton* fsm0 = m_page->OptionButton(D_Setting_FireSelectorMode, 0);
+  ToggleBtmpButton* fsm1 = m_page->OptionButton(D_Setting_FireSelectorMode, 1);
+  const wxBitmap* ordinary = fsm0->ShownPicture();
+  const wxBitmap* second = fsm1->ShownPicture();
+  ClickOption(D_Setting_Burst, 2);
+  EXPECT_EQ(fsm0->ShownPicture(), ordinary) << "no snapshot yet: the selector mode is the built one";
+
+  Identify(Unit("V3", "NORMAL", 10));
+  Feed(Snapshot(0x002, {{D_Setting_SelectorMode, 0}}));
+  EXPECT_NE(fsm0->ShownPicture(), ordinary);
+  EXPECT_EQ(fsm1->ShownPicture(), second) << "option 1 has no picture of its own in the second family";
+  Feed(Snapshot(0x002, {{D_Setting_SelectorMode, 1}}));
+  EXPECT_EQ(fsm0->ShownPicture(), ordinary) << "back, although the mask did not change";
+}
+
 TEST_F(SettingsPageTest, ManualSavingStillTakesTheUnitsSettingsOnConnection) {
   Identify(Unit("V3", "NORMAL", 10));
   Feed(Snapshot(0x022));
