@@ -37,8 +37,9 @@ class wxCommandEvent;
 
 class SettingsPage : public ScreenPage {
  public:
-  // Builds the page hidden-ready at 0, 0 of `pageHost` (1200 x 554); the
-  // saving mode follows the option AutoSave ("1" exactly: automatic).
+  // Builds the page at 0, 0 of `pageHost` (1200 x 554), shown; the main
+  // screen hides the pages it does not show. The saving mode follows the
+  // option AutoSave ("1" exactly: automatic).
   SettingsPage(wxWindow* pageHost, ScreenContext& context);
   ~SettingsPage() override;
   SettingsPage(const SettingsPage&) = delete;
