@@ -57,13 +57,13 @@ struct SaveTask {
 // clang-format off
 constexpr SaveTask kSaveTasks[] = {
     {D_Task_SaveConfigAll, "Saving...", 0x23,
-     "Failed to save settings.", "Unexpected error occured during saving configuration.",
+     "Failed to save settings.", "Unexpected error occurred during saving configuration.",
      "Settings saved successfully.", false, false},
     {D_Task_SaveConfigSensors, "Saving...", 0x22,
-     "Permission denied. Unable to save settings.", "Unexpected error occured during saving configuration.",
+     "Permission denied. Unable to save settings.", "Unexpected error occurred during saving configuration.",
      "Settings saved successfully.", false, true},
     {D_Task_LoadDefaultSettings, nullptr, 0x21,
-     "Failed to load default settings.", "Unexpected error occured during loading default settings.",
+     "Failed to load default settings.", "Unexpected error occurred during loading default settings.",
      "Default settings loaded successfully.", true, false},
 };
 // clang-format on
@@ -307,7 +307,7 @@ void SettingsTasks::SwitchRegionalLock() {
 
   const std::string text = !failed            ? "Regional Lock state changed successfully."
                            : !message.empty() ? message
-                                              : "Unexpected error occured during changing Regional Lock state.";
+                                              : "Unexpected error occurred during changing Regional Lock state.";
   notifier.QueueDeviceInfo();
   notifier.QueueSettingsView(0x03);
   FinishTask(m_context, D_Task_RegionalLockSwitch, text);
