@@ -74,6 +74,7 @@ SensorsPage::SensorsPage(wxWindow* pageHost, ScreenContext& context)
   m_selectorWizard = new SelectorCalibrationFrame(screen, ids.selectorWizard, &context.Resources(), &context.Config());
   m_selectorWarning = new DialogSelectorWarning(screen, wxID_ANY, &context.Resources());
 
+  m_ownWindows = {m_page, m_triggerWizard, m_selectorWizard, m_selectorWarning};
   // Until the first snapshot: cycle detection on, as a unit's defaults have it.
   m_snapshot[12] = 1;
   BindHandlers();
@@ -81,10 +82,8 @@ SensorsPage::SensorsPage(wxWindow* pageHost, ScreenContext& context)
 }
 
 SensorsPage::~SensorsPage() {
-  // The windows outlive nothing they were bound to.
-  if (m_triggerWizard) m_triggerWizard->Destroy();
-  if (m_selectorWizard) m_selectorWizard->Destroy();
-  if (m_selectorWarning) m_selectorWarning->Destroy();
+  for (wxWeakRef<wxWindow>& window : m_ownWindows)
+    if (window) delete window.get();
 }
 
 wxWindow* SensorsPage::Panel() { return m_page; }

@@ -14,7 +14,8 @@
 // are read from the last settings snapshot the worker sent.
 // Interface thread only. The page object belongs to the main screen; its
 // controls to the window tree; the calibration windows are children of the
-// main screen and are destroyed with the page.
+// main screen; the page's panel and those windows are destroyed with the
+// page.
 #pragma once
 
 #include <array>
@@ -24,6 +25,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 #include "screens/main/screen_page.h"
 #include "screens/sensors/calibration_panel.h"
@@ -103,6 +107,10 @@ class SensorsPage : public ScreenPage {
   TriggerCalibrationFrame* m_triggerWizard = nullptr;
   SelectorCalibrationFrame* m_selectorWizard = nullptr;
   DialogSelectorWarning* m_selectorWarning = nullptr;
+  // The windows this page made; whichever of the page and the window tree
+  // goes first, the page's destructor removes what is left, so no control
+  // outlives the pictures it borrows.
+  std::vector<wxWeakRef<wxWindow>> m_ownWindows;
   voltrane::sensors::CalibrationPanel m_calibPanel;
   SettingArray m_snapshot{};
   std::uint8_t m_sensorStatus = 0;
