@@ -156,17 +156,20 @@ class ModalAnswer : public wxTimer {
   void Notify() override {
     if (!m_dialog->IsModal()) return;
     Stop();
+    m_fired = true;
     if (m_tick) m_dialog->CheckBox()->SetState(0);
     wxWindow* target = wxWindow::FindWindowByName(m_button, m_dialog);
     wxCommandEvent click(wxEVT_BUTTON, target->GetId());
     click.SetEventObject(target);
     target->GetEventHandler()->ProcessEvent(click);
   }
+  bool Fired() const { return m_fired; }
 
  private:
   DialogSelectorWarning* m_dialog;
   const char* m_button;
   bool m_tick;
+  bool m_fired = false;
 };
 
 // Centres of controls on the page, from the layout.
@@ -291,11 +294,13 @@ TEST_F(SensorsPageTest, SelectorChangesAskFirstWhileTheWarningIsOn) {
   };
   answer("ID_BTN_CANCEL", false);
   ClickAt(kPoint1Right);
+  EXPECT_TRUE(pending->Fired());
   EXPECT_EQ(m_page->SettingValue(25), 90);
   EXPECT_TRUE(TakeRaised().empty());
 
   answer("ID_BTN_OK", true);
   ClickAt(kPoint1Right);
+  EXPECT_TRUE(pending->Fired());
   EXPECT_EQ(m_page->SettingValue(25), 91);
   EXPECT_EQ(TakeRaised(), std::vector<wxEventType>{EVT_MS_SENSOR_SETTINGS});
   EXPECT_EQ(m_config->GetConfigValue(voltrane::E_Config_FineCalibrationWarning), "0");
@@ -308,6 +313,27 @@ TEST_F(SensorsPageTest, SelectorChangesAskFirstWhileTheWarningIsOn) {
   EXPECT_EQ(m_page->SettingValue(24), 2);
   EXPECT_FALSE(m_page->V3().Entry(3)->IsShown());
   EXPECT_FALSE(m_page->V3().SelectorCalibrationButton()->GetActive());
+}
+
+TEST_F(SensorsPageTest, SliderReleasesStoreTheirValueAndARefusedWarningPutsTheThumbsBack) {
+  ClickAt(kTabV3);
+  Feed(NotificationType::EVT_WK_SETTINGS_VIEW, Snapshot(0x0C2));
+  SensorsV3View& v3 = m_page->V3();
+  ClickOn(v3.TriggerSlider(), wxPoint(60, 22));  // a press on the track moves the thumb there
+  const int stored = *m_page->SettingValue(20);
+  EXPECT_LT(stored, 250);
+  EXPECT_GT(stored, 100);
+  EXPECT_EQ(v3.Entry(0)->GetValue(), wxString::Format("%d", stored - 100));
+  EXPECT_EQ(TakeRaised(), std::vector<wxEventType>{EVT_MS_SENSOR_SETTINGS});
+
+  m_config->SetConfigValue("FineCalibrationWarning", "1");
+  ModalAnswer cancel(m_page->SelectorWarning(), "ID_BTN_EXIT", false);
+  ClickOn(v3.SelectorSlider(), wxPoint(300, 22));  // drags thumb 2 towards the end
+  EXPECT_TRUE(cancel.Fired());
+  EXPECT_EQ(m_page->SettingValue(26), 200);
+  EXPECT_FLOAT_EQ(v3.SelectorSlider()->GetValue2(), 200.0f);
+  EXPECT_EQ(v3.Entry(4)->GetValue(), "200");
+  EXPECT_TRUE(TakeRaised().empty());
 }
 
 TEST_F(SensorsPageTest, V3ButtonsRaiseTheirRequests) {
