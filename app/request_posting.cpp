@@ -68,6 +68,7 @@ const StepKind kSelectorSteps[] = {
     {"step_3", E_WorkerMessage_V3_SelCalibStep3},
     {"step_4", E_WorkerMessage_V3_SelCalibStep4},
     {"step_save", E_WorkerMessage_V3_SelCalibStepSave},
+    {"step_cancel", E_WorkerMessage_V3_SelCalibCancel},
 };
 
 // The system's multibyte text of a path; one that does not convert is empty.

@@ -145,6 +145,13 @@ void RegisterCalibrationRequests(WorkerLoop& loop, WorkerContext& context) {
   for (const CalibrationRequest& row : kCalibrationRequests) {
     loop.SetHandler(row.kind, [&row, &context](const WorkerMessage&) { HandleCalibrationRequest(row, context); });
   }
+  // The user closed the wizard: a step not yet run would read or store a
+  // calibration nobody waits for. Dropping a flag needs no unit; nothing is
+  // told, the wizard is gone.
+  loop.SetHandler(E_WorkerMessage_V3_SelCalibCancel, [&context](const WorkerMessage&) {
+    for (int task = D_Task_V3_SelCalibStep1; task <= D_Task_V3_SelCalibStepSave; ++task)
+      context.device.SetTask(task, false);
+  });
 }
 
 }  // namespace voltrane

@@ -2,7 +2,8 @@
 // selector calibration panel, the V3 trigger wizard and the V3 selector
 // wizard. Each checks the connected unit, answers a wizard opening or a type
 // choice at once, or raises the step's unit task for the connection
-// procedure. A missing unit is refused before any task is set, so no
+// procedure; the selector wizard's cancel (kind 55) drops its steps still
+// waiting. A missing unit is refused before any task is set, so no
 // calibration task is ever left waiting. Worker thread only; never waits.
 #pragma once
 

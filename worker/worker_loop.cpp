@@ -50,7 +50,7 @@ bool WorkerLoop::RunPass() {
 }
 
 void WorkerLoop::Dispatch(const WorkerMessage& message) {
-  // Negative kinds compare as large unsigned numbers: dropped like 55 and up.
+  // Negative kinds compare as large unsigned numbers: dropped like those past the catalogue.
   const auto kind = static_cast<std::uint32_t>(message.kind);
   if (kind >= static_cast<std::uint32_t>(kWorkerMessageKinds)) return;
 

@@ -95,7 +95,7 @@ class WorkerLoop {
   ExitFlag& m_exitFlag;
   WorkerDeviceSide& m_device;
   Clock& m_clock;
-  std::array<Handler, 55> m_handlers;
+  std::array<Handler, kWorkerMessageKinds> m_handlers;
   bool m_connectionProcedureEnabled = false;
   std::uint32_t m_stepWaitMs = WorkerDeviceSide::kNothingDue;
 };

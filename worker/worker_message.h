@@ -68,9 +68,11 @@ enum E_WorkerMessage : std::int32_t {
   E_WorkerMessage_StatsResetAll = 52,
   E_WorkerMessage_Startup = 53,
   E_WorkerMessage_SetFastRead = 54,
+  // The selector wizard was closed while a step was with the worker.
+  E_WorkerMessage_V3_SelCalibCancel = 55,
 };
 
-constexpr int kWorkerMessageKinds = 55;
+constexpr int kWorkerMessageKinds = 56;
 
 // Base of every request data block.
 struct RequestData {

@@ -163,6 +163,7 @@ TEST_F(RequestPostingTest, EachInterfaceEventPostsItsOneRequest) {
       {&EVT_MS_SELECTOR_CALIBRATION, "step_3", 0, 0, E_WorkerMessage_V3_SelCalibStep3, Data::None},
       {&EVT_MS_SELECTOR_CALIBRATION, "step_4", 0, 0, E_WorkerMessage_V3_SelCalibStep4, Data::None},
       {&EVT_MS_SELECTOR_CALIBRATION, "step_save", 0, 0, E_WorkerMessage_V3_SelCalibStepSave, Data::None},
+      {&EVT_MS_SELECTOR_CALIBRATION, "step_cancel", 0, 0, E_WorkerMessage_V3_SelCalibCancel, Data::None},
       {&EVT_MS_SELECTOR_CALIBRATION, "step_5", 0, 0, std::nullopt, Data::None},
       {&EVT_MS_DEVICE_VERSION, "", 0, 0, E_WorkerMessage_SetDeviceUpdateEntry, Data::DeviceEntry},
       {&EVT_MS_ADAPTER_VERSION, "", 0, 0, E_WorkerMessage_SetPadrixUpdateEntry, Data::AdapterEntry},

@@ -111,5 +111,27 @@ TEST(CalibrationRequestsTest, EveryCalibrationKindChecksTheUnitThenAnswersOrRais
   }
 }
 
+TEST(CalibrationRequestsTest, SelectorCancelDropsOnlyTheSelectorStepsStillWaiting) {
+  testing::WorkerHarness worker;
+  worker.notifier.SetModels(&worker.device, &worker.padrix);
+  RegisterCalibrationRequests(worker.loop, worker.context);
+  Device& device = worker.device;
+  // Whatever the unit: a lost one keeps its flags until it is back.
+  for (const UnitState* state : {&kV3, &kNothing}) {
+    SCOPED_TRACE(state->name);
+    device.ClearTasks();
+    worker.sink.Clear();
+    testing::Apply(device, *state);
+    device.SetTask(D_Task_V3_SelCalibStep4, true);
+    device.SetTask(D_Task_V3_SelCalibStepSave, true);
+    device.SetTask(D_Task_V3_TrigCalibStep1, true);
+
+    ASSERT_TRUE(worker.PostAndRun(MakeWorkerMessage(E_WorkerMessage_V3_SelCalibCancel)));
+
+    EXPECT_EQ(testing::RaisedTasks(device), Tasks{D_Task_V3_TrigCalibStep1});
+    EXPECT_TRUE(worker.sink.Described().empty());
+  }
+}
+
 }  // namespace
 }  // namespace voltrane

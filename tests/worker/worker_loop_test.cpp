@@ -90,7 +90,7 @@ TEST_F(WorkerLoopTest, NoStepBeforeTheProcedureIsEnabledAndSecondEnableChangesNo
 
 TEST_F(WorkerLoopTest, UnknownAndUnhandledKindsAreDroppedWithTheirData) {
   int released = 0;
-  for (std::int32_t kind : {55, -1, 1000, static_cast<std::int32_t>(E_WorkerMessage_ReadConfig)}) {
+  for (std::int32_t kind : {kWorkerMessageKinds, -1, 1000, static_cast<std::int32_t>(E_WorkerMessage_ReadConfig)}) {
     queue.Post(MakeWorkerMessage(kind, std::make_shared<Counted>(&released)));
   }
   queue.Post(MakeWorkerMessage(E_WorkerMessage_StartConnectionProcedure));

@@ -1,0 +1,244 @@
+// The calibration wizards and the selector warning on the test's X server
+// with the generated pictures: every state's layout, the step each button
+// sends, closing, and the warning's results from clicks on its buttons.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "controls/btmp_button.h"
+#include "controls/toggle_btmp_button.h"
+#include "core/config_store.h"
+#include "core/language_resources.h"
+#include "tests/support/gui_test_main.h"
+#include "windows/calibration/dialog_selector_warning.h"
+#include "windows/calibration/selector_calibration_frame.h"
+#include "windows/calibration/trigger_calibration_frame.h"
+
+using voltrane::testing::PumpUntil;
+
+namespace {
+
+void PumpFor(int ms) { PumpUntil([] { return false; }, ms); }
+
+struct Step {
+  wxString text;
+  int number;
+};
+
+class CalibrationWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_resources = std::make_unique<voltrane::LanguageResources>("en", VOLTRANE_BINARY_DIR);
+    m_frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(1200, 728), wxBORDER_NONE);
+    m_screen = new wxPanel(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(1200, 728));
+    m_frame->Show();
+    ASSERT_TRUE(PumpUntil([this] { return m_frame->IsShownOnScreen(); }));
+  }
+  void TearDown() override {
+    m_sim.MouseUp();
+    m_frame->Destroy();
+    PumpUntil([] { return wxTopLevelWindows.empty(); });
+  }
+  void ClickCentre(wxWindow* window) {
+    ASSERT_TRUE(PumpUntil([window] { return window->IsShownOnScreen(); })) << window->GetName();
+    m_sim.MouseMove(window->ClientToScreen(wxPoint(window->GetSize().x / 2, window->GetSize().y / 2)));
+    PumpFor(30);
+    m_sim.MouseClick();
+    PumpFor(300);
+  }
+  template <class Frame>
+  void Record(Frame* frame, wxEventType type) {
+    frame->Bind(wxEventTypeTag<wxCommandEvent>(type),
+                [this](wxCommandEvent& e) { m_steps.push_back({e.GetString(), e.GetInt()}); });
+  }
+  static bool Shown(wxWindow* parent, const char* name) { return wxWindow::FindWindowByName(name, parent)->IsShown(); }
+
+  std::unique_ptr<voltrane::LanguageResources> m_resources;
+  wxFrame* m_frame = nullptr;
+  wxPanel* m_screen = nullptr;
+  wxUIActionSimulator m_sim;
+  std::vector<Step> m_steps;
+};
+
+TEST_F(CalibrationWindowsTest, TriggerWizardShowsEachStateAndSendsItsStep) {
+  auto* wizard = new TriggerCalibrationFrame(m_screen, wxID_ANY, m_resources.get(), nullptr);
+  Record(wizard, EVT_TRIGGER_CALIBRATION_STEP);
+  EXPECT_FALSE(wizard->IsShown());
+  EXPECT_EQ(wizard->GetState(), 1);
+
+  struct Row {
+    int state;
+    int text;
+    bool cancel, ignore, nextActive;
+  };
+  const Row rows[] = {{1, 0, false, false, true}, {2, 1, false, false, true}, {3, 2, false, false, false},
+                      {4, 3, true, false, true},  {5, 4, true, true, true},    {6, 5, true, false, true},
+                      {7, 6, true, false, true},  {9, 7, true, false, true}};
+  auto* next = static_cast<BtmpButton*>(wxWindow::FindWindowByName("ID_BTN_NEXT_STATE", wizard));
+  for (const Row& row : rows) {
+    wizard->SetState(row.state);
+    EXPECT_EQ(wizard->ShownText(), row.text) << row.state;
+    EXPECT_EQ(Shown(wizard, "ID_BTN_CANCEL"), row.cancel) << row.state;
+    EXPECT_EQ(Shown(wizard, "ID_BTN_IGNORE"), row.ignore) << row.state;
+    EXPECT_EQ(next->GetActive(), row.nextActive) << row.state;
+  }
+  EXPECT_FALSE(wizard->IsShown());  // answers while hidden change only the layout
+
+  wizard->SetState(E_TriggerCalibration_Open);
+  ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
+  EXPECT_FALSE(m_frame->IsEnabled());
+  EXPECT_EQ(wizard->GetState(), 1);
+  EXPECT_EQ(wizard->ShownText(), 0);
+  ClickCentre(next);
+  wizard->SetState(E_TriggerCalibration_Step2);
+  ClickCentre(next);
+  wizard->SetState(E_TriggerCalibration_StickerWarning);
+  ClickCentre(wxWindow::FindWindowByName("ID_BTN_IGNORE", wizard));
+  ClickCentre(next);
+  ASSERT_EQ(m_steps.size(), 4u);
+  EXPECT_EQ(m_steps[0].text, "step_1");
+  EXPECT_EQ(m_steps[1].text, "step_2");
+  EXPECT_EQ(m_steps[2].text, "step_save");
+  EXPECT_EQ(m_steps[3].text, "step_show_frame");
+
+  wizard->SetState(E_TriggerCalibration_Calibrating);
+  ClickCentre(next);  // inactive: nothing is sent
+  wizard->Close();
+  EXPECT_TRUE(wizard->IsShown());
+  EXPECT_EQ(m_steps.size(), 4u);
+  wizard->SetState(E_TriggerCalibration_Done);
+  EXPECT_FALSE(wizard->IsShown());
+  EXPECT_TRUE(m_frame->IsEnabled());
+  EXPECT_EQ(wizard->GetState(), 1);
+}
+
+TEST_F(CalibrationWindowsTest, TriggerWizardWaitsForTheUnitOnlyWithinItsLimit) {
+  auto* wizard = new TriggerCalibrationFrame(m_screen, wxID_ANY, m_resources.get(), nullptr);
+  wizard->SetWaitLimit(std::chrono::milliseconds(200));
+  wizard->SetState(E_TriggerCalibration_Open);
+  wizard->SetState(E_TriggerCalibration_Calibrating);
+  EXPECT_TRUE(wizard->IsWaiting());
+  ASSERT_TRUE(PumpUntil([wizard] { return wizard->GetState() == E_TriggerCalibration_Failed; }));
+  EXPECT_TRUE(Shown(wizard, "ID_BTN_CANCEL"));
+  wizard->SetState(E_TriggerCalibration_Calibrating);
+  wizard->SetState(E_TriggerCalibration_Done);  // the answer came: no time-out afterwards
+  EXPECT_FALSE(wizard->IsWaiting());
+  EXPECT_TRUE(m_frame->IsEnabled());
+}
+
+TEST_F(CalibrationWindowsTest, SelectorWizardRunsBothSequencesAndClosesAnywhere) {
+  auto* wizard = new SelectorCalibrationFrame(m_screen, wxID_ANY, m_resources.get(), nullptr);
+  Record(wizard, EVT_SELECTOR_CALIBRATION_STEP);
+  wizard->SetState(E_SelectorCalibration_Open);
+  ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
+  EXPECT_FALSE(m_frame->IsEnabled());
+  EXPECT_TRUE(Shown(wizard, "ID_BTN_TYPE_AK"));
+  EXPECT_FALSE(Shown(wizard, "ID_BTN_NEXT_STATE"));
+  EXPECT_FALSE(Shown(wizard, "ID_BTN_CANCEL"));
+  ClickCentre(wxWindow::FindWindowByName("ID_BTN_TYPE_AK", wizard));
+  wxWindow* next = wxWindow::FindWindowByName("ID_BTN_NEXT_STATE", wizard);
+  const char* steps[] = {"step_1", "step_2", "step_3", "step_4"};
+  for (int state = 2; state <= 5; ++state) {
+    wizard->SetState(state);
+    EXPECT_FALSE(Shown(wizard, "ID_BTN_TYPE_AK"));
+    EXPECT_EQ(wizard->ShownText(), state - 1);
+    ClickCentre(next);
+  }
+  ASSERT_EQ(m_steps.size(), 5u);
+  EXPECT_EQ(m_steps[0].text, "step_select_type");
+  EXPECT_EQ(m_steps[0].number, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(m_steps[std::size_t(i) + 1].text, steps[i]);
+  EXPECT_TRUE(wizard->StepPending());
+
+  wizard->SetState(E_SelectorCalibration_StickerWarning);
+  EXPECT_TRUE(Shown(wizard, "ID_BTN_IGNORE"));
+  EXPECT_TRUE(Shown(wizard, "ID_BTN_CANCEL"));
+  EXPECT_FALSE(wizard->StepPending());
+  ClickCentre(wxWindow::FindWindowByName("ID_BTN_CANCEL", wizard));  // nothing pending: nothing sent
+  EXPECT_EQ(m_steps.size(), 5u);
+  EXPECT_FALSE(wizard->IsShown());
+  EXPECT_TRUE(m_frame->IsEnabled());
+
+  wizard->SetState(E_SelectorCalibration_Open);
+  ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
+  ClickCentre(wxWindow::FindWindowByName("ID_BTN_TYPE_G36", wizard));
+  EXPECT_EQ(m_steps.back().number, 1);
+  wizard->SetState(E_SelectorCalibration_G36_Step4);
+  EXPECT_EQ(wizard->ShownText(), 8);
+  wizard->SetState(E_SelectorCalibration_Done);
+  EXPECT_FALSE(wizard->IsShown());
+  EXPECT_TRUE(m_frame->IsEnabled());
+}
+
+// Clicks the given buttons of the modal warning, one after the other, once
+// it is up.
+class ModalClicker : public wxTimer {
+ public:
+  ModalClicker(wxUIActionSimulator& sim, wxWindow* dialog, std::vector<const char*> buttons)
+      : m_sim(sim), m_dialog(dialog), m_buttons(std::move(buttons)) {
+    Start(250);
+  }
+  void Notify() override {
+    if (!m_dialog->IsShownOnScreen()) return;
+    if (m_pressed) {
+      m_sim.MouseUp();
+      m_pressed = false;
+      return;
+    }
+    if (m_next >= m_buttons.size()) {
+      Stop();
+      return;
+    }
+    wxWindow* button = wxWindow::FindWindowByName(m_buttons[m_next++], m_dialog);
+    m_sim.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
+    m_sim.MouseDown();
+    m_pressed = true;
+  }
+
+ private:
+  wxUIActionSimulator& m_sim;
+  wxWindow* m_dialog;
+  std::vector<const char*> m_buttons;
+  std::size_t m_next = 0;
+  bool m_pressed = false;
+};
+
+TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByItsButtonsAndKeepsTheTick) {
+  auto* warning = new DialogSelectorWarning(m_screen, wxID_ANY, m_resources.get());
+  const auto run = [&](std::vector<const char*> buttons) {
+    ModalClicker clicker(m_sim, warning, std::move(buttons));
+    warning->CentreOnParent();
+    return warning->ShowModal();
+  };
+  EXPECT_EQ(run({"ID_BTN_OK"}), DialogSelectorWarning::kResultOk);
+  EXPECT_EQ(run({"ID_BTN_CHECKBOX", "ID_BTN_OK"}), DialogSelectorWarning::kResultOkRemember);
+  EXPECT_TRUE(warning->Ticked());  // kept for the next showing
+  EXPECT_EQ(run({"ID_BTN_EXIT"}), DialogSelectorWarning::kResultCancel);
+  EXPECT_EQ(run({"ID_BTN_CHECKBOX", "ID_BTN_CANCEL"}), DialogSelectorWarning::kResultCancel);
+  EXPECT_FALSE(warning->Ticked());
+  warning->Destroy();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  char pattern[] = "/tmp/voltrane-calibration-XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  if (!made) return 2;
+  ::setenv("HOME", made, 1);
+  ::setenv("GDK_SCALE", "1", 1);
+  const int result = voltrane::testing::RunGuiTests(argv[0]);
+  std::filesystem::remove_all(made);
+  return result;
+}

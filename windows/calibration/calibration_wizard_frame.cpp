@@ -1,0 +1,98 @@
+#include "windows/calibration/calibration_wizard_frame.h"
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "controls/btmp_button.h"
+#include "controls/image_panel.h"
+#include "controls/image_set.h"
+#include "controls/my_transparent_static_text.h"
+#include "core/app_constants.h"
+#include "core/language_resources.h"
+#include "platform/gui/private_fonts.h"
+
+CalibrationWizardFrame::CalibrationWizardFrame(wxWindow* parent, wxWindowID id,
+                                               const voltrane::LanguageResources* resources,
+                                               voltrane::ConfigStore* config, const wxString& title,
+                                               const std::string& folder, const wxSize& size, long style,
+                                               wxWindowID backgroundId, wxWindowID pictureId)
+    : wxFrame(parent, id, title, wxDefaultPosition, size,
+              wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR, "wxID_ANY"),
+      m_languageResources(resources),
+      m_configStore(config),
+      m_folder(folder) {
+  voltrane::RegisterPrivateFont(resources->ResourcePath(voltrane::E_Resource_Fonts, "tt0246m.ttf"));
+  SetFont(wxFont(wxSize(0, 15), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                 voltrane::InterfaceFontFace));
+  m_backgroundPanel = new ImagePanel(this, backgroundId, LoadPicture("cali_wind_bg.png"), wxPoint(0, 0), size, style);
+  const std::string titleFile = folder == "f_calib_sel" ? "sel_cali_title.png" : "trig_cali_title.png";
+  new ImagePanel(m_backgroundPanel, wxID_ANY, LoadPicture(titleFile), wxPoint(29, 24), wxSize(556, 24), style);
+  m_picturePanel = new ImagePanel(m_backgroundPanel, pictureId, nullptr, wxPoint(30, 69), wxSize(555, 257), style);
+}
+
+CalibrationWizardFrame::~CalibrationWizardFrame() = default;
+
+wxWindow* CalibrationWizardFrame::Holder() const {
+  wxWindow* parent = GetParent();
+  if (!parent) return nullptr;
+  return parent->GetParent() ? parent->GetParent() : parent;
+}
+
+void CalibrationWizardFrame::SetClickClock(const voltrane::Clock& clock) {
+  for (BtmpButton* button : m_buttons) button->SetClickClock(clock);
+}
+
+const wxBitmap* CalibrationWizardFrame::LoadPicture(const std::string& file) {
+  const wxLogNull quiet;
+  const std::string path = m_languageResources->ResourcePath(voltrane::E_Resource_Images, m_folder + "/" + file);
+  wxImage image;
+  if (!wxFileExists(wxString::FromUTF8(path)) || !image.LoadFile(wxString::FromUTF8(path)) || !image.IsOk())
+    return nullptr;
+  m_pictures.push_back(std::make_unique<wxBitmap>(image));
+  return m_pictures.back().get();
+}
+
+const ImageSet* CalibrationWizardFrame::AddImageSet(const std::string& folder, const std::string& base) {
+  m_imageSets.push_back(std::make_unique<ImageSet>(m_languageResources, folder, base));
+  return m_imageSets.back().get();
+}
+
+BtmpButton* CalibrationWizardFrame::AddButton(wxWindowID id, const ImageSet* images, const wxPoint& pos,
+                                              const wxSize& size, const wxString& name) {
+  auto* button = new BtmpButton(m_backgroundPanel, id, images, true, pos, size, wxBORDER_NONE | wxCLIP_CHILDREN,
+                                wxDefaultValidator, name);
+  m_buttons.push_back(button);
+  return button;
+}
+
+MyTransparentStaticText* CalibrationWizardFrame::AddText(const wxString& label, const wxPoint& pos) {
+  const voltrane::Rgb w = voltrane::ColourWhite;
+  return new MyTransparentStaticText(m_picturePanel, wxID_ANY, label, wxColour(w.r, w.g, w.b), pos, wxDefaultSize,
+                                     0, "staticText");
+}
+
+void CalibrationWizardFrame::SendStep(wxEventType type, const wxString& step, int number) {
+  wxCommandEvent event(type, GetId());
+  event.SetString(step);
+  event.SetInt(number);
+  event.SetEventObject(this);
+  event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+  GetEventHandler()->ProcessEvent(event);
+}
+
+void CalibrationWizardFrame::Open() {
+  CentreOnParent(wxBOTH);
+  if (wxWindow* holder = Holder()) holder->Disable();
+  Show();
+  Raise();
+}
+
+void CalibrationWizardFrame::Dismiss() {
+  if (wxWindow* holder = Holder()) holder->Enable();
+  Hide();
+}
+
+void CalibrationWizardFrame::ShowPicture(const wxBitmap* picture) {
+  m_picturePanel->SetImage(picture);
+}
