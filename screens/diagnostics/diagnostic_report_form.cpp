@@ -110,7 +110,7 @@ DiagnosticReportForm::DiagnosticReportForm(ImagePanel* page, ScreenContext& cont
     event.Skip();
   });
 
-  m_saveDialog = std::make_unique<wxFileDialog>(&context.ScreenWindow(), wxGetTranslation("Select file"), wxString(),
+  m_saveDialog = new wxFileDialog(&context.ScreenWindow(), wxGetTranslation("Select file"), wxString(),
                                                 "report.txt", wxGetTranslation("Txt files (*.txt)|*.txt"),
                                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
                                                 "wxFileDialog");
@@ -120,7 +120,9 @@ DiagnosticReportForm::DiagnosticReportForm(ImagePanel* page, ScreenContext& cont
   page->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); }, ids.save);
 }
 
-DiagnosticReportForm::~DiagnosticReportForm() = default;
+DiagnosticReportForm::~DiagnosticReportForm() {
+  if (m_saveDialog) m_saveDialog->Destroy();
+}
 
 int DiagnosticReportForm::Answer(int question) const {
   if (question < 0 || question > 2) return ReportAnswerNone;
@@ -148,7 +150,7 @@ ReportRequest DiagnosticReportForm::Request(bool send) const {
   if (request.m_country.empty()) request.m_country = "Other";
   request.m_note = Utf8(m_concern->GetValue());
   for (int q = 0; q < 3; ++q) request.m_answers[static_cast<std::size_t>(q)] = Answer(q);
-  if (!send) {
+  if (!send && m_saveDialog) {
     wxFileName path(m_saveDialog->GetPath());
     // GTK's save dialog adds no extension of its own.
     if (path.IsOk() && !path.GetFullName().empty() && !path.HasExt()) path.SetExt("txt");
@@ -178,5 +180,5 @@ void DiagnosticReportForm::OnSend() {
 }
 
 void DiagnosticReportForm::OnSave() {
-  if (m_runSaveDialog(*m_saveDialog) == wxID_OK) m_context.Raise(EVT_MS_REPORT_SAVE);
+  if (m_saveDialog && m_runSaveDialog(*m_saveDialog) == wxID_OK) m_context.Raise(EVT_MS_REPORT_SAVE);
 }

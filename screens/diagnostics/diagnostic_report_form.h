@@ -5,8 +5,7 @@
 // after the save dialog). The frame reads the request through Request().
 //
 // Interface thread only. The controls belong to the page panel; the
-// pictures and the save dialog to this object, which lives as long as the
-// page.
+// pictures to this object, which lives as long as the page.
 #pragma once
 
 #include <array>
@@ -14,7 +13,9 @@
 #include <memory>
 #include <string>
 
+#include <wx/filedlg.h>
 #include <wx/string.h>
+#include <wx/weakref.h>
 
 #include "worker/report_request.h"
 
@@ -23,7 +24,6 @@ class ImagePanel;
 class ImageSet;
 class ScreenContext;
 class ToggleBtmpButton;
-class wxFileDialog;
 class wxFont;
 class wxRichTextCtrl;
 
@@ -59,7 +59,9 @@ class DiagnosticReportForm {
   std::unique_ptr<ImageSet> m_imgUp, m_imgDown, m_imgSend, m_imgSave, m_imgCheckbox;
   std::array<ToggleBtmpButton*, 6> m_checkboxes{};  // YES, NO of question 1, then 2, 3
   wxRichTextCtrl* m_concern = nullptr;
-  std::unique_ptr<wxFileDialog> m_saveDialog;
+  // Owned by the window tree (a child of the main screen); destroyed with
+  // the form when the tree has not done so first.
+  wxWeakRef<wxFileDialog> m_saveDialog;
   CountryName m_countryName;
   SaveDialogRunner m_runSaveDialog;
 };

@@ -75,7 +75,9 @@ std::vector<std::string> ReadShortTexts(const LanguageResources& resources, cons
 
 DtcPage::DtcPage(wxWindow* pageHost, ScreenContext& context) : m_context(context) { Build(pageHost); }
 
-DtcPage::~DtcPage() = default;
+DtcPage::~DtcPage() {
+  if (m_panelRef) m_panelRef->Destroy();
+}
 
 void DtcPage::Build(wxWindow* pageHost) {
   const LanguageResources& resources = m_context.Resources();
@@ -98,6 +100,7 @@ void DtcPage::Build(wxWindow* pageHost) {
   m_page->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClear(); }, DtcIds().clear);
 
   m_form = std::make_unique<DiagnosticReportForm>(m_page, m_context, m_fontTexts);
+  m_panelRef = m_page;
   m_page->Hide();
 }
 

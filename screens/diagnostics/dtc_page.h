@@ -14,6 +14,8 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 #include <wx/font.h>
 
 #include "screens/diagnostics/dtc_codes.h"
@@ -30,6 +32,8 @@ class wxRichTextCtrl;
 class DtcPage : public ScreenPage {
  public:
   DtcPage(wxWindow* pageHost, ScreenContext& context);
+  // Destroys the page panel, when it still exists: its controls borrow
+  // this object's pictures.
   ~DtcPage() override;
 
   wxWindow* Panel() override;
@@ -78,6 +82,7 @@ class DtcPage : public ScreenPage {
   void OnClear();
 
   ScreenContext& m_context;
+  wxWeakRef<wxWindow> m_panelRef;
   wxFont m_fontBoxes, m_fontTexts;
   wxBitmap m_bmpPage, m_bmpFrameNormal, m_bmpFrameSelected;
   ImagePanel* m_page = nullptr;

@@ -105,7 +105,9 @@ StatisticsPage::StatisticsPage(wxWindow* pageHost, ScreenContext& context) : m_c
   Build(pageHost);
 }
 
-StatisticsPage::~StatisticsPage() = default;
+StatisticsPage::~StatisticsPage() {
+  if (m_panelRef) m_panelRef->Destroy();
+}
 
 void StatisticsPage::Build(wxWindow* pageHost) {
   const Ids& ids = StatisticsIds();
@@ -166,6 +168,7 @@ void StatisticsPage::Build(wxWindow* pageHost) {
   }
   m_page->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetCounter(); }, ids.resets[5]);
   m_page->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetAll(); }, ids.resets[6]);
+  m_panelRef = m_page;
   m_page->Hide();
 }
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 #include "screens/diagnostics/statistics_view_rules.h"
 #include "screens/main/screen_page.h"
@@ -31,6 +33,8 @@ class wxCommandEvent;
 class StatisticsPage : public ScreenPage {
  public:
   StatisticsPage(wxWindow* pageHost, ScreenContext& context);
+  // Destroys the page panel, when it still exists: its controls borrow
+  // this object's pictures.
   ~StatisticsPage() override;
 
   wxWindow* Panel() override;
@@ -60,6 +64,7 @@ class StatisticsPage : public ScreenPage {
   void OnResetAll();
 
   ScreenContext& m_context;
+  wxWeakRef<wxWindow> m_panelRef;
   wxBitmap m_bmpOn, m_bmpOff, m_bmpFrameOff, m_bmpFrameOn;
   std::vector<std::unique_ptr<ImageSet>> m_imageSets;
   ImagePanel* m_page = nullptr;

@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -243,7 +244,7 @@ wxPoint LampCentre(int code) {
 
 TEST_F(DtcPageTest, StartsWithUvp1AndTheV2Layout) {
   EXPECT_EQ(m_page->CodeText(), "UVP1");
-  EXPECT_EQ(m_page->ShortText().ToStdString(wxConvUTF8), ShippedLine("DTC_V2_EXP_ALL.txt", 0));
+  EXPECT_EQ(m_page->ShortText().ToStdString(wxConvUTF8), DtcShortTextLine(ShippedLine("DTC_V2_EXP_ALL.txt", 0)));
   EXPECT_EQ(m_page->ReasonText().ToStdString(wxConvUTF8), ShippedText("DTC_V2_UVP1_REASON.txt"));
   EXPECT_EQ(m_page->RemedyText().ToStdString(wxConvUTF8), ShippedText("DTC_V2_UVP1_TODO.txt"));
   for (int code = 0; code < kDtcCodeCount; ++code) {
@@ -269,7 +270,7 @@ TEST_F(DtcPageTest, RecordsLightLampsAndSwapTheLastTrio) {
   ClickAt(LampCentre(kDtcE16 + 1).x, LampCentre(kDtcE16 + 1).y);  // E17
   EXPECT_EQ(m_page->SelectedCode(), kDtcE16 + 1);
   EXPECT_EQ(m_page->CodeText(), "E17");
-  EXPECT_EQ(m_page->ShortText().ToStdString(wxConvUTF8), ShippedLine("DTC_V3_EXP_ALL.txt", 22));
+  EXPECT_EQ(m_page->ShortText().ToStdString(wxConvUTF8), DtcShortTextLine(ShippedLine("DTC_V3_EXP_ALL.txt", 22)));
   EXPECT_EQ(m_page->ReasonText().ToStdString(wxConvUTF8), ShippedText("DTC_V3_E17_REASON.txt"));
 
   ClickAt(LampCentre(2).x, LampCentre(2).y);  // OCP1 in the V3 texts
@@ -368,6 +369,15 @@ TEST_F(DtcPageTest, SaveRaisesOnlyAfterTheDialogConfirms) {
   const ReportRequest request = m_page->ReportForm(false);
   EXPECT_FALSE(request.m_send);
   EXPECT_EQ(request.m_savePath, g_home + "/my report.txt");
+}
+
+TEST_F(DtcPageTest, ThePageTakesItsWindowsAlongWhenItGoesFirst) {
+  wxWeakRef<wxWindow> panel = m_page->Panel();
+  wxWeakRef<wxFileDialog> dialog = m_page->Form().SaveDialog();
+  m_page.reset();
+  Settle();
+  EXPECT_FALSE(panel);
+  EXPECT_FALSE(dialog);
 }
 
 // A language folder of its own: a short explanation list and a code without
