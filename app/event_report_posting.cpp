@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/notification_event.h"
 #include "core/config_store.h"
 #include "screens/diagnostics/report_form_rules.h"
 
@@ -16,6 +17,15 @@ std::string Value(const ConfigStore& config, int index) {
 }  // namespace
 
 EventReportPosting::EventReportPosting(ConfigStore& config, Post post) : m_config(config), m_post(std::move(post)) {}
+
+std::shared_ptr<EventReportPosting> EventReportPosting::Attach(NotificationDispatcher& dispatcher, ConfigStore& config,
+                                                               Post post) {
+  auto posting = std::make_shared<EventReportPosting>(config, std::move(post));
+  dispatcher.SetHandler(NotificationType::EVT_WK_EVENT_REPORT, [posting](const Notification& notification) {
+    if (const auto* data = notification.As<EventReportEventData>()) posting->OnEventReport(*data);
+  });
+  return posting;
+}
 
 ReportRequest EventReportPosting::Request(const EventReportEventData& data) const {
   ReportRequest request;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "worker/notification.h"
@@ -18,12 +19,19 @@
 namespace voltrane {
 class ConfigStore;
 }
+class NotificationDispatcher;
 
 class EventReportPosting {
  public:
   using Post = std::function<void(voltrane::WorkerMessage)>;
 
   EventReportPosting(voltrane::ConfigStore& config, Post post);
+
+  // Makes a posting that handles EVT_WK_EVENT_REPORT of `dispatcher`, which
+  // keeps it; returned for the first run's PostEventReport. `config` must
+  // outlive the dispatcher.
+  static std::shared_ptr<EventReportPosting> Attach(NotificationDispatcher& dispatcher,
+                                                    voltrane::ConfigStore& config, Post post);
 
   // Posts the event report of `kind` ("FirstRun", ...).
   void PostEventReport(const std::string& kind);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/event_report_posting.h"
+#include "app/notification_event.h"
 #include "core/config_store.h"
 
 using namespace voltrane;
@@ -68,6 +69,22 @@ TEST_F(EventReportPostingTest, KindsOfTheNotificationAndOfTheFirstRun) {
   m_posting.PostEventReport(EventKindFirstRun);
   EXPECT_EQ(Posted(m_posted.size() - 1).m_eventKind, "FirstRun");
   EXPECT_EQ(Posted(m_posted.size() - 1).m_email, "jan@example.test");
+}
+
+TEST_F(EventReportPostingTest, AttachedPostingHandlesTheWorkersNotification) {
+  NotificationDispatcher dispatcher;
+  wxEvtHandler frame;
+  dispatcher.Attach(frame);
+  std::vector<WorkerMessage> posted;
+  const auto posting =
+      EventReportPosting::Attach(dispatcher, m_config, [&](WorkerMessage m) { posted.push_back(std::move(m)); });
+  NotificationEvent event(Notification{NotificationType::EVT_WK_EVENT_REPORT,
+                                       EventReportEventData{EventKindUserReport, "mailed", {0, 0, 1}}});
+  frame.ProcessEvent(event);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].DataAs<ReportRequest>()->m_note, "mailed");
+  posting->PostEventReport(EventKindFirstRun);
+  EXPECT_EQ(posted.size(), 2u);
 }
 
 }  // namespace
