@@ -45,3 +45,5 @@ endfunction()
 
 voltrane_wx_target(wx::base base)
 voltrane_wx_target(wx::gui "core,base")
+# Rich-text boxes (the trouble-code page's explanations and the report form).
+voltrane_wx_target(wx::richtext "richtext,html,xml,core,base")

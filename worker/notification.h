@@ -160,8 +160,13 @@ struct DeviceInfoEventData {
 };
 
 // Type 27: an event report request for the interface thread to post back.
+// For "UserReport" the record also carries the note and the answers of the
+// report that was mailed, so that the event report describes that report
+// and not what the form holds by the time the notification is handled.
 struct EventReportEventData {
   std::string eventKind;
+  std::string note;                                  // "UserReport" only, as mailed
+  std::array<std::int32_t, 3> answers{-1, -1, -1};  // "UserReport" only: 1 YES, 0 NO, -1 none
 };
 
 // Type 29.

@@ -83,7 +83,7 @@ void ReportHandlers::Mail(const ReportRequest& request, const DiagnosticReportTe
   if (result == 0) {
     m_lastMailSent = now;
     m_context.notifier.QueueStatus(kSent);
-    m_context.notifier.QueueEventReport(EventKindUserReport);
+    m_context.notifier.QueueUserReport(request.m_note, request.m_answers);
     return;
   }
   m_context.notifier.QueueStatus(error == MailSendErrorText ? kSendRefused : kSendFailed);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "worker/report_request.h"
+
 namespace voltrane {
 
 void WorkerNotifier::Queue(NotificationType type, NotificationPayload payload) {
@@ -75,7 +77,11 @@ void WorkerNotifier::QueueUpdateList(NotificationType type, std::uint16_t mode, 
 void WorkerNotifier::QueueFirstRun() { Queue(NotificationType::EVT_WK_FIRST_RUN, std::monostate{}); }
 
 void WorkerNotifier::QueueEventReport(const std::string& eventKind) {
-  Queue(NotificationType::EVT_WK_EVENT_REPORT, EventReportEventData{eventKind});
+  Queue(NotificationType::EVT_WK_EVENT_REPORT, EventReportEventData{eventKind, {}, {-1, -1, -1}});
+}
+
+void WorkerNotifier::QueueUserReport(const std::string& note, const std::array<std::int32_t, 3>& answers) {
+  Queue(NotificationType::EVT_WK_EVENT_REPORT, EventReportEventData{EventKindUserReport, note, answers});
 }
 
 void WorkerNotifier::QueueInstallFilesStatus() {

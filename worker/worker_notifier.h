@@ -4,6 +4,7 @@
 // The snapshot builders copy the unit and adapter models' current values.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ class WorkerNotifier {
   void QueueUpdateList(NotificationType type, std::uint16_t mode, std::vector<UpdateEntry> entries);
   void QueueFirstRun();
   void QueueEventReport(const std::string& eventKind);
+  // The "UserReport" event report of a mailed report, with its note and answers.
+  void QueueUserReport(const std::string& note, const std::array<std::int32_t, 3>& answers);
   void QueueInstallFilesStatus();
   void QueueConfigValue(const std::string& key, const std::string& value);
 

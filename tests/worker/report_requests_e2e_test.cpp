@@ -92,6 +92,15 @@ TEST_F(ReportMailE2eTest, ReportIsMailedToSupportWithACopyAndFollowedByTheUserRe
   testing::ConnectV3AdvancedBetaUnit(m_worker.device);
   EXPECT_EQ(SendOnce(), kSent);
   EXPECT_EQ(m_worker.EventReports(), (Texts{"UserReport"}));
+  // The event report describes the report that went out, whatever the form
+  // holds by the time the interface handles the notification.
+  const ReportRequest mailed = SendRequest();
+  for (const Notification& n : m_worker.sink.Notifications()) {
+    if (const auto* d = n.As<EventReportEventData>()) {
+      EXPECT_EQ(d->note, mailed.m_note);
+      EXPECT_EQ(d->answers, mailed.m_answers);
+    }
+  }
 
   const auto mails = m_server.Mails();
   ASSERT_EQ(mails.size(), 1u);
