@@ -8,6 +8,7 @@
 #include <wx/scrolwin.h>
 
 #include "app/notification_event.h"
+#include "app/event_report_posting.h"
 #include "app/first_run.h"
 #include "app/installer_actions.h"
 #include "app/notification_handlers.h"
@@ -148,6 +149,8 @@ void MyMainAppFrame::ConnectNotifications() {
                                        [this](const Notification& n) { OnDeviceInfo(n); });
   m_notificationDispatcher->SetHandler(NotificationType::EVT_WK_FIRST_RUN,
                                        [this](const Notification& n) { OnFirstRun(n); });
+  EventReportPosting::Attach(*m_notificationDispatcher, *m_configStore,
+                             [this](WorkerMessage message) { PostRequest(std::move(message)); });
   NotificationHandlers::Attach(*m_notificationDispatcher, *m_languageResources, m_mainScreen->Targets(),
                                [this](WorkerMessage message) { PostRequest(std::move(message)); });
   // What the pages apply themselves goes to the main screen, which routes

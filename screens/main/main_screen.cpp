@@ -19,9 +19,16 @@
 #include "core/language_resources.h"
 #include "screens/main/device_state_view.h"
 #include "screens/main/main_screen_events.h"
-#include "screens/main/picture_page.h"
 #include "screens/main/screen_page.h"
+#include "screens/diagnostics/dtc_page.h"
+#include "screens/diagnostics/statistics_page.h"
+#include "screens/sensors/sensors_page.h"
+#include "windows/calibration/dialog_selector_warning.h"
+#include "windows/calibration/selector_calibration_frame.h"
+#include "windows/calibration/trigger_calibration_frame.h"
+#include "screens/settings/settings_page.h"
 #include "screens/status/status_page.h"
+#include "windows/options/countries.h"
 #include "windows/options/about_frame.h"
 #include "windows/options/account_frame.h"
 #include "windows/options/dialog_license.h"
@@ -204,6 +211,9 @@ void MainScreen::CreateSecondaryWindows() {
   m_updateFrame = new UpdateFrame(this, wxWindow::NewControlId(), m_languageResources, m_configStore, wxPoint(0, 0),
                                   wxSize(1000, 558), m_style);
   m_updateFrame->SetIcons(icons);
+  m_sensorsPage->TriggerWizard()->SetIcons(icons);
+  m_sensorsPage->SelectorWizard()->SetIcons(icons);
+  m_sensorsPage->SelectorWarning()->SetIcons(icons);
   RegisterTarget(UiTarget::UpdateFramePicture, m_updateFrame->PicturePanel());
 }
 
@@ -234,12 +244,33 @@ void MainScreen::BindHandlers() {
 
 void MainScreen::BuildPages() {
   auto status = std::make_unique<StatusPage>(m_pageHost, *this);
+  auto settings = std::make_unique<SettingsPage>(m_pageHost, *this);
+  auto sensors = std::make_unique<SensorsPage>(m_pageHost, *this);
+  auto statistics = std::make_unique<StatisticsPage>(m_pageHost, *this);
+  auto dtc = std::make_unique<DtcPage>(m_pageHost, *this);
   m_statusPage = status.get();
+  m_settingsPage = settings.get();
+  m_sensorsPage = sensors.get();
+  m_statisticsPage = statistics.get();
+  m_dtcPage = dtc.get();
   m_pages[kStatus] = std::move(status);
-  m_pages[kSettings] = std::make_unique<PicturePage>(m_pageHost, *this, "p_settings/bg.png");
-  m_pages[kSensors] = std::make_unique<PicturePage>(m_pageHost, *this, "p_sensors/bg.png");
-  m_pages[kStatistics] = std::make_unique<PicturePage>(m_pageHost, *this, "p_statistics/bg.png");
-  m_pages[kDtc] = std::make_unique<PicturePage>(m_pageHost, *this, "p_dtc/bg.png");
+  m_pages[kSettings] = std::move(settings);
+  m_pages[kSensors] = std::move(sensors);
+  m_pages[kStatistics] = std::move(statistics);
+  m_pages[kDtc] = std::move(dtc);
+
+  // The settings rules read the sensors page's settings and sub-page.
+  m_settingsPage->SetSensorsLink(
+      [this](int index) {
+        const auto value = m_sensorsPage->SettingValue(index);
+        return value ? *value : -1;
+      },
+      [this] {
+        if (m_sensorsPage->TabV3()->GetState() == 0) return SensorsSubPage::V3;
+        if (m_sensorsPage->TabV2()->GetState() == 0) return SensorsSubPage::V2;
+        return SensorsSubPage::None;
+      });
+  m_dtcPage->SetCountryName([](int index) { return std::string(CountryNameOfStored(std::to_string(index))); });
 }
 
 wxWindow* MainScreen::PageWindow(Page page) const { return m_pages[page] ? m_pages[page]->Panel() : nullptr; }
@@ -249,6 +280,8 @@ void MainScreen::OnTab(Page clicked) {
     for (int page = 0; page < kPageCount; ++page) m_tabs[page]->SetState(page == clicked ? 0 : 1);
     ShowPage(clicked);
   }
+  // Every tab but the statistics tab removes a statistic's highlight.
+  if (clicked != kStatistics) m_statisticsPage->HighlightStatistic(0);
   for (int page = 0; page < kPageCount; ++page) {
     if (m_pages[page]) m_pages[page]->OnTabClicked(page == clicked);
   }
@@ -432,19 +465,12 @@ void MainScreen::ApplyDeviceState(std::string device, std::string deviceType, st
   }
 }
 
-int MainScreen::GetReportAnswer(int question) const {
-  (void)question;
-  return -1;
-}
+int MainScreen::GetReportAnswer(int question) const { return m_dtcPage->ReportAnswer(question); }
 
 wxString MainScreen::DeviceFirmwarePath() const { return m_statusPage->DeviceFirmwarePath(); }
 wxString MainScreen::AdapterFirmwarePath() const { return m_statusPage->AdapterFirmwarePath(); }
 UpdateEntry MainScreen::DeviceUpdateEntry() const { return m_statusPage->DeviceUpdateEntry(); }
 UpdateEntry MainScreen::AdapterUpdateEntry() const { return m_statusPage->AdapterUpdateEntry(); }
 UpdateEntry MainScreen::VltUpdateEntry() const { return m_statusPage->VltUpdateEntry(); }
-int MainScreen::GetSelectedCounter() const { return -1; }
-ReportRequest MainScreen::ReportForm(bool send) const {
-  ReportRequest request;
-  request.m_send = send;
-  return request;
-}
+int MainScreen::GetSelectedCounter() const { return m_statisticsPage->SelectedCounter(); }
+ReportRequest MainScreen::ReportForm(bool send) const { return m_dtcPage->ReportForm(send); }

@@ -35,6 +35,10 @@ class ImageSet;
 class MyTransparentStaticText;
 class ScreenPage;
 class StatusPage;
+class SettingsPage;
+class SensorsPage;
+class StatisticsPage;
+class DtcPage;
 class UpdateFrame;
 class OptionsFrame;
 class AboutFrame;
@@ -76,6 +80,10 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
   void Deliver(const voltrane::Notification& notification);
 
   StatusPage* Status() const { return m_statusPage; }
+  SettingsPage* Settings() const { return m_settingsPage; }
+  SensorsPage* Sensors() const { return m_sensorsPage; }
+  StatisticsPage* Statistics() const { return m_statisticsPage; }
+  DtcPage* Dtc() const { return m_dtcPage; }
   UpdateFrame* UpdateOffer() const { return m_updateFrame; }
   OptionsFrame* Options() const { return m_optionsFrame; }
   AboutFrame* About() const { return m_aboutFrame; }
@@ -165,6 +173,10 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
   wxPanel* m_pageHost = nullptr;
   std::array<std::unique_ptr<ScreenPage>, kPageCount> m_pages;
   StatusPage* m_statusPage = nullptr;
+  SettingsPage* m_settingsPage = nullptr;
+  SensorsPage* m_sensorsPage = nullptr;
+  StatisticsPage* m_statisticsPage = nullptr;
+  DtcPage* m_dtcPage = nullptr;
 
   DialogError* m_dialogError = nullptr;
   DialogYesNo* m_dialogYesNo = nullptr;
