@@ -196,6 +196,10 @@ TEST(ProgramStatus, CheckedListsFillThePickersAndAnArrowChoosesWhatIsDownloaded)
   ASSERT_TRUE(ClickAt(p, kAdapter.check));
   EXPECT_TRUE(ShowsRegion(p, kAdapter.download, 10000)) << p.Trace();
   EXPECT_TRUE(ShowsNoArrows(p, kAdapter));
+  // With the unit on it the adapter is not updated.
+  ASSERT_TRUE(ClickAt(p, kAdapter.download));
+  EXPECT_TRUE(p.WaitForTrace("status line: Disconnect ZIREL before upgrading Padrix.")) << p.Trace();
+  EXPECT_FALSE(Requested(server, "GET /VLT2/bin_PADRIX/PADRIX_0.5_VLT.bin"));
 
   // The unit's: the two V3 Advanced entries, the newest offered.
   ASSERT_TRUE(ClickAt(p, kDevice.check));
@@ -230,6 +234,45 @@ TEST(ProgramStatus, CheckedListsFillThePickersAndAnArrowChoosesWhatIsDownloaded)
   EXPECT_TRUE(WaitUntil([&] { return Requested(server, "GET /VLT2/bin_ZIREL/ZIREL_V3_A_0.5_VLT.bin"); }, 15000))
       << p.Trace();
   EXPECT_FALSE(Requested(server, "GET /VLT2/bin_ZIREL/ZIREL_V3_A_0.6_VLT.bin"));
+  EXPECT_TRUE(p.Stop());
+}
+
+TEST(ProgramStatus, ASwappedUnitGetsItsOwnOfferFromTheCheckedList) {
+  voltrane::testing::HttpsTestServer server;
+  ASSERT_TRUE(server.Started()) << server.StartError();
+  ASSERT_TRUE(server.Serve("VLT2/src_240.txt",
+                           "PADRIX:IGNORE:0.5:STABLE:PADRIX_0.5:x\n"
+                           "ZIREL_V3_ADVANCED:IGNORE:0.5:STABLE:ZIREL_V3_A_0.5:x\n"
+                           "ZIREL_V3_ADVANCED:IGNORE:0.6:STABLE:ZIREL_V3_A_0.6:x\n"
+                           "ZIREL_V2_NORMAL:IGNORE:2.3:STABLE:ZIREL_V2_N_2.3:x\n"));
+
+  ProgramUnderTest p;
+  ProgramUnderTest::Options options;
+  options.installationIni = InstallationFor(server);
+  ASSERT_TRUE(p.Start(options)) << p.Error();
+  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
+  ASSERT_TRUE(ClickAt(p, kAdapter.check));
+  ASSERT_TRUE(ShowsRegion(p, kAdapter.download, 10000)) << p.Trace();
+  ASSERT_TRUE(ClickAt(p, kDevice.check));
+  ASSERT_TRUE(ShowsArrows(p, kDevice, "n", "off")) << p.Trace();
+
+  // The unit gone: its picker is emptied, the adapter's keeps its offer.
+  ASSERT_TRUE(p.EmulatorCommand("unit none"));
+  EXPECT_TRUE(ShowsAll(p, kDeviceDark, 15000)) << p.Trace();
+  EXPECT_TRUE(ShowsNoArrows(p, kDevice));
+  EXPECT_TRUE(ShowsRegion(p, kAdapter.download));
+
+  // A V2 plugged in: the one V2 Normal entry of the same list, no new check.
+  const std::size_t fetches = server.Requests().size();
+  ASSERT_TRUE(p.EmulatorCommand("unit v2,normal,2.2"));
+  ASSERT_TRUE(ShowsRegion(p, kDeviceSchemeV2, 20000)) << p.Trace();
+  EXPECT_TRUE(ShowsRegion(p, kDevice.download));
+  EXPECT_TRUE(ShowsNoArrows(p, kDevice));
+  EXPECT_EQ(server.Requests().size(), fetches);
+  ASSERT_TRUE(ClickAt(p, kDevice.download));
+  AnswerYesIfAsked(p);
+  EXPECT_TRUE(WaitUntil([&] { return Requested(server, "GET /VLT2/bin_ZIREL/ZIREL_V2_N_2.3_VLT.bin"); }, 15000))
+      << p.Trace();
   EXPECT_TRUE(p.Stop());
 }
 
@@ -284,7 +327,13 @@ TEST(ProgramStatus, AKorvalineLocksTheOtherTabsUntilItIsTakenAway) {
   EXPECT_TRUE(ShowsAll(p, kDeviceDark, 15000)) << p.Trace();
   for (const Region& tab : kOtherTabs) EXPECT_TRUE(p.Shows(tab.x, tab.y, std::string(tab.picture) + "_n.png"));
   ASSERT_TRUE(p.Click(229, 129));
-  EXPECT_TRUE(p.Shows(155, 114, "main/MENU_SETTINGS_a.png"));
+  ASSERT_TRUE(p.Shows(155, 114, "main/MENU_SETTINGS_a.png"));
+
+  // Plugged in again while another page shows: the status page comes back.
+  ASSERT_TRUE(p.EmulatorCommand("unit korvaline"));
+  EXPECT_TRUE(p.Shows(855, kPage + 44, "p_status/sch_krv_n.png", 20000)) << p.Trace();
+  EXPECT_TRUE(p.Shows(20, 114, "main/MENU_STATUS_a.png"));
+  for (const Region& tab : kOtherTabs) EXPECT_TRUE(p.Shows(tab.x, tab.y, std::string(tab.picture) + "_off.png"));
   EXPECT_TRUE(p.Stop());
 }
 
