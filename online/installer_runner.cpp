@@ -1,10 +1,5 @@
 #include "online/installer_runner.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "online/download_name.h"
 #include "online/file_digest.h"
 #include "online/update_locations.h"
@@ -31,10 +26,8 @@ bool RunInstaller(const std::string& fileName, const std::string& expectedMd5, s
   if (digest != expectedMd5) {
     return Fail(error, "the installer " + path + " does not have the listed digest");
   }
-  if (::chmod(path.c_str(), S_IRWXU) != 0) {
-    return Fail(error, "cannot make " + path + " executable: " + std::strerror(errno));
-  }
   std::string why;
+  if (!MakeExecutableByOwner(path, &why)) return Fail(error, "cannot make " + path + " executable: " + why);
   if (!StartProgram({path}, &why)) return Fail(error, "cannot start " + path + ": " + why);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +97,12 @@ bool StartProgram(const std::vector<std::string>& argv, std::string* error) {
   }
   if (error) error->clear();
   return true;
+}
+
+bool MakeExecutableByOwner(const std::string& path, std::string* error) {
+  if (::chmod(path.c_str(), S_IRWXU) == 0) return true;
+  SetError(error, std::strerror(errno));
+  return false;
 }
 
 }  // namespace voltrane

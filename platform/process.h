@@ -1,4 +1,5 @@
-// Starting another program without waiting for it. Thread-safe.
+// Starting another program without waiting for it, and making a fetched
+// program runnable. Thread-safe.
 #pragma once
 
 #include <string>
@@ -14,5 +15,11 @@ namespace voltrane {
 // False, with a reason in *error when given, when it could not be started
 // (empty argv, not found, not executable, ...).
 bool StartProgram(const std::vector<std::string>& argv, std::string* error = nullptr);
+
+// Gives the file at `path` read, write and run rights for its owner and
+// none for anyone else (0700), so that a program the user fetched can be
+// started and nobody else can change it first. False, with the system's
+// reason in *error when given, when the mode could not be set.
+bool MakeExecutableByOwner(const std::string& path, std::string* error = nullptr);
 
 }  // namespace voltrane

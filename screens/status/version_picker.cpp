@@ -155,6 +155,8 @@ void VersionPicker::Remember(const PickerView& view) {
 }
 
 void VersionPicker::Replace(const std::vector<UpdateEntry>& entries, PickerView& view) {
+  std::optional<UpdateEntry> offered;
+  if (m_selected < m_entries.size()) offered = m_entries[m_selected];
   m_entries = entries;
   std::stable_sort(m_entries.begin(), m_entries.end(), [](const UpdateEntry& a, const UpdateEntry& b) {
     return VersionTenths(a.m_version) < VersionTenths(b.m_version);
@@ -180,7 +182,7 @@ void VersionPicker::Replace(const std::vector<UpdateEntry>& entries, PickerView&
     switch (m_kind) {
       case PickerKind::Program:
         m_recommended = NewestStable();
-        m_selected = m_recommended.value_or(last);
+        m_selected = DownloadedOffer(offered).value_or(m_recommended.value_or(last));
         break;
       case PickerKind::Adapter: m_selected = NewestStable().value_or(last); break;
       case PickerKind::Device:
@@ -284,6 +286,18 @@ bool VersionPicker::Orange(std::size_t index, bool stepped) const {
     case PickerKind::Device: break;
   }
   return (recommended || !stepped) && DiffersFromReference(entry);
+}
+
+std::optional<std::size_t> VersionPicker::DownloadedOffer(const std::optional<UpdateEntry>& offered) const {
+  if (!offered) return std::nullopt;
+  for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    const UpdateEntry& e = m_entries[i];
+    if (e.m_matches && e.m_fileName == offered->m_fileName && e.m_channel == offered->m_channel &&
+        VersionTenths(e.m_version) == VersionTenths(offered->m_version)) {
+      return i;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::size_t> VersionPicker::NewestStable() const {

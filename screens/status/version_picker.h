@@ -96,6 +96,11 @@ class VersionPicker {
   void DownloadRule(PickerView& view) const;
   bool Orange(std::size_t index, bool stepped) const;
   bool DiffersFromReference(const UpdateEntry& entry) const;
+  // Program: the index of the entry `offered` before a replace, when the
+  // new list holds it with its installer downloaded. The list the worker
+  // sends after a download then keeps offering that installer to install,
+  // also when the user had stepped away from the recommended entry.
+  std::optional<std::size_t> DownloadedOffer(const std::optional<UpdateEntry>& offered) const;
   // The newest "STABLE" entry, searched from the last one down.
   std::optional<std::size_t> NewestStable() const;
   void ShowSelected(PickerView& view, bool stepped) const;

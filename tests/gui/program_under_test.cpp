@@ -69,10 +69,15 @@ bool ProgramUnderTest::Click(int x, int y) {
 }
 
 ::testing::AssertionResult ProgramUnderTest::Shows(int x, int y, const std::string& picture, int timeoutMs) {
+  return ShowsPart(x, y, picture, PicturePart{}, timeoutMs);
+}
+
+::testing::AssertionResult ProgramUnderTest::ShowsPart(int x, int y, const std::string& picture,
+                                                       const PicturePart& part, int timeoutMs) {
   PictureMatch last;
   const bool ok = WaitUntil(
       [&] {
-        last = CompareWithPicture(m_x11, m_window.x + x, m_window.y + y, GeneratedPicture(picture));
+        last = CompareWithPicture(m_x11, m_window.x + x, m_window.y + y, GeneratedPicture(picture), 8, part);
         return Matches(last);
       },
       timeoutMs);

@@ -54,6 +54,10 @@ class ProgramUnderTest {
   // Waits until the window region at (x, y) shows the generated picture
   // (path below the images' language folder, e.g. "main/usb_on.png").
   ::testing::AssertionResult Shows(int x, int y, const std::string& picture, int timeoutMs = 5000);
+  // As Shows, for `part` of the picture (e.g. the page background where a
+  // hidden control would lie).
+  ::testing::AssertionResult ShowsPart(int x, int y, const std::string& picture, const PicturePart& part,
+                                       int timeoutMs = 5000);
 
   // A viewable window of the program of that size (a dialog, a secondary
   // window), waited for.

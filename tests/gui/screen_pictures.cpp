@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -32,13 +33,19 @@ std::string GeneratedPicture(const std::string& relative) {
   return std::string(VOLTRANE_BINARY_DIR) + "/resources/images/en/" + relative;
 }
 
-PictureMatch CompareWithPicture(X11Probe& x11, int x, int y, const std::string& file, int tolerance) {
+PictureMatch CompareWithPicture(X11Probe& x11, int x, int y, const std::string& file, int tolerance,
+                                const PicturePart& part) {
   EnsureDecoder();
   PictureMatch match;
   wxImage picture;
   {
     wxLogNull quiet;
     if (!picture.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) return match;
+  }
+  if (part.width > 0) {
+    const wxRect rect(part.x, part.y, part.width, part.height);
+    if (!wxRect(picture.GetSize()).Contains(rect)) return match;
+    picture = picture.GetSubImage(rect);
   }
   const int w = picture.GetWidth();
   const int h = picture.GetHeight();

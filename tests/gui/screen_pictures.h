@@ -15,8 +15,18 @@ struct PictureMatch {
   std::string Describe() const;
 };
 
-// The PNG `file` placed with its top-left corner at screen point (x, y).
-PictureMatch CompareWithPicture(X11Probe& x11, int x, int y, const std::string& file, int tolerance = 8);
+// A rectangle of a picture, in the picture's pixels; width 0: the whole picture.
+struct PicturePart {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The PNG `file` (or `part` of it) placed with its top-left corner at
+// screen point (x, y).
+PictureMatch CompareWithPicture(X11Probe& x11, int x, int y, const std::string& file, int tolerance = 8,
+                                const PicturePart& part = {});
 
 // True when at most `share` of the compared pixels differ.
 inline bool Matches(const PictureMatch& m, double share = 0.02) {

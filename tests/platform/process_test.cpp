@@ -160,5 +160,25 @@ TEST(StartProgramTest, FailsWithReasonWhenProgramCannotStart) {
   EXPECT_FALSE(StartProgram({dir / "missing"}));  // no error text wanted: fine too
 }
 
+TEST(MakeExecutableByOwnerTest, AFetchedScriptBecomesRunnableForItsOwnerAlone) {
+  TempDir dir;
+  const std::string fifo = MakeFifo(dir, "ran.fifo");
+  const std::string script = dir / "fetched.sh";
+  std::ofstream(script) << "#!/bin/sh\necho ran > \"$1\"\n";
+  ASSERT_EQ(::chmod(script.c_str(), 0666), 0);
+
+  std::string error = "untouched";
+  ASSERT_TRUE(MakeExecutableByOwner(script, &error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::stat(script.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  ASSERT_TRUE(StartProgram({script, fifo}, &error)) << error;
+  EXPECT_EQ(ReadFifo(fifo), "ran\n");
+
+  EXPECT_FALSE(MakeExecutableByOwner(dir / "missing", &error));
+  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+  EXPECT_FALSE(MakeExecutableByOwner(dir / "missing"));
+}
+
 }  // namespace
 }  // namespace voltrane

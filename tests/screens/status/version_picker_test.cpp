@@ -182,6 +182,27 @@ TEST(VersionPicker, ProgramDownloadCycle) {
   EXPECT_EQ(view.leftActive, false);
 }
 
+TEST(VersionPicker, ProgramDownloadedOlderEntryStaysOfferedForInstalling) {
+  // The user steps back from the recommended 2.5.1 to 2.5.0 and downloads
+  // it; the worker then sends the list again with 2.5.0's installer there.
+  VersionPicker picker(PickerKind::Program);
+  picker.Apply(0x020, {});
+  picker.Apply(0x001, {Entry(250), Entry(251)});
+  picker.Apply(0x002, {});
+  picker.Apply(0x040, {});
+  picker.Apply(0x080, {});
+  PickerView view = picker.Apply(0x001, {Entry(250, "STABLE", true), Entry(251)});
+  EXPECT_EQ(view.text, "2.5.0");
+  EXPECT_EQ(view.downloadState, DownloadState::Install);
+  EXPECT_EQ(view.leftActive, false);
+  EXPECT_EQ(view.rightActive, true);
+
+  // A list without that installer downloaded offers the recommended entry.
+  view = picker.Apply(0x001, {Entry(250), Entry(251)});
+  EXPECT_EQ(view.text, "2.5.1");
+  EXPECT_EQ(view.downloadState, DownloadState::Download);
+}
+
 TEST(VersionPicker, ProgramInstallStateForgottenWhenInstallerIsGone) {
   VersionPicker picker = Checked(PickerKind::Program);
   picker.Apply(0x001, {Entry(250, "STABLE", true)});
