@@ -209,165 +209,165 @@ void StatusPage::BuildProgramColumn() {
           {DownloadState::Download, download}, {DownloadState::Abort, abort}, {DownloadState::Install, install}});
 }
 
-void StatusPage::BuildAdapterColumn() {
-  const voltrane::LanguageResources& texts = m_context.Resources();
-  const SwitchedPicture pictures[] = {
-      {"s1_usb_section_n.png", "s1_usb_section_off.png", UiPicture::PadrixSectionOn, UiPicture::PadrixSectionOff,
-       UiTarget::PadrixSectionPicture, {424, 227}, {353, 22}},
-      {"sch_usb_on.png", "sch_usb_off.png", UiPicture::PadrixSchemeOn, UiPicture::PadrixSchemeOff,
-       UiTarget::PadrixSchemePicture, {504, 59}, {192, 130}},
-      {"s1_padrix_on.png", "s1_padrix_off.png", UiPicture::PadrixOn, UiPicture::PadrixOff,
-       UiTarget::PadrixPicture, {387, 368}, {32, 33}},
-      {"sch_lnk1_on.png", "sch_lnk1_off.png", UiPicture::Link1On, UiPicture::Link1Off, UiTarget::Link1Picture,
-       {375, 109}, {56, 29}},
-  };
-  for (const SwitchedPicture& p : pictures) {
-    const wxBitmap* on = Picture(p.onFile);
-    const wxBitmap* off = Picture(p.offFile);
-    m_context.RegisterPicture(p.on, on);
-    m_context.RegisterPicture(p.off, off);
-    m_context.RegisterTarget(p.target, new ImagePanel(m_page, wxID_ANY, off, p.pos, p.size, m_context.ScreenStyle()));
-  }
+// The adapter's and the device's columns: the same controls at their own
+// places, pictures and names.
+struct StatusPage::FirmwareColumn {
+  PickerKind kind;
+  SwitchedPicture pictures[4];
+  int labelX;
+  int valueX;
+  UiTarget rows[4][2];  // label and value of status, version, available version, serial number
+  const char* bar[3];
+  wxPoint barPos;
+  UiTarget barTarget;
+  const char* installSet;
+  const char* abortSet;
+  ButtonRow check;
+  ButtonRow manual;
+  ButtonRow download;
+  ButtonRow left;
+  ButtonRow right;
+  const char* dialogName;
+};
 
-  const wxColour grey = ColourOf(voltrane::ColourGrey);
-  const Row rows[] = {
-      {texts.GetText(0), texts.GetText(2), 277, UiTarget::PadrixStatusLabel, UiTarget::PadrixStatusText},
-      {texts.GetText(3), texts.GetText(4), 307, UiTarget::PadrixVersionLabel, UiTarget::PadrixVersionText},
-      {texts.GetText(5), texts.GetText(17), 337, UiTarget::PadrixUpdateVersionLabel,
-       UiTarget::PadrixUpdateVersionText},
-      {texts.GetText(6), texts.GetText(4), 367, UiTarget::PadrixSerialLabel, UiTarget::PadrixSerialText},
-  };
-  MyTransparentStaticText* updateText = nullptr;
-  for (const Row& row : rows) {
-    m_context.RegisterTarget(row.labelTarget, AddText(row.label, 445, row.y, grey));
-    MyTransparentStaticText* value = AddText(row.value, 614, row.y, grey);
-    m_context.RegisterTarget(row.valueTarget, value);
-    if (row.valueTarget == UiTarget::PadrixUpdateVersionText) updateText = value;
-  }
+namespace {
 
-  const wxString bar[3] = {
-      wxString::FromUTF8(texts.ResourcePath(0, "p_status/s1_usb_progbar_off_v2.png")),
-      wxString::FromUTF8(texts.ResourcePath(0, "p_status/s1_usb_progbar_n.png")),
-      wxString::FromUTF8(texts.ResourcePath(0, "p_status/s1_usb_progbar_full.png")),
-  };
-  m_context.RegisterTarget(UiTarget::PadrixProgressBar,
-                           new ProgressBar(m_page, wxID_ANY, bar, wxPoint(440, 447), wxSize(320, 16),
-                                           m_context.ScreenStyle()));
-
-  const ImageSet* install = Set("s1_usb_btn_inst");
-  const ImageSet* abort = Set("s1_usb_btn_abort");
-  const ButtonRow buttons[] = {
+const StatusPage::FirmwareColumn& AdapterColumn() {
+  static const StatusPage::FirmwareColumn column{
+      PickerKind::Adapter,
+      {{"s1_usb_section_n.png", "s1_usb_section_off.png", UiPicture::PadrixSectionOn, UiPicture::PadrixSectionOff,
+        UiTarget::PadrixSectionPicture, {424, 227}, {353, 22}},
+       {"sch_usb_on.png", "sch_usb_off.png", UiPicture::PadrixSchemeOn, UiPicture::PadrixSchemeOff,
+        UiTarget::PadrixSchemePicture, {504, 59}, {192, 130}},
+       {"s1_padrix_on.png", "s1_padrix_off.png", UiPicture::PadrixOn, UiPicture::PadrixOff, UiTarget::PadrixPicture,
+        {387, 368}, {32, 33}},
+       {"sch_lnk1_on.png", "sch_lnk1_off.png", UiPicture::Link1On, UiPicture::Link1Off, UiTarget::Link1Picture,
+        {375, 109}, {56, 29}}},
+      445,
+      614,
+      {{UiTarget::PadrixStatusLabel, UiTarget::PadrixStatusText},
+       {UiTarget::PadrixVersionLabel, UiTarget::PadrixVersionText},
+       {UiTarget::PadrixUpdateVersionLabel, UiTarget::PadrixUpdateVersionText},
+       {UiTarget::PadrixSerialLabel, UiTarget::PadrixSerialText}},
+      {"p_status/s1_usb_progbar_off_v2.png", "p_status/s1_usb_progbar_n.png", "p_status/s1_usb_progbar_full.png"},
+      {440, 447},
+      UiTarget::PadrixProgressBar,
+      "s1_usb_btn_inst",
+      "s1_usb_btn_abort",
       {Id().padrixCheck, "ID_BTN_PADRIX_CHECK_UPDATES", "s1_usb_btn_upd", {440, 479}, {152, 30}, false, true,
        UiTarget::BtnPadrixCheckUpdates},
       {Id().padrixManual, "ID_BTN_PADRIX_MANUAL_UPDATE", "s1_usb_btn_manupdt", {503, 401}, {194, 30}, false, true,
        UiTarget::BtnPadrixManualUpdate},
-  };
-  for (const ButtonRow& b : buttons) {
-    m_context.RegisterTarget(b.target, new BtmpButton(m_page, b.id, Set(b.pictures), b.active, b.pos, b.size,
-                                                      kButtonStyle, wxDefaultValidator, b.name));
-  }
-  UpdateColumn::Controls controls;
-  controls.valueText = updateText;
-  controls.download = new BtmpButton(m_page, Id().padrixDownload, install, false, wxPoint(608, 479),
-                                     wxSize(152, 30), kButtonStyle, wxDefaultValidator, "ID_BTN_PADRIX_DOWNLOAD");
-  controls.left = new BtmpButton(m_page, Id().padrixLeft, Set("button_left"), false, wxPoint(713, 341),
-                                 wxSize(20, 12), kButtonStyle, wxDefaultValidator,
-                                 "ID_BTN_PADRIX_SELECT_VERSION_LEFT");
-  controls.right = new BtmpButton(m_page, Id().padrixRight, Set("button_right"), false, wxPoint(740, 341),
-                                  wxSize(20, 12), kButtonStyle, wxDefaultValidator,
-                                  "ID_BTN_PADRIX_SELECT_VERSION_RIGHT");
-  controls.left->Hide();
-  controls.right->Hide();
-  m_padrix = std::make_unique<UpdateColumn>(
-      PickerKind::Adapter, controls,
-      std::map<DownloadState, const ImageSet*>{{DownloadState::Download, install}, {DownloadState::Abort, abort}});
+      {Id().padrixDownload, "ID_BTN_PADRIX_DOWNLOAD", nullptr, {608, 479}, {152, 30}, false, true, UiTarget::None},
+      {Id().padrixLeft, "ID_BTN_PADRIX_SELECT_VERSION_LEFT", "button_left", {713, 341}, {20, 12}, false, false,
+       UiTarget::None},
+      {Id().padrixRight, "ID_BTN_PADRIX_SELECT_VERSION_RIGHT", "button_right", {740, 341}, {20, 12}, false, false,
+       UiTarget::None},
+      "FileDialogPadrix"};
+  return column;
+}
 
-  m_fileDialogPadrix = new wxFileDialog(&m_context.ScreenWindow(), _("Select file"), "", "",
-                                        wxGetTranslation(kFirmwareWildcard), wxFD_OPEN, wxDefaultPosition,
-                                        wxDefaultSize, "FileDialogPadrix");
-  // The toolkit's file dialog does not take the name from its constructor.
-  m_fileDialogPadrix->SetName("FileDialogPadrix");
+const StatusPage::FirmwareColumn& DeviceColumn() {
+  static const StatusPage::FirmwareColumn column{
+      PickerKind::Device,
+      {{"s1_dev_section_n.png", "s1_dev_section_off.png", UiPicture::DeviceSectionOn, UiPicture::DeviceSectionOff,
+        UiTarget::DeviceSectionPicture, {819, 227}, {353, 22}},
+       {"sch_vant2_on.png", "sch_vant2_off.png", UiPicture::SchemeUnitOn, UiPicture::SchemeUnitOff,
+        UiTarget::DeviceSchemePicture, {855, 44}, {280, 154}},
+       {"s1_dev_link_on.png", "s1_dev_link_off.png", UiPicture::DeviceLinkOn, UiPicture::DeviceLinkOff,
+        UiTarget::DeviceLinkPicture, {781, 368}, {32, 33}},
+       {"sch_lnk2_on.png", "sch_lnk2_off.png", UiPicture::Link2On, UiPicture::Link2Off, UiTarget::Link2Picture,
+        {770, 109}, {56, 29}}},
+      840,
+      1010,
+      {{UiTarget::DeviceStatusLabel, UiTarget::DeviceStatusText},
+       {UiTarget::DeviceVersionLabel, UiTarget::DeviceVersionText},
+       {UiTarget::DeviceUpdateVersionLabel, UiTarget::DeviceUpdateVersionText},
+       {UiTarget::DeviceSerialLabel, UiTarget::DeviceSerialText}},
+      {"p_status/s1_dev_progbar_off_v2.png", "p_status/s1_dev_progbar_n.png", "p_status/s1_dev_progbar_full.png"},
+      {835, 447},
+      UiTarget::DeviceProgressBar,
+      "s1_dev_btn_inst",
+      "s1_dev_btn_abort",
+      {Id().deviceCheck, "ID_BTN_DEVICE_CHECK_UPDATES", "s1_dev_btn_upd", {835, 479}, {152, 30}, false, true,
+       UiTarget::BtnDeviceCheckUpdates},
+      {Id().deviceManual, "ID_BTN_DEVICE_MANUAL_UPDATE", "s1_dev_btn_manupdt", {898, 401}, {194, 30}, false, true,
+       UiTarget::BtnDeviceManualUpdate},
+      {Id().deviceDownload, "ID_BTN_DEVICE_DOWNLOAD", nullptr, {1003, 479}, {152, 30}, false, true, UiTarget::None},
+      {Id().deviceLeft, "ID_BTN_DEVICE_SELECT_VERSION_LEFT", "button_left", {1107, 341}, {20, 12}, false, false,
+       UiTarget::None},
+      {Id().deviceRight, "ID_BTN_DEVICE_SELECT_VERSION_RIGHT", "button_right", {1134, 341}, {20, 12}, false, false,
+       UiTarget::None},
+      "FileDialogDevice"};
+  return column;
+}
+
+}  // namespace
+
+void StatusPage::BuildAdapterColumn() {
+  m_padrix = BuildFirmwareColumn(AdapterColumn(), m_fileDialogPadrix);
 }
 
 void StatusPage::BuildDeviceColumn() {
+  m_device = BuildFirmwareColumn(DeviceColumn(), m_fileDialogDevice);
+  // The scheme of what is connected, shown in the column's scheme panel.
+  m_context.RegisterPicture(UiPicture::SchemeDeviceV2, Picture("sch_dev_v2_n.png"));
+  m_context.RegisterPicture(UiPicture::SchemeDeviceV3, Picture("sch_dev_v3_n.png"));
+  m_context.RegisterPicture(UiPicture::SchemeKorvaline, Picture("sch_krv_n.png"));
+}
+
+std::unique_ptr<UpdateColumn> StatusPage::BuildFirmwareColumn(const FirmwareColumn& layout, wxFileDialog*& dialog) {
   const voltrane::LanguageResources& texts = m_context.Resources();
-  const SwitchedPicture pictures[] = {
-      {"s1_dev_section_n.png", "s1_dev_section_off.png", UiPicture::DeviceSectionOn, UiPicture::DeviceSectionOff,
-       UiTarget::DeviceSectionPicture, {819, 227}, {353, 22}},
-      {"sch_vant2_on.png", "sch_vant2_off.png", UiPicture::SchemeUnitOn, UiPicture::SchemeUnitOff,
-       UiTarget::DeviceSchemePicture, {855, 44}, {280, 154}},
-      {"s1_dev_link_on.png", "s1_dev_link_off.png", UiPicture::DeviceLinkOn, UiPicture::DeviceLinkOff,
-       UiTarget::DeviceLinkPicture, {781, 368}, {32, 33}},
-      {"sch_lnk2_on.png", "sch_lnk2_off.png", UiPicture::Link2On, UiPicture::Link2Off, UiTarget::Link2Picture,
-       {770, 109}, {56, 29}},
-  };
-  for (const SwitchedPicture& p : pictures) {
+  for (const SwitchedPicture& p : layout.pictures) {
     const wxBitmap* on = Picture(p.onFile);
     const wxBitmap* off = Picture(p.offFile);
     m_context.RegisterPicture(p.on, on);
     m_context.RegisterPicture(p.off, off);
     m_context.RegisterTarget(p.target, new ImagePanel(m_page, wxID_ANY, off, p.pos, p.size, m_context.ScreenStyle()));
   }
-  m_context.RegisterPicture(UiPicture::SchemeDeviceV2, Picture("sch_dev_v2_n.png"));
-  m_context.RegisterPicture(UiPicture::SchemeDeviceV3, Picture("sch_dev_v3_n.png"));
-  m_context.RegisterPicture(UiPicture::SchemeKorvaline, Picture("sch_krv_n.png"));
 
+  // Status, firmware version, available version, serial number.
   const wxColour grey = ColourOf(voltrane::ColourGrey);
-  const Row rows[] = {
-      {texts.GetText(0), texts.GetText(2), 277, UiTarget::DeviceStatusLabel, UiTarget::DeviceStatusText},
-      {texts.GetText(3), texts.GetText(4), 307, UiTarget::DeviceVersionLabel, UiTarget::DeviceVersionText},
-      {texts.GetText(5), texts.GetText(17), 337, UiTarget::DeviceUpdateVersionLabel,
-       UiTarget::DeviceUpdateVersionText},
-      {texts.GetText(6), texts.GetText(4), 367, UiTarget::DeviceSerialLabel, UiTarget::DeviceSerialText},
-  };
+  const int labelLines[4] = {0, 3, 5, 6};
+  const int valueLines[4] = {2, 4, 17, 4};
   MyTransparentStaticText* updateText = nullptr;
-  for (const Row& row : rows) {
-    m_context.RegisterTarget(row.labelTarget, AddText(row.label, 840, row.y, grey));
-    MyTransparentStaticText* value = AddText(row.value, 1010, row.y, grey);
-    m_context.RegisterTarget(row.valueTarget, value);
-    if (row.valueTarget == UiTarget::DeviceUpdateVersionText) updateText = value;
+  for (int row = 0; row < 4; ++row) {
+    const int y = 277 + 30 * row;
+    m_context.RegisterTarget(layout.rows[row][0], AddText(texts.GetText(labelLines[row]), layout.labelX, y, grey));
+    MyTransparentStaticText* value = AddText(texts.GetText(valueLines[row]), layout.valueX, y, grey);
+    m_context.RegisterTarget(layout.rows[row][1], value);
+    if (row == 2) updateText = value;
   }
 
-  const wxString bar[3] = {
-      wxString::FromUTF8(texts.ResourcePath(0, "p_status/s1_dev_progbar_off_v2.png")),
-      wxString::FromUTF8(texts.ResourcePath(0, "p_status/s1_dev_progbar_n.png")),
-      wxString::FromUTF8(texts.ResourcePath(0, "p_status/s1_dev_progbar_full.png")),
-  };
-  m_context.RegisterTarget(UiTarget::DeviceProgressBar,
-                           new ProgressBar(m_page, wxID_ANY, bar, wxPoint(835, 447), wxSize(320, 16),
-                                           m_context.ScreenStyle()));
+  wxString bar[3];
+  for (int i = 0; i < 3; ++i) bar[i] = wxString::FromUTF8(texts.ResourcePath(0, layout.bar[i]));
+  m_context.RegisterTarget(layout.barTarget, new ProgressBar(m_page, wxID_ANY, bar, layout.barPos, wxSize(320, 16),
+                                                             m_context.ScreenStyle()));
 
-  m_context.RegisterTarget(UiTarget::BtnDeviceCheckUpdates,
-                           new BtmpButton(m_page, Id().deviceCheck, Set("s1_dev_btn_upd"), false, wxPoint(835, 479),
-                                          wxSize(152, 30), kButtonStyle, wxDefaultValidator,
-                                          "ID_BTN_DEVICE_CHECK_UPDATES"));
-  const ImageSet* install = Set("s1_dev_btn_inst");
-  const ImageSet* abort = Set("s1_dev_btn_abort");
+  const auto button = [this](const ButtonRow& b, const ImageSet* pictures) {
+    auto* created = new BtmpButton(m_page, b.id, pictures, b.active, b.pos, b.size, kButtonStyle,
+                                   wxDefaultValidator, b.name);
+    if (!b.shown) created->Hide();
+    m_context.RegisterTarget(b.target, created);
+    return created;
+  };
+  const ImageSet* install = Set(layout.installSet);
+  const ImageSet* abort = Set(layout.abortSet);
+  button(layout.check, Set(layout.check.pictures));
   UpdateColumn::Controls controls;
   controls.valueText = updateText;
-  controls.download = new BtmpButton(m_page, Id().deviceDownload, install, false, wxPoint(1003, 479),
-                                     wxSize(152, 30), kButtonStyle, wxDefaultValidator, "ID_BTN_DEVICE_DOWNLOAD");
-  controls.left = new BtmpButton(m_page, Id().deviceLeft, Set("button_left"), false, wxPoint(1107, 341),
-                                 wxSize(20, 12), kButtonStyle, wxDefaultValidator,
-                                 "ID_BTN_DEVICE_SELECT_VERSION_LEFT");
-  controls.right = new BtmpButton(m_page, Id().deviceRight, Set("button_right"), false, wxPoint(1134, 341),
-                                  wxSize(20, 12), kButtonStyle, wxDefaultValidator,
-                                  "ID_BTN_DEVICE_SELECT_VERSION_RIGHT");
-  controls.left->Hide();
-  controls.right->Hide();
-  m_context.RegisterTarget(UiTarget::BtnDeviceManualUpdate,
-                           new BtmpButton(m_page, Id().deviceManual, Set("s1_dev_btn_manupdt"), false,
-                                          wxPoint(898, 401), wxSize(194, 30), kButtonStyle, wxDefaultValidator,
-                                          "ID_BTN_DEVICE_MANUAL_UPDATE"));
-  m_device = std::make_unique<UpdateColumn>(
-      PickerKind::Device, controls,
-      std::map<DownloadState, const ImageSet*>{{DownloadState::Download, install}, {DownloadState::Abort, abort}});
+  controls.download = button(layout.download, install);
+  controls.left = button(layout.left, Set(layout.left.pictures));
+  controls.right = button(layout.right, Set(layout.right.pictures));
+  button(layout.manual, Set(layout.manual.pictures));
 
-  m_fileDialogDevice = new wxFileDialog(&m_context.ScreenWindow(), _("Select file"), "", "",
-                                        wxGetTranslation(kFirmwareWildcard), wxFD_OPEN, wxDefaultPosition,
-                                        wxDefaultSize, "FileDialogDevice");
+  dialog = new wxFileDialog(&m_context.ScreenWindow(), _("Select file"), "", "", wxGetTranslation(kFirmwareWildcard),
+                            wxFD_OPEN, wxDefaultPosition, wxDefaultSize, layout.dialogName);
   // The toolkit's file dialog does not take the name from its constructor.
-  m_fileDialogDevice->SetName("FileDialogDevice");
+  dialog->SetName(layout.dialogName);
+  return std::make_unique<UpdateColumn>(
+      layout.kind, controls,
+      std::map<DownloadState, const ImageSet*>{{DownloadState::Download, install}, {DownloadState::Abort, abort}});
 }
 
 void StatusPage::BindHandlers() {

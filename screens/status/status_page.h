@@ -36,6 +36,8 @@ class wxCommandEvent;
 
 class StatusPage : public ScreenPage {
  public:
+  // The places, pictures and names of the adapter's or the device's column.
+  struct FirmwareColumn;
   // Shows a firmware file dialog; the chosen full path, or nothing when it
   // was cancelled. The program's runs the dialog modally; tests replace it.
   using FileDialogRunner = std::function<std::optional<wxString>(wxFileDialog&)>;
@@ -82,6 +84,9 @@ class StatusPage : public ScreenPage {
   void BuildProgramColumn();
   void BuildAdapterColumn();
   void BuildDeviceColumn();
+  // The adapter's or the device's column from its layout; `dialog` gets
+  // the column's file dialog.
+  std::unique_ptr<UpdateColumn> BuildFirmwareColumn(const FirmwareColumn& layout, wxFileDialog*& dialog);
   void BindHandlers();
   MyTransparentStaticText* AddText(const wxString& label, int x, int y, const wxColour& colour);
   const wxBitmap* Picture(const char* file);
