@@ -7,6 +7,7 @@
 #include "app/notification_event.h"
 #include "controls/base_image_panel.h"
 #include "controls/btmp_button.h"
+#include "controls/colours.h"
 #include "controls/dialog_error.h"
 #include "controls/progress_bar.h"
 #include "controls/toggle_btmp_button.h"
@@ -17,8 +18,6 @@
 using namespace voltrane;
 
 namespace {
-
-wxColour ToColour(const Rgb& c) { return wxColour(c.r, c.g, c.b, c.a); }
 
 wxString LabelOf(const wxWindow& window) {
   const auto* control = dynamic_cast<const wxControl*>(&window);

@@ -1,5 +1,6 @@
 #include "controls/dialog_error.h"
 
+#include "controls/colours.h"
 #include "controls/dialog_button.h"
 #include "core/app_constants.h"
 #include "core/language_resources.h"
@@ -16,8 +17,6 @@ const ErrorIds& Ids() {
   static const ErrorIds ids;
   return ids;
 }
-
-wxColour ToColour(const voltrane::Rgb& c) { return wxColour(c.r, c.g, c.b); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <wx/panel.h>
 
 #include "controls/btmp_button.h"
+#include "controls/colours.h"
 #include "controls/dialog_error.h"
 #include "controls/dialog_yes_no.h"
 #include "controls/image_panel.h"
@@ -40,8 +41,6 @@
 using namespace voltrane;
 
 namespace {
-
-wxColour ToColour(const Rgb& c) { return wxColour(c.r, c.g, c.b, c.a); }
 
 // Identifiers of the bars' controls, allocated once in this order.
 struct ShellIds {

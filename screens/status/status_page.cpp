@@ -11,6 +11,7 @@
 #include <wx/statbmp.h>
 
 #include "controls/btmp_button.h"
+#include "controls/colours.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
 #include "controls/my_transparent_static_text.h"
@@ -60,8 +61,6 @@ const Ids& Id() {
   static const Ids ids;
   return ids;
 }
-
-wxColour ColourOf(const voltrane::Rgb& c) { return wxColour(c.r, c.g, c.b, c.a); }
 
 // A row of label and value: the label's and the value's text, and the
 // worker's names for them (None: the worker never writes it).
@@ -156,8 +155,8 @@ void StatusPage::BuildProgramColumn() {
   new wxStaticBitmap(m_page, Id().vltLabel, *Picture("s1_vlt_section_n.png"), wxPoint(29, 227),
                      wxSize(353, 22), wxBORDER_NONE, "ID_STATICBITMAP_VLT_LABEL");
 
-  const wxColour yellow = ColourOf(voltrane::ColourYellow);
-  const wxColour white = ColourOf(voltrane::ColourWhite);
+  const wxColour yellow = ToColour(voltrane::ColourYellow);
+  const wxColour white = ToColour(voltrane::ColourWhite);
   const long runTime = StringToInt(std::string(config.GetConfigValue(kConfigRunTime).utf8_str()));
   const Row rows[] = {
       {texts.GetText(0), "Running", 277, UiTarget::None, UiTarget::None},
@@ -327,7 +326,7 @@ std::unique_ptr<UpdateColumn> StatusPage::BuildFirmwareColumn(const FirmwareColu
   }
 
   // Status, firmware version, available version, serial number.
-  const wxColour grey = ColourOf(voltrane::ColourGrey);
+  const wxColour grey = ToColour(voltrane::ColourGrey);
   const int labelLines[4] = {0, 3, 5, 6};
   const int valueLines[4] = {2, 4, 17, 4};
   MyTransparentStaticText* updateText = nullptr;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "controls/btmp_button.h"
+#include "controls/colours.h"
 #include "controls/my_transparent_static_text.h"
 #include "core/app_constants.h"
 
@@ -10,8 +11,6 @@ using voltrane::DownloadState;
 using voltrane::PickerView;
 
 namespace {
-
-wxColour ColourOf(const voltrane::Rgb& c) { return wxColour(c.r, c.g, c.b, c.a); }
 
 }  // namespace
 
@@ -29,7 +28,7 @@ void UpdateColumn::Show(const PickerView& view) {
   if (view.selected) m_entry = *view.selected;
   if (view.orange) {
     // The colour first: setting the label redraws the text in it.
-    m_controls.valueText->SetForegroundColour(ColourOf(*view.orange ? voltrane::ColourOrange
+    m_controls.valueText->SetForegroundColour(ToColour(*view.orange ? voltrane::ColourOrange
                                                                      : voltrane::ColourWhite));
     if (!view.text) m_controls.valueText->SetLabelText(m_controls.valueText->GetLabelText());
   }
