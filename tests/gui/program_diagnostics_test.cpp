@@ -24,8 +24,9 @@ constexpr int kPage = 144;  // the page host's top in the window
 // Tabs of the main screen (window positions, middle of the tab).
 const int kStatisticsTab[] = {452 + 81, 114 + 15};
 const int kDtcTab[] = {614 + 54, 114 + 15};
-// Yes in the yes/no dialog (341 x 163).
+// Yes and No in the yes/no dialog (341 x 163).
 const int kYesInQuestion[] = {37 + 58, 120 + 15};
+const int kNoInQuestion[] = {188 + 58, 120 + 15};
 
 // The middle of a control at a page position of that size.
 struct Spot {
@@ -194,6 +195,7 @@ class ProgramReport : public ::testing::Test {
     ASSERT_TRUE(m_server.Started());
     ProgramUnderTest::Options options;
     options.scenario = "v3,advanced,0.4,dtc=some";
+    options.environment["GSETTINGS_BACKEND"] = "memory";  // the file dialog's settings stay in the process
     options.configIni =
         "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\nFirstAndLastName=Jan Kowalski\r\nNickName=jk\r\n"
         "Email=user@example.test\r\nCountry=250\r\n";
@@ -227,7 +229,6 @@ class ProgramReport : public ::testing::Test {
 
   // The user-visible content the report must carry, whichever way it leaves.
   static void ExpectFormIn(const std::string& body) {
-    EXPECT_NE(body.find("ZIREL's diagnostic report"), std::string::npos) << body;
     EXPECT_NE(body.find("\r\nE-mail - user@example.test\r\nName - Jan Kowalski\r\nNick - jk\r\n"), std::string::npos)
         << body;
     EXPECT_NE(body.find("Question1: Was this your first ZIREL installation? Answer: YES\r\n"
@@ -238,6 +239,11 @@ class ProgramReport : public ::testing::Test {
     EXPECT_NE(body.find("User note:\r\n" + std::string(kConcernLine1) + "\r\n" + kConcernLine2 + "\r\nEnd of user note"),
               std::string::npos)
         << body;
+  }
+
+  // The connected unit's part of the report: its stored codes.
+  static void ExpectUnitIn(const std::string& body) {
+    EXPECT_NE(body.find("ZIREL's diagnostic report"), std::string::npos) << body;
     EXPECT_NE(body.find("PADRIX: CONNECTED\r\n"), std::string::npos);
     const std::size_t dtc = body.find("DTC:\r\n");
     ASSERT_NE(dtc, std::string::npos);
@@ -274,8 +280,43 @@ TEST_F(ProgramReport, AFilledInReportIsMailedToSupportWithACopyToTheUser) {
   EXPECT_TRUE(std::regex_search(headers, std::regex("\r\nSubject: NAME: [^;\r\n]+; SW: [^;\r\n]+; SN: [^;\r\n]+\r\n")))
       << headers;
   ExpectFormIn(message.substr(blank + 4));
+  ExpectUnitIn(message.substr(blank + 4));
   // The password never reaches the trace.
   EXPECT_FALSE(m_p.TraceHas(m_smtp.password));
+  EXPECT_TRUE(m_p.Stop());
+}
+
+TEST_F(ProgramReport, WithoutAUnitTheReportIsMailedOnlyAfterTheUserAgrees) {
+  ASSERT_TRUE(m_p.EmulatorCommand("unit none"));
+  ASSERT_TRUE(m_p.Shows(907, 698, "main/dev_none.png", 15000));
+  FillIn();
+
+  // Declined: nothing leaves.
+  ASSERT_TRUE(m_p.Click(1034 + 73, kPage + 507 + 16));
+  auto question = m_p.WaitForWindow(341, 163);
+  ASSERT_TRUE(question.has_value()) << "no question without a unit";
+  ASSERT_TRUE(m_p.ClickIn(*question, kNoInQuestion[0], kNoInQuestion[1]));
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto windows = m_p.X11().ViewableWindowsOf(m_p.Program()->Pid());
+    return std::none_of(windows.begin(), windows.end(),
+                        [](const TopWindow& w) { return w.width == 341 && w.height == 163; });
+  }, 5000)) << "the question stayed";
+  EXPECT_FALSE(m_p.TraceHas("Report has been sent"));
+
+  // Agreed: the report goes without the unit's data.
+  ASSERT_TRUE(m_p.Click(1034 + 73, kPage + 507 + 16));
+  question = m_p.WaitForWindow(341, 163);
+  ASSERT_TRUE(question.has_value());
+  ASSERT_TRUE(m_p.ClickIn(*question, kYesInQuestion[0], kYesInQuestion[1]));
+  ASSERT_TRUE(m_p.WaitForTrace("status line: Report has been sent successfully.", 30000)) << m_p.Trace();
+  const auto mails = m_server.Mails();
+  ASSERT_EQ(mails.size(), 1u);
+  const std::string& message = mails[0].message;
+  EXPECT_NE(message.find("\r\nSubject: NAME: N/A; SW: N/A; SN: N/A\r\n"), std::string::npos) << message;
+  const std::size_t blank = message.find("\r\n\r\n");
+  ASSERT_NE(blank, std::string::npos);
+  ExpectFormIn(message.substr(blank + 4));
+  EXPECT_EQ(message.find("ZIREL's diagnostic report"), std::string::npos);
   EXPECT_TRUE(m_p.Stop());
 }
 
@@ -292,17 +333,20 @@ TEST_F(ProgramReport, AFilledInReportIsSavedToTheFileChosenInTheSaveDialog) {
     return dialog.has_value();
   }, 10000)) << "no save dialog";
 
-  // The name field has the keyboard: replace the offered name by a path.
+  // The dialog opens in the folder the program was started in, its home;
+  // the name field has the keyboard: the offered name replaced by another.
+  // (A typed path would race the field's folder completion.)
   const std::string path = m_p.Home() + "/diagnostic report.txt";
   X11Probe& x11 = m_p.X11();
   ASSERT_TRUE(x11.MoveTo(dialog->x + dialog->width / 2, dialog->y + dialog->height / 2));
   ASSERT_TRUE(x11.PressKey("ctrl+a"));
-  ASSERT_TRUE(x11.TypeText(path));
+  ASSERT_TRUE(x11.TypeText("diagnostic report.txt"));
   ASSERT_TRUE(x11.PressKey("Return"));
   ASSERT_TRUE(m_p.WaitForTrace("status line: Report has been saved successfully.", 20000)) << m_p.Trace();
 
   const std::string body = voltrane::testing::ReadTestFile(path);
   ExpectFormIn(body);
+  ExpectUnitIn(body);
   EXPECT_TRUE(m_server.Mails().empty());
   EXPECT_TRUE(m_p.Stop());
 }
