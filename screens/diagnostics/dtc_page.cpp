@@ -10,6 +10,7 @@
 #include "core/app_constants.h"
 #include "core/language_resources.h"
 #include "core/text_file_reader.h"
+#include "platform/trace.h"
 #include "screens/main/main_screen_events.h"
 #include "screens/main/screen_context.h"
 
@@ -215,6 +216,10 @@ void DtcPage::ShowTexts(int code, DtcGeneration generation) {
   m_shortText->SetLabelText(wxString::FromUTF8(DtcShortText(list, generation, code)));
   LoadBox(m_reasonText, DtcExplanationFile(generation, code, false));
   LoadBox(m_remedyText, DtcExplanationFile(generation, code, true));
+  Trace(std::string("\ntrouble code shown: ") + DtcCodes()[static_cast<std::size_t>(code)].label + " (" +
+        (generation == DtcGeneration::V2 ? "V2" : "V3") + ")\nexplanation: " + std::string(m_shortText->GetLabel().utf8_str()) +
+        "\nreason: " + std::string(m_reasonText->GetValue().utf8_str()) +
+        "\nremedy: " + std::string(m_remedyText->GetValue().utf8_str()) + "\n");
 }
 
 void DtcPage::LoadBox(wxRichTextCtrl* box, const std::string& fileName) {

@@ -11,6 +11,7 @@
 #include "core/app_constants.h"
 #include "core/language_resources.h"
 #include "core/text_file_reader.h"
+#include "platform/trace.h"
 #include "screens/main/main_screen_events.h"
 #include "screens/main/screen_context.h"
 
@@ -263,6 +264,7 @@ void StatisticsPage::Apply(const StatisticsEventData& data) {
     const double mean = m_temperature.Add(CorrectedTemperature(TemperatureFromReading(reading), m_correction));
     m_values[kStatisticPresentTemperature - 1]->SetLabelText(wxString::FromUTF8(PresentTemperatureText(mean)));
   }
+  if (flags & kStatsViewFill) TraceValues();
   if (flags & kStatsViewUnsupported) {
     m_page->SetImage(Shown(m_bmpOff));
     m_page->Refresh(true);
@@ -271,4 +273,12 @@ void StatisticsPage::Apply(const StatisticsEventData& data) {
     m_message->SetLabelText(wxString::FromUTF8(UnsupportedStatisticsText(m_context.Identity())));
     m_temperature.Reset();
   }
+}
+
+void StatisticsPage::TraceValues() const {
+  // Once per fill (not per temperature reading): what the user was shown
+  // after a connection or a reset.
+  std::string line = "\nstatistics view:";
+  for (const auto* value : m_values) line += " [" + std::string(value->GetLabel().utf8_str()) + "]";
+  Trace(line + "\n");
 }

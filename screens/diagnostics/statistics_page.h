@@ -59,6 +59,7 @@ class StatisticsPage : public ScreenPage {
   void Build(wxWindow* pageHost);
   void SelectCounter(int counter);
   void ShowStatistics(bool shown);
+  void TraceValues() const;
   void OnLabelClick(int id);
   void OnResetCounter();
   void OnResetAll();

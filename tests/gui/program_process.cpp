@@ -39,6 +39,9 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& ho
   if (m_pid == 0) {
     int out = ::open(m_stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out >= 0) ::dup2(out, 1);
+    // As a user starts it from a terminal in their home: the folder its
+    // file dialogs open in.
+    if (::chdir(home.c_str()) != 0) ::_exit(126);
     std::vector<char*> envp;
     for (auto& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);

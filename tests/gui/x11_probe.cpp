@@ -115,11 +115,28 @@ namespace {
 
 bool Xdotool(const std::vector<std::string>& args) {
   std::string command = "xdotool";
-  for (const std::string& a : args) command += " " + a;  // numbers and fixed words only
+  for (const std::string& a : args) command += " " + a;  // numbers, fixed words and ShellWord texts
   return std::system(command.c_str()) == 0;
 }
 
+// `text` as one word of the shell's command line.
+std::string ShellWord(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
 }  // namespace
+
+bool X11Probe::MoveTo(int x, int y) {
+  return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
+bool X11Probe::TypeText(const std::string& text) {
+  return Xdotool({"type", "--delay", "30", "--", ShellWord(text)});
+}
+
+bool X11Probe::PressKey(const std::string& key) { return Xdotool({"key", "--delay", "30", ShellWord(key)}); }
 
 bool X11Probe::ClickAt(int x, int y) {
   return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "sleep", "0.05", "click", "1"});

@@ -39,6 +39,14 @@ class X11Probe {
   bool ClickAt(int x, int y);
   // A press, moves and a release, as a user's drag.
   bool DragFrom(int x, int y, int toX, int toY);
+  // Moves the pointer to a point of the screen, without a click.
+  bool MoveTo(int x, int y);
+  // A user's typing into the window that has the keyboard (under the
+  // pointer, as no window manager runs): every character of `text`, line
+  // breaks as Return.
+  bool TypeText(const std::string& text);
+  // One key press and release by its X name ("Return", "ctrl+a").
+  bool PressKey(const std::string& key);
   // The screen's pixels in a rectangle, 3 bytes (RGB) each, row by row;
   // empty when the rectangle leaves the screen.
   std::vector<unsigned char> Grab(int x, int y, int width, int height);
