@@ -180,6 +180,97 @@ TEST(ProgramSensors, ASelectorCalibrationOfAV3UnitStoresTheSwitchingPointsAndLim
   EXPECT_NEAR(limits % 1024, 104, 5);
 }
 
+bool MainScreenTakesClicks(ProgramUnderTest& p) {
+  return p.Click(155 + 74, 114 + 15) && p.Shows(155, 114, "main/MENU_SETTINGS_a.png");
+}
+
+TEST(ProgramSensors, ATriggerCalibrationInTooMuchLightFailsStoresNothingAndRetryStartsAgain) {
+  ProgramUnderTest p;
+  ProgramUnderTest::Options options;
+  options.configIni = kQuietConfig;
+  ASSERT_TRUE(p.Start(options)) << p.Error();
+  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
+  ASSERT_TRUE(Hands(p, "trigger 100"));
+  ASSERT_TRUE(OpenSensorsPage(p));
+  ASSERT_TRUE(p.Click(77 + 109, kSubPage + 441 + 14));
+  const auto wizard = p.WaitForWindow(kWizardWidth, kWizardHeight, 10000);
+  ASSERT_TRUE(wizard) << p.Trace();
+  ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));
+  ASSERT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_save_n.png")) << p.Trace();
+
+  ASSERT_TRUE(p.EmulatorCommand("trigger 0"));
+  ASSERT_TRUE(Hands(p, "light on"));
+  ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));
+  EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_trig/trig_cali_fail1_notext.png", 20000)) << p.Trace();
+  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_retry_n.png"));
+  EXPECT_TRUE(WizardShows(p, *wizard, 30, 346, "f_calib_trig/btn_cancel_n.png"));
+
+  ASSERT_TRUE(Hands(p, "light off"));
+  ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));  // RETRY
+  EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_trig/trig_cali_step1_notext.png")) << p.Trace();
+  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_next_n.png"));
+
+  ASSERT_TRUE(p.ClickIn(*wizard, 562 + 23, 9));  // CLOSE
+  EXPECT_TRUE(WizardGone(p));
+  EXPECT_TRUE(MainScreenTakesClicks(p)) << "the main screen stayed disabled";
+  ASSERT_TRUE(p.Stop());
+  EXPECT_FALSE(LastWrite(p.Requests(), 0x3F)) << "a failed calibration was stored";
+}
+
+TEST(ProgramSensors, ASelectorThatDoesNotMoveFailsTheCalibrationAndStoresNothing) {
+  ProgramUnderTest p;
+  ProgramUnderTest::Options options;
+  options.configIni = kQuietConfig;
+  ASSERT_TRUE(p.Start(options)) << p.Error();
+  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
+  ASSERT_TRUE(p.EmulatorCommand("trigger 0"));
+  ASSERT_TRUE(Hands(p, "selector semi"));
+  ASSERT_TRUE(OpenSensorsPage(p));
+  ASSERT_TRUE(p.Click(786 + 109, kSubPage + 441 + 14));
+  const auto wizard = p.WaitForWindow(kWizardWidth, kWizardHeight, 10000);
+  ASSERT_TRUE(wizard) << p.Trace();
+  ASSERT_TRUE(ClickInWizard(p, *wizard, kAkX, kRowY));
+  ASSERT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_sel/sel_cali_ak_step1_notext.png")) << p.Trace();
+  const char* next[] = {"f_calib_sel/sel_cali_ak_step2_notext.png", "f_calib_sel/sel_cali_ak_step3_notext.png",
+                        "f_calib_sel/sel_cali_ak_step2_notext.png"};
+  for (const char* picture : next) {
+    ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));
+    ASSERT_TRUE(WizardShows(p, *wizard, 30, 69, picture)) << picture << "\n" << p.Trace();
+    ASSERT_TRUE(WaitForPolls(p));
+  }
+  ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));  // SAVE
+  EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_sel/sel_cali_fail_notext.png")) << p.Trace();
+  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_sel/btn_retry_n.png"));
+  ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));  // RETRY: the type again
+  EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_sel/sel_cali_choice_notext.png")) << p.Trace();
+  EXPECT_TRUE(WizardShows(p, *wizard, 106, 346, "f_calib_sel/btn_ak_n.png"));
+
+  ASSERT_TRUE(p.Stop());
+  const auto requests = p.Requests();
+  EXPECT_FALSE(LastWrite(requests, 0x41) || LastWrite(requests, 0x70)) << "a failed calibration was stored";
+}
+
+TEST(ProgramSensors, WithoutAUnitTheCalibrationButtonsOpenNoWizardAndSaySo) {
+  ProgramUnderTest p;
+  ProgramUnderTest::Options options;
+  options.configIni = kQuietConfig;
+  ASSERT_TRUE(p.Start(options)) << p.Error();
+  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
+  ASSERT_TRUE(OpenSensorsPage(p));
+  ASSERT_TRUE(p.EmulatorCommand("unit none"));
+  ASSERT_TRUE(p.Shows(907, 698, "main/dev_none.png", 15000));
+
+  ASSERT_TRUE(p.Click(77 + 109, kSubPage + 441 + 14));  // TRIGGER CALIBRATION
+  ASSERT_TRUE(p.WaitForTrace("status line: Device is not connected.", 10000)) << p.Trace();
+  EXPECT_FALSE(p.WaitForWindow(kWizardWidth, kWizardHeight, 1000)) << "the trigger wizard opened without a unit";
+  // The status line already says why; the selector wizard stays shut too.
+  ASSERT_TRUE(p.Click(786 + 109, kSubPage + 441 + 14));
+  ASSERT_TRUE(p.WaitForTrace("OnBtnSensV3SelectorCalibrationClick", 10000)) << p.Trace();
+  EXPECT_FALSE(p.WaitForWindow(kWizardWidth, kWizardHeight, 2000)) << "the selector wizard opened without a unit";
+  EXPECT_TRUE(MainScreenTakesClicks(p));
+  EXPECT_TRUE(p.Stop());
+}
+
 // The V2 calibration panel's picture, above the row where its buttons lie.
 ::testing::AssertionResult PanelShows(ProgramUnderTest& p, const std::string& step, int timeoutMs = 10000) {
   return p.ShowsPart(760, kSubPage + 265, "p_sensors/panel_760x315_" + step + ".png", PicturePart{0, 0, 370, 165},
