@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -428,6 +430,81 @@ TEST(ProgramSensors, ATriggerSensitivityTypedWithManualSavingIsSavedToTheUnit) {
   EXPECT_EQ(LastWrite(requests, 0x0F), 60 + 100);
   const auto modeByte = LastWrite(requests, 0x02);
   EXPECT_TRUE(!modeByte || *modeByte == 0x40) << "the two-stage mode was lost";
+}
+
+TEST(ProgramSensors, ASelectorPointDraggedWithManualSavingIsSavedToTheUnit) {
+  ProgramUnderTest p;
+  ProgramUnderTest::Options options;
+  options.configIni = kQuietConfig + "AutoSave=0\r\nFineCalibrationWarning=0\r\n";
+  ASSERT_TRUE(p.Start(options)) << p.Error();
+  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
+  ASSERT_TRUE(OpenSensorsPage(p));
+  ASSERT_TRUE(WaitForPolls(p));
+
+  // The first thumb of the selector slider (the emulated unit's point 1,
+  // 291) dragged 40 pixels up the scale.
+  const int x = p.Window().x + 905;
+  const int y = p.Window().y + kSubPage + 277;
+  ASSERT_TRUE(p.X11().DragFrom(x, y, x + 40, y));
+  ASSERT_TRUE(p.WaitForTrace("MANUAL: ", 10000)) << p.Trace();
+  ASSERT_TRUE(p.WaitForTrace("status line: Settings saved successfully.", 20000)) << p.Trace();
+
+  ASSERT_TRUE(p.Stop());
+  // Point 1 is 14 bits of bytes 0x41 (with the selector mode in bits 7-6)
+  // and 0x42.
+  const auto requests = p.Requests();
+  ASSERT_TRUE(LastWrite(requests, 0x42)) << "the new point did not reach the unit";
+  const auto high = LastWrite(requests, 0x41);
+  const int point = (high ? *high & 0x3F : 1) * 256 + *LastWrite(requests, 0x42);
+  EXPECT_GT(point, 291 + 40);
+  EXPECT_LT(point, 640);
+}
+
+TEST(ProgramSensors, TheSelectorWarningGuardsASelectorPointUntilTheUserSaysNotAgain) {
+  ProgramUnderTest p;
+  ProgramUnderTest::Options options;
+  options.configIni = kQuietConfig + "FineCalibrationWarning=1\r\n";
+  ASSERT_TRUE(p.Start(options)) << p.Error();
+  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
+  ASSERT_TRUE(OpenSensorsPage(p));
+  ASSERT_TRUE(WaitForPolls(p));
+  const int rightArrowX = 625 + 251 + 52 + 6;  // beside the point 1 entry (291)
+  const int rightArrowY = kSubPage + 250 + 52 + 10;
+
+  // CANCEL: nothing changes.
+  ASSERT_TRUE(p.X11().ClickAt(p.Window().x + rightArrowX, p.Window().y + rightArrowY));
+  auto warning = p.WaitForWindow(340, 238, 10000);
+  ASSERT_TRUE(warning) << p.Trace();
+  ASSERT_TRUE(p.ClickIn(*warning, 11 + 76, 196 + 15));
+  ASSERT_TRUE(WaitUntil([&] { return !p.WaitForWindow(340, 238, 0); }, 10000));
+
+  // DON'T SHOW AGAIN ticked, then OK: the step is saved and the option
+  // written.
+  ASSERT_TRUE(p.X11().ClickAt(p.Window().x + rightArrowX, p.Window().y + rightArrowY));
+  warning = p.WaitForWindow(340, 238, 10000);
+  ASSERT_TRUE(warning) << p.Trace();
+  ASSERT_TRUE(p.ClickIn(*warning, 30 + 7, 150 + 7));
+  ASSERT_TRUE(p.ClickIn(*warning, 177 + 76, 196 + 15));
+  ASSERT_TRUE(p.WaitForTrace("status line: Settings saved successfully.", 20000)) << p.Trace();
+  ASSERT_TRUE(WaitUntil([&] { return !p.WaitForWindow(340, 238, 0); }, 10000));
+
+  // No warning any more: the next step goes straight to the unit.
+  ASSERT_TRUE(p.Click(rightArrowX, rightArrowY));
+  ASSERT_TRUE(WaitUntil([&] { return Count(p.Trace(), "status line: Settings saved successfully.") >= 2; }, 20000))
+      << "the second step was not saved (" << (p.WaitForWindow(340, 238, 0) ? "the warning is open" : "no warning")
+      << ")\n" << p.Trace();
+
+  ASSERT_TRUE(p.Stop());
+  std::ifstream configFile(p.Home() + "/config/voltrane/config.ini", std::ios::binary);
+  const std::string config((std::istreambuf_iterator<char>(configFile)), std::istreambuf_iterator<char>());
+  EXPECT_NE(config.find("FineCalibrationWarning=0"), std::string::npos) << config;
+  const auto requests = p.Requests();
+  std::vector<int> points;
+  for (const LoggedRequest& r : requests) {
+    if (r.bytes.rfind("ab 06 77 42 ", 0) == 0) points.push_back(std::stoi(r.bytes.substr(12, 2), nullptr, 16));
+  }
+  // 291 = 0x123: the low bytes of 292 and 293, one write per accepted step.
+  EXPECT_EQ(points, (std::vector<int>{0x24, 0x25}));
 }
 
 }  // namespace
