@@ -93,6 +93,10 @@ std::optional<int> LastWrite(const std::vector<LoggedRequest>& requests, int add
   return ::testing::AssertionSuccess();
 }
 
+bool MainScreenTakesClicks(ProgramUnderTest& p) {
+  return p.Click(155 + 74, 114 + 15) && p.Shows(155, 114, "main/MENU_SETTINGS_a.png");
+}
+
 TEST(ProgramSensors, ATriggerCalibrationOfAV3UnitStoresThePulledAndReleasedReadings) {
   ProgramUnderTest p;
   ProgramUnderTest::Options options;
@@ -117,6 +121,9 @@ TEST(ProgramSensors, ATriggerCalibrationOfAV3UnitStoresThePulledAndReleasedReadi
   ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));  // SAVE: the released readings, then the save
   ASSERT_TRUE(p.WaitForTrace("status line: Trigger calibration completed.", 30000)) << p.Trace();
   EXPECT_TRUE(WizardGone(p)) << "the wizard stayed open after the calibration";
+  EXPECT_TRUE(MainScreenTakesClicks(p)) << "the main screen stayed disabled";
+  ASSERT_TRUE(OpenSensorsPage(p));
+  EXPECT_TRUE(p.Shows(77, kSubPage + 441, "p_sensors/btn_trig_cali_w_n.png"));
 
   ASSERT_TRUE(p.Stop());
   const auto requests = p.Requests();
@@ -180,10 +187,6 @@ TEST(ProgramSensors, ASelectorCalibrationOfAV3UnitStoresTheSwitchingPointsAndLim
   const int limits = *LastWrite(requests, 0x70) * 65536 + *LastWrite(requests, 0x71) * 256 + *LastWrite(requests, 0x72);
   EXPECT_NEAR(limits / 1024, 796, 5);
   EXPECT_NEAR(limits % 1024, 104, 5);
-}
-
-bool MainScreenTakesClicks(ProgramUnderTest& p) {
-  return p.Click(155 + 74, 114 + 15) && p.Shows(155, 114, "main/MENU_SETTINGS_a.png");
 }
 
 TEST(ProgramSensors, ATriggerCalibrationInTooMuchLightFailsStoresNothingAndRetryStartsAgain) {
