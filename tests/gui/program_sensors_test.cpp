@@ -5,7 +5,6 @@
 // emulator's frame log.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -73,7 +72,7 @@ bool WizardGone(ProgramUnderTest& p, int timeoutMs = 20000) {
   }, timeoutMs);
 }
 
-// The value of the last acknowledged-or-not write request to `address`
+// The value of the last write request to `address`, answered or refused
 // ("ab 06 77 <address> <value> <check>"), if any.
 std::optional<int> LastWrite(const std::vector<LoggedRequest>& requests, int address) {
   char prefix[16];
