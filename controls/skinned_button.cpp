@@ -5,6 +5,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/utils.h>
 
 #include "controls/base_image_panel.h"
 
@@ -19,6 +20,7 @@ wxBEGIN_EVENT_TABLE(SkinnedButton, wxControl)
   EVT_ENTER_WINDOW(SkinnedButton::OnEnter)
   EVT_LEAVE_WINDOW(SkinnedButton::OnLeave)
   EVT_MOUSE_CAPTURE_LOST(SkinnedButton::OnCaptureLost)
+  EVT_IDLE(SkinnedButton::OnIdle)
 wxEND_EVENT_TABLE()
 
 SkinnedButton::SkinnedButton() = default;
@@ -47,6 +49,17 @@ const wxBitmap* SkinnedButton::Substitute(const wxSize& size) {
   dc.Clear();
   dc.SelectObject(wxNullBitmap);
   return m_substitute.get();
+}
+
+void SkinnedButton::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  // No leave event reaches a disabled window: a button that opened a wizard
+  // would keep its pointer-over look after the wizard has gone. Only a
+  // button that believes the pointer over it asks where the pointer is.
+  if (!m_pointerOver || m_held || !IsShownOnScreen()) return;
+  if (GetScreenRect().Contains(wxGetMousePosition())) return;
+  m_pointerOver = false;
+  Refresh();
 }
 
 wxSize SkinnedButton::DoGetBestSize() const {

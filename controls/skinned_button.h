@@ -6,6 +6,9 @@
 // identifier to itself; the derived class's own wxEVT_BUTTON entry then
 // decides (its click filter, its active flag) whether the event travels on
 // to the owner. A drag ends when the capture is lost; no click follows.
+// While the window is disabled (a wizard holds the main screen) no leave
+// event comes; the pointer-over look is then dropped when the pointer is
+// found elsewhere at the next idle time.
 // It takes no keyboard focus. Interface thread only.
 #pragma once
 
@@ -56,6 +59,7 @@ class SkinnedButton : public wxControl {
   void OnEnter(wxMouseEvent& event);
   void OnLeave(wxMouseEvent& event);
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnIdle(wxIdleEvent& event);
   void EndHold();
 
   std::unique_ptr<wxBitmap> m_substitute;

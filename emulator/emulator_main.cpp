@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "emulator/device_emulator.h"
 #include "emulator/pty_server.h"
@@ -38,11 +40,33 @@ void PrintHelp() {
                "  --exit-on-eof       also stop when standard input ends\n"
                "  --commands          read commands from standard input, one a line:\n"
                "                      unit SCENARIO (another unit, e.g. \"unit none\" or \"unit v2,normal,2.2\"),\n"
-               "                      unplug, replug, power-loss\n"
+               "                      unplug, replug, power-loss,\n"
+               "                      selector POSITION (safe, safe-semi, semi, semi-auto, auto: the lever held there),\n"
+               "                      trigger PERCENT (the trigger held pulled that far, 0 released),\n"
+               "                      light on | light off (too much external light on the sensors, or not)\n"
                "  --log               write the frame log to standard error at the end\n"
                "  --help              this text\n\n"
                "Scenario tokens:\n"
             << voltrane::ScenarioHelp();
+}
+
+std::optional<voltrane::SelectorPosition> SelectorPositionNamed(const std::string& name) {
+  using voltrane::SelectorPosition;
+  static const std::pair<const char*, SelectorPosition> kNames[] = {
+      {"safe", SelectorPosition::kSafe},          {"safe-semi", SelectorPosition::kSafeSemi},
+      {"semi", SelectorPosition::kSemi},          {"semi-auto", SelectorPosition::kSemiAuto},
+      {"auto", SelectorPosition::kAuto}};
+  for (const auto& [text, position] : kNames) {
+    if (name == text) return position;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> PercentIn(const std::string& text) {
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const int percent = std::stoi(text);
+  if (percent > 100) return std::nullopt;
+  return percent;
 }
 
 // One line of --commands; a line that means nothing is reported and ignored.
@@ -54,6 +78,16 @@ void RunCommand(voltrane::DeviceEmulator& emulator, const std::string& line) {
     emulator.Replug();
   } else if (line == "power-loss") {
     emulator.UnitPowerLoss();
+  } else if (line.rfind("selector ", 0) == 0) {
+    const auto position = SelectorPositionNamed(line.substr(9));
+    if (position) emulator.SetSelector(*position);
+    else error = "unknown selector position";
+  } else if (line.rfind("trigger ", 0) == 0) {
+    const auto percent = PercentIn(line.substr(8));
+    if (percent) emulator.SetTriggerPull(*percent);
+    else error = "the pull is a percentage, 0 to 100";
+  } else if (line == "light on" || line == "light off") {
+    emulator.SetExternalLight(line == "light on");
   } else if (line.rfind("unit ", 0) == 0) {
     voltrane::Scenario unit;
     if (voltrane::ParseScenario(line.substr(5), unit, error)) emulator.ReplaceUnit(unit);

@@ -386,6 +386,24 @@ TEST_F(ButtonTest, PushButtonPaintsThePictureOfItsState) {
   EXPECT_TRUE(ShowsSoon(button, kInside, kRed));
 }
 
+TEST_F(ButtonTest, APointerOverLookMissedByADisabledWindowIsDropped) {
+  auto* button = new BtmpButton(m_panel, 5007, m_push.get(), true, wxPoint(50, 50), wxSize(40, 20), kStyle);
+  button->SetClickClock(m_clock);
+  // What a wizard does: the button opens it, the frame is disabled, the
+  // pointer moves on, the frame is enabled again.
+  MoveTo(button, kInside);
+  ASSERT_TRUE(ShowsSoon(button, kInside, kGreen));
+  m_frame->Disable();
+  MoveTo(m_panel, wxPoint(300, 250));
+  PumpFor(50);
+  m_frame->Enable();
+  EXPECT_TRUE(ShowsSoon(button, kInside, kRed)) << "the pointer-over look stuck";
+  MoveTo(button, kInside);
+  EXPECT_TRUE(ShowsSoon(button, kInside, kGreen));
+  MoveTo(m_panel, wxPoint(300, 250));
+  EXPECT_TRUE(ShowsSoon(button, kInside, kRed));
+}
+
 TEST_F(ButtonTest, TransparentPixelsOfAButtonShowThePageUnderIt) {
   wxImage page(400, 300);
   page.SetRGB(wxRect(0, 0, 400, 300), kBlue.Red(), kBlue.Green(), kBlue.Blue());

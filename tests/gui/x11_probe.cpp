@@ -142,6 +142,12 @@ bool X11Probe::ClickAt(int x, int y) {
   return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "sleep", "0.05", "click", "1"});
 }
 
+bool X11Probe::PressKeys(const std::vector<std::string>& keys) {
+  std::vector<std::string> args{"key", "--delay", "60"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  return Xdotool(args);
+}
+
 bool X11Probe::DragFrom(int x, int y, int toX, int toY) {
   // At a hand's pace: the program sees the press before the pointer moves on.
   return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "sleep", "0.2", "mousedown", "1",

@@ -37,6 +37,9 @@ class X11Probe {
   // A user's left click at a point of the screen, through the X server's
   // input (xdotool's XTest events); true when it was delivered.
   bool ClickAt(int x, int y);
+  // Keys typed as a user types them, into whatever has the keyboard focus
+  // (xdotool key names: "1", "ctrl+a", "BackSpace", "Return").
+  bool PressKeys(const std::vector<std::string>& keys);
   // A press, moves and a release, as a user's drag.
   bool DragFrom(int x, int y, int toX, int toY);
   // Moves the pointer to a point of the screen, without a click.
