@@ -36,6 +36,30 @@ constexpr Option kBurst5 = {28, 271, 387, 7, 17, 32, "s3_b_4"};
 // Precocking boost (EEPROM byte 0x06): LOW.
 constexpr Option kBoostLow = {28, 161, 207, 7, 30, 32, "s3_pcb_1"};
 
+// Cycle detection (EEPROM byte 0x12): OFF, ON.
+constexpr Option kCycleOff = {612, 259, 209, 7, 25, 32, "s3_cd_1"};
+constexpr Option kCycleOn = {612, 259, 501, 7, 19, 32, "s3_cd_2"};
+
+// The sensors tab.
+constexpr int kSensorsTabX = 378;
+
+// The sensors page's two-stage trigger choice (V3 trigger mode, V2 AugMode):
+// the label part of its panel (window position: the sub-page lies 50 down
+// on the page) and its pictures while it may and may not be chosen.
+struct TriggerModeRow {
+  const char* scenario;
+  int x, y;
+  PicturePart label;
+  const char* available;
+  const char* unavailable;
+};
+const TriggerModeRow kTriggerModeRows[] = {
+    {"v3,advanced,0.4", 40, kPage + 50 + 333, {0, 0, 180, 82}, "p_sensors/trig_mode_active.png",
+     "p_sensors/trig_mode_off.png"},
+    {"v2,normal,2.2", 28, kPage + 50 + 283, {0, 0, 150, 30}, "p_sensors/pasek_am_28x333_n.png",
+     "p_sensors/pasek_am_28x333_off.png"},
+};
+
 // The command buttons under the strips (page positions, sizes).
 struct Command {
   int x, y, width, height;
@@ -336,4 +360,26 @@ TEST_P(ProgramSettingsOnUnit, ARefusedWriteShowsTheFailureAndTheUnitsValues) {
   p.Stop();
   EXPECT_EQ(Writes(p), (std::vector<std::string>{WriteFrame(0x00, 2), WriteFrame(0x01, 3)}));
 }
+// Cycle detection switched off on the settings page takes the two-stage
+// trigger choice away on the sensors page at once, before any save, and
+// gives it back when switched on again.
+TEST(ProgramSettings, TheSensorsPageFollowsCycleDetectionChosenHere) {
+  for (const TriggerModeRow& row : kTriggerModeRows) {
+    SCOPED_TRACE(row.scenario);
+    ProgramUnderTest p;
+    ASSERT_TRUE(OpenSettings(p, row.scenario, kManualSaving));
+    ASSERT_TRUE(Click(p, kCycleOff));
+    ASSERT_TRUE(Shows(p, kCycleOff, "a"));
+    ASSERT_TRUE(p.Click(kSensorsTabX, kSettingsTabY));
+    EXPECT_TRUE(p.ShowsPart(row.x, row.y, row.unavailable, row.label));
+
+    ASSERT_TRUE(p.Click(kSettingsTabX, kSettingsTabY));
+    ASSERT_TRUE(Click(p, kCycleOn));
+    ASSERT_TRUE(Shows(p, kCycleOn, "a"));
+    ASSERT_TRUE(p.Click(kSensorsTabX, kSettingsTabY));
+    EXPECT_TRUE(p.ShowsPart(row.x, row.y, row.available, row.label));
+    EXPECT_FALSE(p.TraceHas("SendData - ab 06 77")) << "written in manual saving";
+  }
+}
+
 }  // namespace
