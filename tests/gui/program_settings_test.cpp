@@ -131,8 +131,14 @@ std::size_t Count(const std::string& text, const std::string& what) {
   options.configIni = config;
   if (!p.Start(options)) return ::testing::AssertionFailure() << p.Error();
   if (!p.WaitForUnit()) return ::testing::AssertionFailure() << "no unit: " << p.Trace();
-  if (!p.Click(kSettingsTabX, kSettingsTabY)) return ::testing::AssertionFailure() << "no click";
-  return p.Shows(155, 114, "main/MENU_SETTINGS_a.png");
+  // The interface may still be taking in the unit when its polls begin; a
+  // click on the tab before that is lost, so it is repeated (a few times).
+  ::testing::AssertionResult shown = ::testing::AssertionFailure() << "no click";
+  for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+    if (!p.Click(kSettingsTabX, kSettingsTabY)) return ::testing::AssertionFailure() << "no click";
+    shown = p.Shows(155, 114, "main/MENU_SETTINGS_a.png", 2500);
+  }
+  return shown;
 }
 
 // A frame of `bytes` with its check byte, as the frame log writes it.
