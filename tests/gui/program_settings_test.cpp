@@ -93,15 +93,22 @@ bool Click(ProgramUnderTest& p, const Command& c) {
                  std::string("p_settings/") + o.pictures + "_" + look + ".png", timeoutMs);
 }
 
-// The unit's EEPROM write frame for `address` := `value` ("ab 06 77 ...").
-std::string WriteFrame(int address, int value) {
-  const int bytes[] = {0xab, 0x06, 0x77, address, value};
+// A frame of `bytes` with its check byte, as the frame log writes it.
+std::string Frame(std::vector<int> bytes) {
   int check = 0;
   for (int b : bytes) check ^= b;
-  char text[32];
-  std::snprintf(text, sizeof text, "ab 06 77 %02x %02x %02x", address, value, check);
+  bytes.push_back(check);
+  std::string text;
+  for (int b : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    text += (text.empty() ? "" : " ") + std::string(hex);
+  }
   return text;
 }
+
+// The unit's EEPROM write frame for `address` := `value` ("ab 06 77 ...").
+std::string WriteFrame(int address, int value) { return Frame({0xab, 0x06, 0x77, address, value}); }
 
 // The EEPROM writes among the emulator's request frames, in their order.
 std::vector<std::string> Writes(const ProgramUnderTest& p) {
@@ -141,20 +148,6 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return shown;
 }
 
-// A frame of `bytes` with its check byte, as the frame log writes it.
-std::string Frame(std::vector<int> bytes) {
-  int check = 0;
-  for (int b : bytes) check ^= b;
-  bytes.push_back(check);
-  std::string text;
-  for (int b : bytes) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02x", b);
-    text += (text.empty() ? "" : " ") + std::string(hex);
-  }
-  return text;
-}
-
 std::string AdapterLockFrame(int on) { return Frame({0xab, 0x05, 0x36, on}); }
 const std::string kRestoreFactoryFrame = Frame({0xab, 0x04, 0x44});
 
@@ -167,7 +160,8 @@ bool Sent(ProgramUnderTest& p, const std::string& frame) { return p.TraceHas("Se
 bool StatusLine(ProgramUnderTest& p, const std::string& text) { return p.WaitForTrace("status line: " + text + "\n"); }
 
 // The adapter pulled out and plugged in again: the unit, which keeps its
-// EEPROM, is read afresh and its settings shown again.
+// EEPROM, is read afresh and its settings shown again. (A power loss of the
+// unit alone reboots it between two polls, and nothing is read again.)
 ::testing::AssertionResult Reconnect(ProgramUnderTest& p) {
   const std::string read = "E_ConnectionProcedure_ZIREL_Get_EEPROM_Part1";
   const std::size_t reads = Count(p.Trace(), read);
