@@ -280,7 +280,7 @@ void SettingsTasks::SwitchRegionalLock() {
     message = "Permission denied.";
     failed = true;
   } else {
-    bool tellAdapter = true;
+    std::vector<EepromWrite> list;
     if (device.IsRegionalLockOn()) {
       device.m_eeprom[kRegionalLockByte] = 0;
       padrix.m_regionalLock = 0;
@@ -292,11 +292,13 @@ void SettingsTasks::SwitchRegionalLock() {
       device.m_pendingSettings[kFireSelectorMode] = 1;
       device.m_pendingSettings[kCycleDetection] = 1;
       std::string unusedMessage;
-      if (WriteEepromList(m_context, device.BuildSettingsWriteList(unusedMessage)) != EepromListOutcome::kWritten) {
-        failed = true;
-        tellAdapter = false;
-      }
+      list = device.BuildSettingsWriteList(unusedMessage);
     }
+    // The unit keeps the lock byte itself: without it the next connection
+    // reads the lock as it was before the switch.
+    list.push_back({static_cast<std::uint8_t>(kRegionalLockByte), device.m_eeprom[kRegionalLockByte]});
+    const bool tellAdapter = WriteEepromList(m_context, list) == EepromListOutcome::kWritten;
+    if (!tellAdapter) failed = true;
     if (tellAdapter && !m_context.Adapter(ADP_SET_REGIONAL_LOCK)) {
       message = "Unable to set Regional Lock state.";
       failed = true;

@@ -100,6 +100,13 @@ void SkinnedButton::OnLeftUp(wxMouseEvent& event) {
   wxCommandEvent click(wxEVT_BUTTON, GetId());
   click.SetEventObject(this);
   HandleWindowEvent(click);
+  // A handler that showed a modal dialog kept the pointer's leaving from
+  // this button: without this the hover look would stay.
+  const bool over = GetScreenRect().Contains(wxGetMousePosition());
+  if (over != m_pointerOver) {
+    m_pointerOver = over;
+    Refresh();
+  }
 }
 
 void SkinnedButton::OnMotion(wxMouseEvent& event) {

@@ -269,6 +269,18 @@ void MainScreen::BuildPages() {
         if (m_sensorsPage->TabV2()->GetState() == 0) return SensorsSubPage::V2;
         return SensorsSubPage::None;
       });
+  // A click on the settings page runs the sensors page's share of the view
+  // too, with the settings page's rows (the sensors page's own copy of them
+  // is the last snapshot's).
+  m_settingsPage->SetRowsChangedListener([this] {
+    SettingArray values{};
+    for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+      const int value = i <= D_Setting_ActiveBreak ? m_settingsPage->ShownValue(i)
+                                                   : m_sensorsPage->SettingValue(i).value_or(0);
+      values[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(value);
+    }
+    m_sensorsPage->UpdateSettingsView(SETTINGS_VIEW_ROWS | SETTINGS_VIEW_SENSORS, values, {});
+  });
   m_dtcPage->SetCountryName([](int index) { return std::string(CountryNameOfStored(std::to_string(index))); });
 }
 

@@ -78,6 +78,12 @@ class SettingsPage : public ScreenPage {
   void SetSensorsLink(std::function<int(int index)> settingValue,
                       std::function<voltrane::SensorsSubPage()> subPage);
 
+  // Called after a click on this page has changed its rows (an option, or
+  // the defaults loaded in manual saving) and the page's view update has
+  // run: the main screen lets the sensors page follow the rows its rules
+  // read (cycle detection and the rest).
+  void SetRowsChangedListener(std::function<void()> listener) { m_rowsChanged = std::move(listener); }
+
   bool AutomaticSaving() const;
   // The adapter edition as last reported: present, in its main program,
   // offering the Regional Lock. The Regional Lock button shows when all hold.
@@ -151,6 +157,7 @@ class SettingsPage : public ScreenPage {
   voltrane::SettingsArray m_snapshotValues{};
   std::function<int(int)> m_sensorsValue;
   std::function<voltrane::SensorsSubPage()> m_sensorsSubPage;
+  std::function<void()> m_rowsChanged;
 
   // The page shows the connected unit's settings (a worker snapshot with
   // the rows has been applied since the unit was connected).

@@ -49,6 +49,7 @@ void SettingsPage::OnOption(int setting, int option) {
   SetShownValue(setting, value);
   m_rowKnown.set(static_cast<std::size_t>(setting));
   RefreshSettingsView(SETTINGS_VIEW_ROWS | SETTINGS_VIEW_SENSORS);
+  if (m_rowsChanged) m_rowsChanged();
   if (AutomaticSaving()) {
     m_context.Raise(EVT_MS_SAVE_SETTINGS);
   } else {
@@ -87,6 +88,7 @@ void SettingsPage::OnAutosave(wxCommandEvent&) {
 void SettingsPage::OnDefaultSettings(wxCommandEvent&) {
   if (!AutomaticSaving()) {
     RefreshSettingsView(SETTINGS_VIEW_DEFAULTS);
+    if (m_rowsChanged) m_rowsChanged();
     m_unsavedChanges = true;
     SetStatus("Default settings loaded - press Save to confirm changes.");
     return;

@@ -396,6 +396,30 @@ TEST_F(SettingsPageTest, CommandsAskAndRaise) {
       << "inactive in automatic saving";
 }
 
+TEST_F(SettingsPageTest, RowChangesByClickAreReportedAfterTheViewUpdate) {
+  int calls = 0;
+  int cycleDetectionSeen = -1;
+  m_page->SetRowsChangedListener([&] {
+    ++calls;
+    cycleDetectionSeen = Shown(D_Setting_CycleDetection);
+  });
+  ClickOption(D_Setting_CycleDetection, 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(cycleDetectionSeen, 0) << "reported before the row changed";
+  ClickDefaults();
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(cycleDetectionSeen, 1) << "the defaults' value";
+  // Commands that change no row, and a swallowed click, report nothing.
+  ClickSave();
+  ClickRead();
+  ClickOption(D_Setting_BatteryCell, 2);
+  ClickAutosave();
+  EXPECT_EQ(calls, 2);
+  // Automatic saving reports as well.
+  ClickOption(D_Setting_Burst, 3);
+  EXPECT_EQ(calls, 3);
+}
+
 TEST_F(SettingsPageTest, RegionalLockButtonFollowsTheAdapterAndChecksTheUnit) {
   const auto edition = [this](bool present, bool main, std::uint8_t capable) {
     m_page->OnNotification(Notification{NotificationType::EVT_WK_ADAPTER_EDITION,
