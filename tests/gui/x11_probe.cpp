@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -122,6 +124,15 @@ bool Xdotool(const std::vector<std::string>& args) {
 }  // namespace
 
 bool X11Probe::ClickAt(int x, int y) {
+  // xdotool's --sync waits for the pointer to move, which it never does when
+  // it already lies there (a second click on the same button): that click
+  // comes without a move, at a hand's pace (the skinned buttons swallow a
+  // click that follows the last one within 250 ms).
+  Window root = 0, child = 0;
+  int rootX = -1, rootY = -1, winX = 0, winY = 0;
+  unsigned int mask = 0;
+  XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+  if (rootX == x && rootY == y) return Xdotool({"sleep", "0.4", "click", "1"});
   return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "sleep", "0.05", "click", "1"});
 }
 
@@ -131,6 +142,18 @@ bool X11Probe::DragFrom(int x, int y, int toX, int toY) {
                   "sleep", "0.2", "mousemove", "--sync", std::to_string((x + toX) / 2), std::to_string((y + toY) / 2),
                   "sleep", "0.2", "mousemove", "--sync", std::to_string(toX), std::to_string(toY), "sleep", "0.2",
                   "mouseup", "1"});
+}
+
+bool X11Probe::TypeText(const std::string& text) {
+  // Run without a shell, so the text needs no quoting.
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::execlp("xdotool", "xdotool", "type", "--delay", "30", "--", text.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = -1;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::vector<unsigned char> X11Probe::Grab(int x, int y, int width, int height) {

@@ -39,6 +39,9 @@ class X11Probe {
   bool ClickAt(int x, int y);
   // A press, moves and a release, as a user's drag.
   bool DragFrom(int x, int y, int toX, int toY);
+  // A user's typing of `text` (printable ASCII) into the window that has
+  // the keyboard focus, through the X server's input (xdotool type).
+  bool TypeText(const std::string& text);
   // The screen's pixels in a rectangle, 3 bytes (RGB) each, row by row;
   // empty when the rectangle leaves the screen.
   std::vector<unsigned char> Grab(int x, int y, int width, int height);
