@@ -183,6 +183,7 @@ TEST(ProgramFirstRun, AcceptingBothAgreementsStoresThemShowsTheAccountWindowAndS
   // Nothing is opened or stored before the agreements are accepted.
   EXPECT_FALSE(p.TraceHas("SendData")) << p.Trace();
   EXPECT_FALSE(std::filesystem::exists(p.Home() + "/config/voltrane/config.ini"));
+  EXPECT_FALSE(p.TraceHas("status line: Checking...")) << "the update check ran before the agreements";
 
   ASSERT_TRUE(Accept(p, kLicense)) << p.Trace();
   ASSERT_TRUE(WaitForTitled(p, kPrivacy.title)) << p.Trace();
@@ -211,11 +212,29 @@ TEST(ProgramFirstRun, AcceptingBothAgreementsStoresThemShowsTheAccountWindowAndS
   EXPECT_TRUE(p.Shows(907, 698, "main/dev_zirel_v3.png"));
   EXPECT_TRUE(p.WaitForTrace("event report send: in progress")) << p.Trace();
   EXPECT_TRUE(p.WaitForTrace("scheduled send report: processing")) << p.Trace();
+  // AutoCheckUpdate is "1" by default: the program's update check follows.
+  EXPECT_TRUE(p.WaitForTrace("status line: Checking...")) << p.Trace();
   EXPECT_TRUE(p.Stop());
 
   // The running-time timer counted the seconds the program ran.
   const std::string runTime = ConfigValue(ReadFile(p.Home() + "/config/voltrane/config.ini"), "RunTime");
   EXPECT_GT(std::atoi(runTime.c_str()), 0) << runTime;
+}
+
+TEST(ProgramFirstRun, AStoredRefusalIsAFirstRunAndTheUpdateCheckFollowsTheStoredOption) {
+  ProgramUnderTest p;
+  ProgramUnderTest::Options options;
+  options.configIni = "PrivatePolicyAgreement=0\r\nAutoCheckUpdate=0\r\nNickName=anka\r\n";
+  ASSERT_TRUE(p.Start(options)) << p.Error();
+  ASSERT_TRUE(Accept(p, kLicense)) << p.Trace();
+  ASSERT_TRUE(Accept(p, kPrivacy)) << p.Trace();
+  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
+  // The update check would have been handled before the unit's polling.
+  EXPECT_FALSE(p.TraceHas("status line: Checking...")) << p.Trace();
+  EXPECT_TRUE(p.Stop());
+  const std::string config = ReadFile(p.Home() + "/config/voltrane/config.ini");
+  EXPECT_EQ(ConfigValue(config, "PrivatePolicyAgreement"), "1");
+  EXPECT_EQ(ConfigValue(config, "NickName"), "anka") << "the stored options are kept";
 }
 
 TEST(ProgramFirstRun, DecliningEitherAgreementEndsTheProgramWithoutConfigIni) {
