@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -113,17 +115,22 @@ void X11Probe::RequestClose(Window window) {
 
 namespace {
 
+// Runs xdotool with `args` as its arguments, without a shell: no text needs quoting.
 bool Xdotool(const std::vector<std::string>& args) {
-  std::string command = "xdotool";
-  for (const std::string& a : args) command += " " + a;  // numbers, fixed words and ShellWord texts
-  return std::system(command.c_str()) == 0;
-}
-
-// `text` as one word of the shell's command line.
-std::string ShellWord(const std::string& text) {
-  std::string word = "'";
-  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return word + "'";
+  std::vector<char*> argv;
+  std::string program = "xdotool";
+  argv.push_back(program.data());
+  std::vector<std::string> copies(args);
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::execvp("xdotool", argv.data());
+    ::_exit(127);
+  }
+  int status = -1;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -132,13 +139,20 @@ bool X11Probe::MoveTo(int x, int y) {
   return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
 }
 
-bool X11Probe::TypeText(const std::string& text) {
-  return Xdotool({"type", "--delay", "30", "--", ShellWord(text)});
-}
+bool X11Probe::TypeText(const std::string& text) { return Xdotool({"type", "--delay", "30", "--", text}); }
 
-bool X11Probe::PressKey(const std::string& key) { return Xdotool({"key", "--delay", "30", ShellWord(key)}); }
+bool X11Probe::PressKey(const std::string& key) { return Xdotool({"key", "--delay", "30", key}); }
 
 bool X11Probe::ClickAt(int x, int y) {
+  // xdotool's --sync waits for the pointer to move, which it never does when
+  // it already lies there (a second click on the same button): that click
+  // comes without a move, at a hand's pace (the skinned buttons swallow a
+  // click that follows the last one within 250 ms).
+  Window root = 0, child = 0;
+  int rootX = -1, rootY = -1, winX = 0, winY = 0;
+  unsigned int mask = 0;
+  XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+  if (rootX == x && rootY == y) return Xdotool({"sleep", "0.4", "click", "1"});
   return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "sleep", "0.05", "click", "1"});
 }
 
