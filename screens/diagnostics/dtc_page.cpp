@@ -4,6 +4,7 @@
 #include <wx/richtext/richtextctrl.h>
 
 #include "controls/btmp_button.h"
+#include "controls/colours.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
 #include "controls/my_transparent_static_text.h"
@@ -53,8 +54,6 @@ wxBitmap LoadPicture(const LanguageResources& resources, const std::string& path
 }
 
 const wxBitmap* Shown(const wxBitmap& bitmap) { return bitmap.IsOk() ? &bitmap : nullptr; }
-
-wxColour ToColour(const Rgb& c) { return wxColour(c.r, c.g, c.b); }
 
 wxFont InterfaceFont(int points) {
   wxFont font(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, InterfaceFontFace);

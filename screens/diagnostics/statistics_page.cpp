@@ -4,6 +4,7 @@
 
 #include "controls/btmp_button.h"
 #include "controls/clickable_static_text.h"
+#include "controls/colours.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
 #include "controls/my_transparent_static_text.h"
@@ -97,8 +98,6 @@ wxBitmap LoadPicture(const LanguageResources& resources, const std::string& path
 }
 
 const wxBitmap* Shown(const wxBitmap& bitmap) { return bitmap.IsOk() ? &bitmap : nullptr; }
-
-wxColour ToColour(const Rgb& c) { return wxColour(c.r, c.g, c.b); }
 
 }  // namespace
 

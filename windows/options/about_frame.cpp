@@ -51,7 +51,7 @@ AboutFrame::AboutFrame(wxWindow* parent, wxWindowID id, const voltrane::Language
   m_logo = std::make_unique<wxBitmap>(voltrane::LoadWindowPicture(*resources, "f_about/vant_icon4.png"));
   new ImagePanel(m_backgroundPanel, wxID_ANY, m_logo.get(), wxPoint(25, 50), wxSize(64, 64), style);
 
-  const wxColour white = voltrane::ToColour(voltrane::ColourWhite);
+  const wxColour white = ToColour(voltrane::ColourWhite);
   const struct {
     int x, y;
     wxString text;

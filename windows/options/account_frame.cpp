@@ -22,7 +22,6 @@ namespace {
 
 using voltrane::ColourWhite;
 using voltrane::ColourYellow;
-using voltrane::ToColour;
 
 struct AccountIds {
   wxWindowID panel = wxWindow::NewControlId();

@@ -58,7 +58,7 @@ AgreementDialog::AgreementDialog(wxWindow* parent, wxWindowID id, const voltrane
   }
 
   ImagePanel* last = m_pages.back();
-  const wxColour white = voltrane::ToColour(voltrane::ColourWhite);
+  const wxColour white = ToColour(voltrane::ColourWhite);
   m_checkboxYes = new ToggleBtmpButton(last, wxWindow::NewControlId(), m_imagesCheckbox.get(), true, 1, layout.yesPos,
                                        wxSize(15, 15), kButtonStyle, wxDefaultValidator, "ID_BTN_CHECKBOX_YES");
   m_checkboxNo = new ToggleBtmpButton(last, wxWindow::NewControlId(), m_imagesCheckbox.get(), true, 0, layout.noPos,

@@ -16,7 +16,6 @@ namespace {
 
 using voltrane::ColourWhite;
 using voltrane::ColourYellow;
-using voltrane::ToColour;
 
 struct OptionsIds {
   wxWindowID panel = wxWindow::NewControlId();

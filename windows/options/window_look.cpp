@@ -6,13 +6,12 @@
 #include <wx/log.h>
 #include <wx/statbmp.h>
 
+#include "controls/colours.h"
 #include "core/language_resources.h"
 #include "platform/gui/private_fonts.h"
 #include "platform/web_pages.h"
 
 namespace voltrane {
-
-wxColour ToColour(const Rgb& colour) { return wxColour(colour.r, colour.g, colour.b, colour.a); }
 
 wxFont WindowFont(int pixelHeight) {
   return wxFont(wxSize(0, pixelHeight), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,

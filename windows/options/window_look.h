@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/colours.h"
 #include "core/app_constants.h"
 
 class wxEvtHandler;
@@ -23,8 +24,6 @@ namespace voltrane {
 
 class LanguageResources;
 class ProgramLauncher;
-
-wxColour ToColour(const Rgb& colour);
 
 // The interface face, `pixelHeight` pixels high, normal style and weight.
 wxFont WindowFont(int pixelHeight);
