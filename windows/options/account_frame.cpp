@@ -161,7 +161,13 @@ AccountFrame::AccountFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
     text->Bind(wxEVT_SET_FOCUS, &AccountFrame::OnFieldFocus, this);
   }
   m_repeatTimer.SetOwner(this, Ids().timer);
-  m_repeatTimer.Start(kRepeatMs);
+  // The repeat ticks only while an arrow is held: an idle program wakes for nothing.
+  for (BtmpButton* arrow : {m_btnCountryLeft, m_btnCountryRight}) {
+    arrow->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+      event.Skip();
+      if (!m_repeatTimer.IsRunning()) m_repeatTimer.Start(kRepeatMs);
+    });
+  }
 
   const std::vector<voltrane::ClickAction> clicks{
       {Ids().exit, [this] { OnClose(); }},
@@ -341,6 +347,7 @@ void AccountFrame::OnRepeatTimer() {
   };
   tick(m_btnCountryLeft, m_leftTicks, voltrane::CountryCarousel::kPrevious);
   tick(m_btnCountryRight, m_rightTicks, voltrane::CountryCarousel::kNext);
+  if (!m_btnCountryLeft->HasCapture() && !m_btnCountryRight->HasCapture()) m_repeatTimer.Stop();
 }
 
 void AccountFrame::OnFieldFocus(wxFocusEvent& event) {
