@@ -15,6 +15,7 @@
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
 #include "controls/my_transparent_static_text.h"
+#include "controls/painted_text.h"
 #include "controls/progress_bar.h"
 #include "core/app_constants.h"
 #include "core/config_store.h"
@@ -171,7 +172,13 @@ void StatusPage::BuildProgramColumn() {
     values[i] = AddText(rows[i].value, 220, rows[i].y, white);
   }
   m_vltLastCheckText = values[3];
-  m_vltRunTimeText = values[4];
+  // The running time changes every second: drawn by the program, so a new
+  // value repaints its own small window instead of a label's layout.
+  const wxPoint runTimeAt = values[4]->GetPosition();
+  const int height = values[4]->GetBestSize().GetHeight();
+  values[4]->Destroy();
+  m_vltRunTimeText = new PaintedText(m_page, wxWindow::NewControlId(), wxString(), white, runTimeAt,
+                                     wxSize(160, height));
   SetRunTime(runTime);
 
   const wxString bar[3] = {
@@ -471,7 +478,5 @@ void StatusPage::SetLastCheck(const wxString& date) {
 
 void StatusPage::SetRunTime(long seconds) {
   const long clamped = std::clamp<long>(seconds, 0, static_cast<long>(UINT32_MAX));
-  m_vltRunTimeText->SetLabelText(
-      wxString::FromUTF8(SecondsToDurationString(static_cast<std::uint32_t>(clamped))));
-  m_vltRunTimeText->Refresh();
+  m_vltRunTimeText->SetText(wxString::FromUTF8(SecondsToDurationString(static_cast<std::uint32_t>(clamped))));
 }

@@ -30,6 +30,7 @@ class ScreenContext;
 class ImagePanel;
 class ImageSet;
 class MyTransparentStaticText;
+class PaintedText;
 class UpdateColumn;
 class wxFileDialog;
 class wxCommandEvent;
@@ -102,7 +103,7 @@ class StatusPage : public ScreenPage {
   std::vector<std::unique_ptr<ImageSet>> m_sets;
 
   MyTransparentStaticText* m_vltLastCheckText = nullptr;
-  MyTransparentStaticText* m_vltRunTimeText = nullptr;
+  PaintedText* m_vltRunTimeText = nullptr;
   wxFileDialog* m_fileDialogPadrix = nullptr;
   wxFileDialog* m_fileDialogDevice = nullptr;
   wxString m_padrixPath;

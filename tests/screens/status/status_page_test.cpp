@@ -26,6 +26,7 @@
 #include "controls/base_image_panel.h"
 #include "controls/btmp_button.h"
 #include "controls/my_transparent_static_text.h"
+#include "controls/painted_text.h"
 #include "controls/progress_bar.h"
 #include "core/config_store.h"
 #include "core/language_resources.h"
@@ -98,8 +99,13 @@ class StatusPageTest : public ::testing::Test {
     return nullptr;
   }
   wxString TextValue(int x, int y) const {
-    const MyTransparentStaticText* text = TextAt(x, y);
-    return text ? text->GetLabelText() : wxString("<none>");
+    if (const MyTransparentStaticText* text = TextAt(x, y)) return text->GetLabelText();
+    // The running time is drawn by the program (it changes every second).
+    for (wxWindow* child : m_page->Panel()->GetChildren()) {
+      auto* painted = dynamic_cast<PaintedText*>(child);
+      if (painted && painted->GetPosition() == wxPoint(x, y)) return painted->GetText();
+    }
+    return wxString("<none>");
   }
 
   // A click through the X server in the middle of the control at `pos`, `size` on the page.

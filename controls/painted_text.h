@@ -1,0 +1,24 @@
+// A line of text that changes often (a running clock), drawn by the
+// program over the picture of the panel below it. Unlike a toolkit label, a
+// new text repaints this small window alone: nothing is measured or laid
+// out again. The window keeps the size it was given.
+// Interface thread only.
+#pragma once
+
+#include <wx/window.h>
+
+class PaintedText : public wxWindow {
+ public:
+  PaintedText(wxWindow* parent, wxWindowID id, const wxString& text, const wxColour& colour, const wxPoint& pos,
+              const wxSize& size);
+
+  // Repaints only when the text differs.
+  void SetText(const wxString& text);
+  const wxString& GetText() const { return m_text; }
+  bool AcceptsFocus() const override { return false; }
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+
+  wxString m_text;
+};
