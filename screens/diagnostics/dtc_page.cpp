@@ -8,6 +8,7 @@
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
 #include "controls/my_transparent_static_text.h"
+#include "controls/picture_file.h"
 #include "core/app_constants.h"
 #include "core/language_resources.h"
 #include "core/text_file_reader.h"
@@ -45,13 +46,6 @@ class ExplanationBox : public wxRichTextCtrl {
   bool AcceptsFocus() const override { return false; }
   bool AcceptsFocusFromKeyboard() const override { return false; }
 };
-
-wxBitmap LoadPicture(const LanguageResources& resources, const std::string& path) {
-  wxLogNull quiet;
-  wxBitmap bitmap;
-  bitmap.LoadFile(wxString::FromUTF8(resources.ResourcePath(E_Resource_Images, path)), wxBITMAP_TYPE_ANY);
-  return bitmap;
-}
 
 const wxBitmap* Shown(const wxBitmap& bitmap) { return bitmap.IsOk() ? &bitmap : nullptr; }
 

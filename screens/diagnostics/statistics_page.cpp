@@ -8,6 +8,7 @@
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
 #include "controls/my_transparent_static_text.h"
+#include "controls/picture_file.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/app_constants.h"
 #include "core/language_resources.h"
@@ -88,13 +89,6 @@ struct Ids {
 const Ids& StatisticsIds() {
   static const Ids ids;
   return ids;
-}
-
-wxBitmap LoadPicture(const LanguageResources& resources, const std::string& path) {
-  wxLogNull quiet;
-  wxBitmap bitmap;
-  bitmap.LoadFile(wxString::FromUTF8(resources.ResourcePath(E_Resource_Images, path)), wxBITMAP_TYPE_ANY);
-  return bitmap;
 }
 
 const wxBitmap* Shown(const wxBitmap& bitmap) { return bitmap.IsOk() ? &bitmap : nullptr; }

@@ -13,6 +13,7 @@
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
 #include "controls/my_transparent_static_text.h"
+#include "controls/picture_file.h"
 #include "controls/program_icons.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/app_constants.h"
@@ -115,11 +116,7 @@ MainScreen::MainScreen(wxWindow* parent, LanguageResources* languageResources, C
 
 MainScreen::~MainScreen() = default;
 
-wxBitmap MainScreen::LoadPicture(const char* file) const {
-  wxBitmap bitmap;
-  bitmap.LoadFile(wxString::FromUTF8(m_languageResources->ResourcePath(0, file)), wxBITMAP_TYPE_PNG);
-  return bitmap;
-}
+wxBitmap MainScreen::LoadPicture(const char* file) const { return ::LoadPicture(*m_languageResources, file); }
 
 void MainScreen::BuildBars() {
   const auto set = [this](const char* name) {

@@ -5,6 +5,7 @@
 #include "controls/btmp_button.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
+#include "controls/picture_file.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/config_store.h"
 #include "core/language_resources.h"
@@ -18,12 +19,8 @@ namespace {
 constexpr const char* kFolder = "p_settings";
 constexpr long kButtonStyle = wxBORDER_NONE | wxBU_EXACTFIT;
 
-wxBitmap LoadPicture(const LanguageResources& resources, const std::string& name) {
-  wxLogNull quiet;  // a missing picture gives an empty one, silently
-  wxBitmap bitmap;
-  bitmap.LoadFile(resources.ResourcePath(E_Resource_Images, std::string(kFolder) + "/" + name + ".png"),
-                  wxBITMAP_TYPE_PNG);
-  return bitmap;
+wxBitmap SettingsPicture(const LanguageResources& resources, const std::string& name) {
+  return LoadPicture(resources, std::string(kFolder) + "/" + name + ".png");
 }
 
 struct CommandSpec {
@@ -49,7 +46,7 @@ SettingsPage::SettingsPage(wxWindow* pageHost, ScreenContext& context) : m_conte
   m_lastMask.fill(0);
   // The sensors page's settings as its controls start, until a snapshot tells.
   m_snapshotValues = {0, 0, 0, 0, 1, 0, 5, 0, 0, 0, 0, 1, 1, 1, 0, 6, 2, 0, 2, 4, 140, 0, 140, 300, 1, 90, 200};
-  m_background = LoadPicture(context.Resources(), "bg");
+  m_background = SettingsPicture(context.Resources(), "bg");
   m_page = new ImagePanel(pageHost, SettingsPagePanelId(), &m_background, wxPoint(0, 0), wxSize(1200, 554),
                           context.ScreenStyle());
   BuildRows();
@@ -75,8 +72,8 @@ void SettingsPage::BuildRows() {
     m_rows.emplace_back();
     RowControls& row = m_rows.back();
     row.spec = &spec;
-    row.stripOff = LoadPicture(m_context.Resources(), spec.stripOff);
-    row.stripOn = LoadPicture(m_context.Resources(), spec.stripOn);
+    row.stripOff = SettingsPicture(m_context.Resources(), spec.stripOff);
+    row.stripOn = SettingsPicture(m_context.Resources(), spec.stripOn);
     row.strip = new ImagePanel(m_page, SettingsStripId(spec.setting), spec.startsActive ? &row.stripOn : &row.stripOff,
                                wxPoint(spec.x, spec.y), wxSize(spec.width, spec.height), m_context.ScreenStyle());
     for (const OptionButtonSpec& b : spec.buttons) {

@@ -16,6 +16,7 @@
 #include "controls/image_set.h"
 #include "controls/my_transparent_static_text.h"
 #include "controls/painted_text.h"
+#include "controls/picture_file.h"
 #include "controls/progress_bar.h"
 #include "core/app_constants.h"
 #include "core/config_store.h"
@@ -127,13 +128,7 @@ StatusPage::~StatusPage() = default;
 wxWindow* StatusPage::Panel() { return m_page; }
 
 const wxBitmap* StatusPage::Picture(const char* file) {
-  const std::string path = m_context.Resources().ResourcePath(0, std::string(kFolder) + "/" + file);
-  auto bitmap = std::make_unique<wxBitmap>();
-  wxImage image;
-  if (image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) && image.IsOk()) {
-    *bitmap = wxBitmap(image);
-  }
-  m_pictures.push_back(std::move(bitmap));
+  m_pictures.push_back(std::make_unique<wxBitmap>(LoadPicture(m_context.Resources(), std::string(kFolder) + "/" + file)));
   return m_pictures.back().get();
 }
 

@@ -37,7 +37,7 @@ AboutFrame::AboutFrame(wxWindow* parent, wxWindowID id, const voltrane::Language
   voltrane::RegisterWindowFont(*resources);
   SetFont(voltrane::WindowFont(13));
 
-  m_background = std::make_unique<wxBitmap>(voltrane::LoadWindowPicture(*resources, "f_about/info_box_clean.png"));
+  m_background = std::make_unique<wxBitmap>(LoadPicture(*resources, "f_about/info_box_clean.png"));
   m_backgroundPanel = new ImagePanel(this, Ids().panel, m_background.get(), wxPoint(0, 0), wxSize(340, 325), style);
   m_exitImages = std::make_unique<ImageSet>(resources, "f_about", "inxo_box_x");
   m_okImages = std::make_unique<ImageSet>(resources, "f_about", "info_box_ok");
@@ -48,7 +48,7 @@ AboutFrame::AboutFrame(wxWindow* parent, wxWindowID id, const voltrane::Language
                            kButtonStyle, wxDefaultValidator, "ID_BTN_SAVE");
   m_btnWebsite = new BtmpButton(m_backgroundPanel, Ids().website, m_websiteImages.get(), true, wxPoint(107, 208),
                                 wxSize(132, 16), kButtonStyle, wxDefaultValidator, "ID_BTN_WEBSITE");
-  m_logo = std::make_unique<wxBitmap>(voltrane::LoadWindowPicture(*resources, "f_about/vant_icon4.png"));
+  m_logo = std::make_unique<wxBitmap>(LoadPicture(*resources, "f_about/vant_icon4.png"));
   new ImagePanel(m_backgroundPanel, wxID_ANY, m_logo.get(), wxPoint(25, 50), wxSize(64, 64), style);
 
   const wxColour white = ToColour(voltrane::ColourWhite);

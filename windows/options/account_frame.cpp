@@ -92,7 +92,7 @@ AccountFrame::AccountFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
   SetFont(voltrane::WindowFont(15));
   const wxFont fontB = voltrane::WindowFont(14);
 
-  m_background = std::make_unique<wxBitmap>(voltrane::LoadWindowPicture(*resources, "f_acc/acc_bg.png"));
+  m_background = std::make_unique<wxBitmap>(LoadPicture(*resources, "f_acc/acc_bg.png"));
   m_backgroundPanel = new ImagePanel(this, Ids().panel, m_background.get(), wxPoint(0, 0), wxSize(847, 528), style);
   m_closeImages = std::make_unique<ImageSet>(resources, "f_options", "btn_close");
   m_saveImages = std::make_unique<ImageSet>(resources, "f_acc", "acc_save");
@@ -122,7 +122,7 @@ AccountFrame::AccountFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
 
   m_btnExit = button(Ids().exit, m_closeImages.get(), 797, 0, 47, 19, "ID_BTN_EXIT");
   m_btnSave = button(Ids().save, m_saveImages.get(), 675, 486, 152, 30, "ID_BTN_SAVE");
-  const wxBitmap line = voltrane::LoadWindowPicture(*resources, "f_acc/linia.png");
+  const wxBitmap line = LoadPicture(*resources, "f_acc/linia.png");
   voltrane::AddSeparator(m_backgroundPanel, line, 60, 286);
   m_btnShareStatsOn = toggle(Ids().shareOn, 620, 316, 0, "ID_BTN_OPT_PUBLISH_RANKINGS_ON");
   m_btnShareStatsOff = toggle(Ids().shareOff, 697, 316, 1, "ID_BTN_OPT_PUBLISH_RANKINGS_OFF");

@@ -31,7 +31,7 @@ AgreementDialog::AgreementDialog(wxWindow* parent, wxWindowID id, const voltrane
   const wxFont consentFont = voltrane::WindowFont(14);
   const wxString folder = wxString::FromUTF8(layout.folder);
 
-  m_background = std::make_unique<wxBitmap>(voltrane::LoadWindowPicture(*resources, layout.folder + "/bg.png"));
+  m_background = std::make_unique<wxBitmap>(LoadPicture(*resources, layout.folder + "/bg.png"));
   m_backgroundPanel =
       new ImagePanel(this, wxWindow::NewControlId(), m_background.get(), wxPoint(0, 0), wxSize(615, 548), style);
 
@@ -49,7 +49,7 @@ AgreementDialog::AgreementDialog(wxWindow* parent, wxWindowID id, const voltrane
   m_btnUp = button(m_imagesUp.get(), false, wxPoint(30, 94), wxSize(555, 20), "ID_BTN_UP");
   m_btnDown = button(m_imagesDown.get(), true, wxPoint(30, 467), wxSize(555, 20), "ID_BTN_DOWN");
 
-  m_pagePicture = std::make_unique<wxBitmap>(voltrane::LoadWindowPicture(*resources, layout.folder + "/bg_lic.png"));
+  m_pagePicture = std::make_unique<wxBitmap>(LoadPicture(*resources, layout.folder + "/bg_lic.png"));
   for (std::size_t p = 0; p < layout.pageTexts.size(); ++p) {
     auto* page =
         new ImagePanel(m_backgroundPanel, wxWindow::NewControlId(), m_pagePicture.get(), kPagePos, kPageSize, style);

@@ -69,7 +69,7 @@ OptionsFrame::OptionsFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
   voltrane::RegisterWindowFont(*resources);
   SetFont(voltrane::WindowFont(15));
 
-  m_background = std::make_unique<wxBitmap>(voltrane::LoadWindowPicture(*resources, "f_options/bg_clean.png"));
+  m_background = std::make_unique<wxBitmap>(LoadPicture(*resources, "f_options/bg_clean.png"));
   m_backgroundPanel = new ImagePanel(this, Ids().panel, m_background.get(), wxPoint(0, 0), wxSize(1000, 528), style);
   m_closeImages = std::make_unique<ImageSet>(resources, "f_options", "btn_close");
   m_saveImages = std::make_unique<ImageSet>(resources, "f_options", "btn_save");
@@ -95,7 +95,7 @@ OptionsFrame::OptionsFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
     new MyTransparentStaticText(m_backgroundPanel, wxID_ANY, label.text, ToColour(label.colour),
                                 wxPoint(label.x, label.y), wxDefaultSize, 0, "staticText");
   }
-  const wxBitmap line = voltrane::LoadWindowPicture(*resources, "f_options/linia.png");
+  const wxBitmap line = LoadPicture(*resources, "f_options/linia.png");
   for (int y : kSeparatorRows) voltrane::AddSeparator(m_backgroundPanel, line, 60, y);
   m_saveProblem = new MyTransparentStaticText(m_backgroundPanel, wxID_ANY, wxString(), ToColour(voltrane::ColourOrange),
                                               wxPoint(70, 492), wxDefaultSize, 0, "staticText");

@@ -7,6 +7,7 @@
 #include <wx/statbmp.h>
 
 #include "controls/colours.h"
+#include "controls/picture_file.h"
 #include "core/language_resources.h"
 #include "platform/gui/private_fonts.h"
 #include "platform/web_pages.h"
@@ -20,14 +21,6 @@ wxFont WindowFont(int pixelHeight) {
 
 void RegisterWindowFont(const LanguageResources& resources) {
   RegisterPrivateFont(resources.ResourcePath(E_Resource_Fonts, "tt0246m.ttf"));
-}
-
-wxBitmap LoadWindowPicture(const LanguageResources& resources, const std::string& relativePath) {
-  wxLogNull quiet;
-  wxImage image;
-  const wxString path = wxString::FromUTF8(resources.ResourcePath(E_Resource_Images, relativePath));
-  if (!image.LoadFile(path, wxBITMAP_TYPE_ANY) || !image.IsOk()) return wxBitmap();
-  return wxBitmap(image);
 }
 
 wxStaticBitmap* AddSeparator(wxWindow* parent, const wxBitmap& picture, int x, int y) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls/colours.h"
+#include "controls/picture_file.h"
 #include "core/app_constants.h"
 
 class wxEvtHandler;
@@ -31,10 +32,6 @@ wxFont WindowFont(int pixelHeight);
 // Makes the shipped interface font available (once per process; later
 // calls do nothing). The toolkit cannot withdraw it, so no window removes it.
 void RegisterWindowFont(const LanguageResources& resources);
-
-// The picture <images>/<relativePath>, loaded with the toolkit's logging
-// silenced; an empty (not IsOk) bitmap when it is missing or does not decode.
-wxBitmap LoadWindowPicture(const LanguageResources& resources, const std::string& relativePath);
 
 // A 880 x 1 separator line at `pos` on `parent` showing `picture` (the
 // control keeps its own copy of the picture).
