@@ -7,7 +7,7 @@ using P = AdapterPayload;
 using R = AdapterReply;
 
 // clang-format off
-constexpr AdapterCommandSpec kAdapterCommands[kAdapterCommandCount] = {
+constexpr AdapterCommandRow kAdapterCommands[kAdapterCommandCount] = {
   // command                    name                         letter len payload          tries  ms    reply          min
   {ADP_SET_MODE,              "ADP_SET_MODE",              '2',   5,  P::kMode,         2,   50,  R::kOk,         6},
   {ADP_HELLO,                 "ADP_HELLO",                 'q',   4,  P::kNone,         2,   50,  R::kHi,         6},
@@ -28,7 +28,7 @@ constexpr AdapterCommandSpec kAdapterCommands[kAdapterCommandCount] = {
 
 }  // namespace
 
-const AdapterCommandSpec* FindAdapterCommand(int command) {
+const AdapterCommandRow* FindAdapterCommand(int command) {
   if (command < 0 || command >= kAdapterCommandCount) return nullptr;
   return &kAdapterCommands[command];
 }

@@ -49,7 +49,7 @@ enum class AdapterReply {
   kLrcTable,   // the whole frame, one check byte per block from byte 3
 };
 
-struct AdapterCommandSpec {
+struct AdapterCommandRow {
   AdapterCommand command;
   const char* name;
   char letter;
@@ -65,6 +65,6 @@ struct AdapterCommandSpec {
 };
 
 // The row of `command`, or nullptr for a value outside 0..13.
-const AdapterCommandSpec* FindAdapterCommand(int command);
+const AdapterCommandRow* FindAdapterCommand(int command);
 
 }  // namespace voltrane

@@ -199,9 +199,9 @@ class Device {
 
  private:
   // The shortest reply frame from which `row` can take what it stores.
-  std::size_t RequiredReplyLength(const DeviceCommandSpec& row) const;
+  std::size_t RequiredReplyLength(const DeviceCommandRow& row) const;
   // Decodes an accepted reply; returns the command's result.
-  int DecodeReply(const DeviceCommandSpec& row, const std::uint8_t* reply);
+  int DecodeReply(const DeviceCommandRow& row, const std::uint8_t* reply);
   void DecodeVersion(const std::uint8_t* reply);
   void DecodeSerial(const std::uint8_t* reply);
   bool IsUnit() const { return m_device == D_Device_ZIREL; }

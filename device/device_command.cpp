@@ -8,7 +8,7 @@ using R = DeviceReply;
 
 // clang-format off
 #define SAME(t, ms) {t, t, t}, {ms, ms, ms}
-constexpr DeviceCommandSpec kDeviceCommands[kDeviceCommandCount] = {
+constexpr DeviceCommandRow kDeviceCommands[kDeviceCommandCount] = {
   // command                     name                           letter len payload          addr  cnt  tries x ms (turbo 0 / 1 / other)      reply            pause
   {DEV_READ_EEPROM_PART1,       "DEV_READ_EEPROM_PART1",       'r',   6, P::kRead,        0x00, 20, SAME(2, 300),                           R::kEepromCopy,  true},
   {DEV_READ_EEPROM_PART2,       "DEV_READ_EEPROM_PART2",       'r',   6, P::kRead,        0x14, 20, SAME(2, 300),                           R::kEepromCopy,  true},
@@ -43,7 +43,7 @@ constexpr DeviceCommandSpec kDeviceCommands[kDeviceCommandCount] = {
 
 }  // namespace
 
-const DeviceCommandSpec* FindDeviceCommand(int command) {
+const DeviceCommandRow* FindDeviceCommand(int command) {
   if (command < 0 || command >= kDeviceCommandCount) return nullptr;
   return &kDeviceCommands[command];
 }

@@ -69,7 +69,7 @@ enum class DeviceReply {
   kLrcTable,     // the whole frame into m_replyBuffer
 };
 
-struct DeviceCommandSpec {
+struct DeviceCommandRow {
   DeviceCommand command;
   const char* name;
   char letter;  // DEV_ENTER_CONFIG: decided by the firmware type
@@ -85,6 +85,6 @@ struct DeviceCommandSpec {
 };
 
 // The row of `command`, or nullptr for a value outside 0..26.
-const DeviceCommandSpec* FindDeviceCommand(int command);
+const DeviceCommandRow* FindDeviceCommand(int command);
 
 }  // namespace voltrane

@@ -31,14 +31,14 @@ ReadDataResult Device::ReadData(std::uint8_t letter, std::uint8_t* reply,
 }
 
 unsigned Device::CommandRetriesAndTimeout(int command, int which) const {
-  const DeviceCommandSpec* row = FindDeviceCommand(command);
+  const DeviceCommandRow* row = FindDeviceCommand(command);
   const int column = TurboColumn(m_turboMode);
   if (which == 0) return row ? row->tries[column] : 2u;
   if (which == 1) return row ? row->timeoutMs[column] : 300u;
   return static_cast<unsigned>(which);
 }
 
-std::size_t Device::RequiredReplyLength(const DeviceCommandSpec& row) const {
+std::size_t Device::RequiredReplyLength(const DeviceCommandRow& row) const {
   // A reply must carry every byte that its command reads; the bytes of a
   // shorter one would be read as the check byte and zeros.
   switch (row.reply) {
@@ -76,7 +76,7 @@ std::size_t Device::RequiredReplyLength(const DeviceCommandSpec& row) const {
 
 int Device::ExecuteDeviceCommand(int command) {
   m_replyText.clear();
-  const DeviceCommandSpec* row = FindDeviceCommand(command);
+  const DeviceCommandRow* row = FindDeviceCommand(command);
   if (row == nullptr) return 2;
   const unsigned tries = CommandRetriesAndTimeout(command, 0);
   const unsigned timeoutMs = CommandRetriesAndTimeout(command, 1);
@@ -157,7 +157,7 @@ int Device::ExecuteDeviceCommand(int command) {
   return 0;
 }
 
-int Device::DecodeReply(const DeviceCommandSpec& row, const std::uint8_t* reply) {
+int Device::DecodeReply(const DeviceCommandRow& row, const std::uint8_t* reply) {
   const std::uint8_t* payload = reply + 3;
   const std::size_t length = reply[1];
   switch (row.reply) {

@@ -27,7 +27,7 @@ ReadDataResult Padrix::ReadData(std::uint8_t letter, std::uint8_t* reply,
 }
 
 int Padrix::ExecuteAdapterCommand(int command) {
-  const AdapterCommandSpec* row = FindAdapterCommand(command);
+  const AdapterCommandRow* row = FindAdapterCommand(command);
   if (row == nullptr) return 1;
 
   std::uint8_t payload[kMaxRequestLength] = {};
@@ -86,7 +86,7 @@ int Padrix::ExecuteAdapterCommand(int command) {
   return CheckAndStore(*row, reply);
 }
 
-int Padrix::CheckAndStore(const AdapterCommandSpec& row, const std::uint8_t* reply) {
+int Padrix::CheckAndStore(const AdapterCommandRow& row, const std::uint8_t* reply) {
   const std::uint8_t* payload = reply + 3;
   switch (row.reply) {
     case AdapterReply::kAny:

@@ -93,7 +93,7 @@ class Padrix {
   std::uint8_t m_turbo = 0;
 
  private:
-  int CheckAndStore(const AdapterCommandSpec& row, const std::uint8_t* reply);
+  int CheckAndStore(const AdapterCommandRow& row, const std::uint8_t* reply);
 
   Clock& m_clock;
 };

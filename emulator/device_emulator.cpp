@@ -28,7 +28,7 @@ DeviceEmulator::DeviceEmulator(const Scenario& scenario, Clock& clock)
       m_virtualClock(dynamic_cast<VirtualClock*>(&clock)),
       m_unit(MakeUnit(scenario)),
       m_adapter(scenario, m_unit.get()) {
-  for (const FaultSpec& f : m_scenario.faults) m_faults.Arm(f);
+  for (const FaultRule& f : m_scenario.faults) m_faults.Arm(f);
   m_adapter.PlugIn(m_clock.NowMs(), true);
 }
 
@@ -123,11 +123,11 @@ void DeviceEmulator::HostWrite(const std::uint8_t* data, std::size_t size) {
 void DeviceEmulator::HandleFrameLocked(const RequestFrame& frame, std::uint64_t at_us) {
   const std::uint64_t at_ms = at_us / 1000;
   LoggedFrame request{at_ms, FrameDirection::kToDevice, frame.bytes, ""};
-  const std::vector<FaultSpec> hits = m_faults.OnRequest(frame.Letter());
+  const std::vector<FaultRule> hits = m_faults.OnRequest(frame.Letter());
   std::string fault_note;
-  for (const FaultSpec& f : hits) fault_note += ", fault " + FaultKindName(f.kind);
+  for (const FaultRule& f : hits) fault_note += ", fault " + FaultKindName(f.kind);
 
-  for (const FaultSpec& f : hits) {
+  for (const FaultRule& f : hits) {
     if (f.kind == FaultKind::kUnplug) {
       request.note = "lost: adapter unplugged" + fault_note;
       m_log.Add(std::move(request));
@@ -149,7 +149,7 @@ void DeviceEmulator::HandleFrameLocked(const RequestFrame& frame, std::uint64_t 
   bool missing = false;
   std::size_t chunk = 0;
   std::uint32_t gap_ms = 0;
-  for (const FaultSpec& f : hits) {
+  for (const FaultRule& f : hits) {
     switch (f.kind) {
       case FaultKind::kDropByte: {
         const std::size_t at = f.offset >= 0 ? static_cast<std::size_t>(f.offset) : bytes.size() - 2;
@@ -283,7 +283,7 @@ std::optional<std::uint64_t> DeviceEmulator::NextDueMs() {
   return CeilMs(*next);
 }
 
-void DeviceEmulator::InjectFault(const FaultSpec& fault) {
+void DeviceEmulator::InjectFault(const FaultRule& fault) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_faults.Arm(fault);
 }

@@ -140,7 +140,7 @@ class DeviceEmulator {
   std::optional<std::uint64_t> NextDueMs();
 
   // --- Test controls ---
-  void InjectFault(const FaultSpec& fault);
+  void InjectFault(const FaultRule& fault);
   void ClearFaults();
   // Unplugs now; back after `replug_after_ms` (0: until Replug()).
   void Unplug(std::uint32_t replug_after_ms = 0);

@@ -46,11 +46,11 @@ std::string FaultKindName(FaultKind kind) {
   return "?";
 }
 
-bool ParseFaultSpec(const std::string& text, FaultSpec& out, std::string& error) {
+bool ParseFaultRule(const std::string& text, FaultRule& out, std::string& error) {
   // Split off the parts in the order kind, @letter, #n, *times, :number.
   std::size_t cut = text.find_first_of("@#*:");
   const std::string name = text.substr(0, cut);
-  FaultSpec fault;
+  FaultRule fault;
   bool known = false;
   for (const FaultName& n : kFaultNames) {
     if (name == n.name) {
@@ -104,12 +104,12 @@ bool ParseFaultSpec(const std::string& text, FaultSpec& out, std::string& error)
   return true;
 }
 
-void FaultPlan::Arm(const FaultSpec& fault) { m_armed.push_back(Armed{fault, 0, 0}); }
+void FaultPlan::Arm(const FaultRule& fault) { m_armed.push_back(Armed{fault, 0, 0}); }
 
 void FaultPlan::Clear() { m_armed.clear(); }
 
-std::vector<FaultSpec> FaultPlan::OnRequest(char letter) {
-  std::vector<FaultSpec> hit;
+std::vector<FaultRule> FaultPlan::OnRequest(char letter) {
+  std::vector<FaultRule> hit;
   for (Armed& a : m_armed) {
     if (a.fault.letter != 0 && a.fault.letter != letter) continue;
     ++a.seen;

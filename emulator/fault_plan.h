@@ -29,7 +29,7 @@ enum class FaultKind {
   kPowerLoss,     // the unit loses power for a moment: it reboots and forgets unsaved state
 };
 
-struct FaultSpec {
+struct FaultRule {
   FaultKind kind = FaultKind::kMissingReply;
   char letter = 0;                 // request letter to match; 0 matches every frame
   int nth = 1;                     // 1 = the first matching frame after arming
@@ -49,21 +49,21 @@ std::string FaultKindName(FaultKind kind);
 // delay_ms for late/split-gap/unplug, offset for drop/corrupt, value for
 // wrong-size/wrong-letter, chunk size for split. Returns false with a
 // message in `error` for anything else.
-bool ParseFaultSpec(const std::string& text, FaultSpec& out, std::string& error);
+bool ParseFaultRule(const std::string& text, FaultRule& out, std::string& error);
 
 class FaultPlan {
  public:
-  void Arm(const FaultSpec& fault);
+  void Arm(const FaultRule& fault);
   void Clear();
   bool Empty() const { return m_armed.empty(); }
 
   // Counts a received request frame and returns the faults that hit it,
   // in the order they were armed. Spent faults are dropped.
-  std::vector<FaultSpec> OnRequest(char letter);
+  std::vector<FaultRule> OnRequest(char letter);
 
  private:
   struct Armed {
-    FaultSpec fault;
+    FaultRule fault;
     int seen = 0;  // matching frames counted since arming
     int hits = 0;  // frames hit so far
   };

@@ -233,8 +233,8 @@ bool ApplyKeyValue(const std::string& key, const std::string& value, Scenario& s
   if (key == "recalc-ms") return ApplyMs(value, s.recalc_ms);
   if (key == "damaged-ms") return ApplyMs(value, s.damaged_window_ms);
   if (key == "fault") {
-    FaultSpec fault;
-    if (!ParseFaultSpec(value, fault, error)) return false;
+    FaultRule fault;
+    if (!ParseFaultRule(value, fault, error)) return false;
     s.faults.push_back(fault);
     return true;
   }

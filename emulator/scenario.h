@@ -97,7 +97,7 @@ struct Scenario {
   std::uint32_t recalc_ms = 50;
   std::uint32_t damaged_window_ms = 200;
 
-  std::vector<FaultSpec> faults;
+  std::vector<FaultRule> faults;
 };
 
 // Parses the compact text into `out` (starting from the defaults above).

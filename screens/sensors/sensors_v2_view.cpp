@@ -13,28 +13,28 @@ namespace {
 
 constexpr long kButtonStyle = wxBORDER_NONE | wxCLIP_CHILDREN;
 
-struct OptionSpec {
+struct OptionLayout {
   int x, width;
   const char* base;
   int state;
 };
 
-struct RowSpec {
+struct RowLayout {
   int setting;
   const char* tag;
   int y;
   const char* firstStrip;   // shown at start
   const char* secondStrip;
   bool firstIsAvailable;
-  std::vector<OptionSpec> options;
+  std::vector<OptionLayout> options;
   bool active;
   int buttonY, buttonHeight;
   bool alt;
   std::uint8_t initialMask;
 };
 
-const std::vector<RowSpec>& RowSpecs() {
-  static const std::vector<RowSpec> rows = {
+const std::vector<RowLayout>& RowLayouts() {
+  static const std::vector<RowLayout> rows = {
       {16, "TRIGGER_SENSITIVITY", 226, "pasek_ts_28x276_n.png", "pasek_ts_28x276_off.png", true,
        {{176, 53, "ts_204x283", 1}, {258, 17, "ts_286x283", 1}, {323, 17, "ts_351x283", 0},
         {387, 17, "ts_384x283", 1}, {435, 51, "ts_463x283", 1}},
@@ -168,30 +168,30 @@ void SensorsV2View::BuildLiveView() {
 }
 
 void SensorsV2View::BuildRows() {
-  const std::vector<RowSpec>& specs = RowSpecs();
-  for (std::size_t r = 0; r < specs.size(); ++r) {
-    const RowSpec& spec = specs[r];
+  const std::vector<RowLayout>& layouts = RowLayouts();
+  for (std::size_t r = 0; r < layouts.size(); ++r) {
+    const RowLayout& layout = layouts[r];
     OptionRow& row = m_rows[r];
-    row.setting = spec.setting;
-    row.valueOffset = spec.setting == 19 ? 1 : 0;
-    row.reversedBits = spec.setting != 17;
-    row.topBit = spec.setting == 19 ? 0x08 : 0x10;
-    row.lastMask = spec.initialMask;
-    const wxBitmap* first = m_pictures.Bitmap(std::string("p_sensors/") + spec.firstStrip);
-    const wxBitmap* second = m_pictures.Bitmap(std::string("p_sensors/") + spec.secondStrip);
-    row.stripAvailable = spec.firstIsAvailable ? first : second;
-    row.stripUnavailable = spec.firstIsAvailable ? second : first;
-    row.strip = new ImagePanel(m_page, wxID_ANY, first, wxPoint(28, spec.y), wxSize(486, 44), m_style);
-    for (std::size_t k = 0; k < spec.options.size(); ++k) {
-      const OptionSpec& option = spec.options[k];
+    row.setting = layout.setting;
+    row.valueOffset = layout.setting == 19 ? 1 : 0;
+    row.reversedBits = layout.setting != 17;
+    row.topBit = layout.setting == 19 ? 0x08 : 0x10;
+    row.lastMask = layout.initialMask;
+    const wxBitmap* first = m_pictures.Bitmap(std::string("p_sensors/") + layout.firstStrip);
+    const wxBitmap* second = m_pictures.Bitmap(std::string("p_sensors/") + layout.secondStrip);
+    row.stripAvailable = layout.firstIsAvailable ? first : second;
+    row.stripUnavailable = layout.firstIsAvailable ? second : first;
+    row.strip = new ImagePanel(m_page, wxID_ANY, first, wxPoint(28, layout.y), wxSize(486, 44), m_style);
+    for (std::size_t k = 0; k < layout.options.size(); ++k) {
+      const OptionLayout& option = layout.options[k];
       row.sets.push_back(m_pictures.Set("p_sensors", option.base));
-      if (spec.alt) row.altSets.push_back(m_pictures.Set("p_sensors", std::string(option.base) + "_v2"));
-      const wxWindowID id = RowIds(spec.setting)[k];
+      if (layout.alt) row.altSets.push_back(m_pictures.Set("p_sensors", std::string(option.base) + "_v2"));
+      const wxWindowID id = RowIds(layout.setting)[k];
       row.ids.push_back(id);
       row.buttons.push_back(new ToggleBtmpButton(
-          row.strip, id, row.sets.back(), spec.active, option.state, wxPoint(option.x, spec.buttonY),
-          wxSize(option.width, spec.buttonHeight), kButtonStyle, wxDefaultValidator,
-          wxString::Format("ID_BTN_CONF_%s_%d", spec.tag, int(k))));
+          row.strip, id, row.sets.back(), layout.active, option.state, wxPoint(option.x, layout.buttonY),
+          wxSize(option.width, layout.buttonHeight), kButtonStyle, wxDefaultValidator,
+          wxString::Format("ID_BTN_CONF_%s_%d", layout.tag, int(k))));
     }
   }
 }

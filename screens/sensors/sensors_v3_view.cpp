@@ -146,17 +146,17 @@ void SensorsV3View::BuildPanels() {
        {{204, 55, "sel_mode_opt1", 1}, {321, 62, "sel_mode_opt2", 0}, {440, 65, "sel_mode_opt3", 1}},
        ids.selectorMode.data()},
   };
-  for (const auto& spec : rows) {
-    OptionRow& row = *spec.row;
-    row.setting = spec.setting;
+  for (const auto& layout : rows) {
+    OptionRow& row = *layout.row;
+    row.setting = layout.setting;
     row.lastMask = 0xFF;
-    for (std::size_t k = 0; k < spec.options.size(); ++k) {
-      const auto& [x, width, base, state] = spec.options[k];
+    for (std::size_t k = 0; k < layout.options.size(); ++k) {
+      const auto& [x, width, base, state] = layout.options[k];
       row.sets.push_back(m_pictures.Set("p_sensors", base));
-      row.ids.push_back(spec.ids[k]);
-      row.buttons.push_back(new ToggleBtmpButton(spec.parent, spec.ids[k], row.sets.back(), true, state,
+      row.ids.push_back(layout.ids[k]);
+      row.buttons.push_back(new ToggleBtmpButton(layout.parent, layout.ids[k], row.sets.back(), true, state,
                                                  wxPoint(x, 27), wxSize(width, 31), kButtonStyle, wxDefaultValidator,
-                                                 wxString::Format("ID_BTN_CONF_%s_%d", spec.tag, int(k))));
+                                                 wxString::Format("ID_BTN_CONF_%s_%d", layout.tag, int(k))));
     }
   }
 

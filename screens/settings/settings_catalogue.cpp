@@ -9,25 +9,25 @@ using L = MaskLook;
 using R = OptionRow;
 
 // A button with no other picture set.
-OptionButtonSpec Plain(int k, int left, int top, int w, int h, const char* pictures, L look, bool clickable,
+OptionButtonLayout Plain(int k, int left, int top, int w, int h, const char* pictures, L look, bool clickable,
                        G guard) {
   return {k, left, top, w, h, pictures, nullptr, nullptr, nullptr, nullptr, look, clickable, guard, false};
 }
 
 // A button that shows `unavailable` while its option is unavailable.
-OptionButtonSpec Dual(int k, int left, int top, int w, int h, const char* pictures, const char* unavailable,
+OptionButtonLayout Dual(int k, int left, int top, int w, int h, const char* pictures, const char* unavailable,
                       L look, bool clickable, G guard) {
   return {k, left, top, w, h, pictures, unavailable, nullptr, nullptr, nullptr, look, clickable, guard, false};
 }
 
-OptionButtonSpec Fsm(int k, int left, int w, const char* own, const char* ownUnavailable, const char* variant,
+OptionButtonLayout Fsm(int k, int left, int w, const char* own, const char* ownUnavailable, const char* variant,
                      const char* variantUnavailable, bool clickable, G guard) {
   return {k, left, 1, w, 61, own, ownUnavailable, variant, variantUnavailable, nullptr, L::ByBit, clickable, guard,
           false};
 }
 
-std::vector<SettingsRowSpec> BuildRows() {
-  std::vector<SettingsRowSpec> rows;
+std::vector<SettingsRowLayout> BuildRows() {
+  std::vector<SettingsRowLayout> rows;
   rows.push_back({"FSM", D_Setting_FireSelectorMode, R::FireSelectorMode, 28, 28, 557, 63, "pasek_fsm_off",
                   "pasek_fsm_n", true, 0, true, true,
                   {Fsm(0, 204, 35, "s3_fsm_1", "s3_fsm_1_v2", "s3_fsm2_1", "s3_fsm2_1_v2", true, G::Lock),
@@ -53,7 +53,7 @@ std::vector<SettingsRowSpec> BuildRows() {
                   {Dual(0, 206, 7, 33, 32, "s3_bm_1", "s3_bm_1_v2", L::ByBit, false, G::None),
                    Dual(1, 483, 7, 55, 32, "s3_bm_2", "s3_bm_2_v2", L::ByBit, true, G::Basic)}});
   {
-    SettingsRowSpec burst{"B", D_Setting_Burst, R::Burst, 28, 271, 557, 44, "pasek_b_off", "pasek_b_n", true, 1,
+    SettingsRowLayout burst{"B", D_Setting_Burst, R::Burst, 28, 271, 557, 44, "pasek_b_off", "pasek_b_n", true, 1,
                           true, true, {}};
     static const char* const kOwn[] = {"s3_b_1", "s3_b_2", "s3_b_3", "s3_b_4", "s3_b_5", "s3_b_6"};
     static const char* const kOff[] = {"s3_b_1_v2", "s3_b_2_v2", "s3_b_3_v2", "s3_b_4_v2", "s3_b_5_v2", "s3_b_6_v2"};
@@ -67,7 +67,7 @@ std::vector<SettingsRowSpec> BuildRows() {
                   {Dual(0, 209, 7, 26, 32, "s3_rofs_1", "s3_rofs_1_v2", L::ByBit, true, G::Basic),
                    Plain(1, 501, 7, 19, 32, "s3_rofs_2", L::Active, true, G::Basic)}});
   {
-    SettingsRowSpec rofc{"ROFC", D_Setting_RofControl, R::RofControl, 28, 382, 557, 44, "pasek_rofc_off",
+    SettingsRowLayout rofc{"ROFC", D_Setting_RofControl, R::RofControl, 28, 382, 557, 44, "pasek_rofc_off",
                          "pasek_rofc_n", true, 5, true, false, {}};
     static const char* const kOwn[] = {"s3_rofc_1", "s3_rofc_2", "s3_rofc_3", "s3_rofc_4", "s3_rofc_5", "s3_rofc_6"};
     const int lefts[] = {208, 266, 324, 382, 440, 494};
@@ -97,7 +97,7 @@ std::vector<SettingsRowSpec> BuildRows() {
                    Plain(2, 406, 7, 17, 32, "s3_bc_3", L::Active, false, G::None),
                    Plain(3, 502, 7, 17, 32, "s3_bc_4", L::Active, false, G::None)}});
   {
-    SettingsRowSpec lbw{"LBW", D_Setting_LowBatWarning, R::LowBatWarning, 612, 143, 558, 44, "pasek_lbw_off",
+    SettingsRowLayout lbw{"LBW", D_Setting_LowBatWarning, R::LowBatWarning, 612, 143, 558, 44, "pasek_lbw_off",
                         "pasek_lbw_n", false, 0, true, false,
                         {Plain(0, 209, 7, 25, 32, "s3_lbw_1", L::Active, false, G::None),
                          Plain(1, 352, 7, 30, 32, "s3_lbw_2", L::Active, false, G::None),
@@ -120,7 +120,7 @@ std::vector<SettingsRowSpec> BuildRows() {
                    Plain(1, 350, 7, 36, 32, "s3_e_2", L::Active, true, G::Basic),
                    Dual(2, 493, 7, 35, 32, "s3_e_3", "s3_e_3_v2", L::ByBit, true, G::Basic)}});
   {
-    SettingsRowSpec ab{"AB", D_Setting_ActiveBreak, R::ActiveBreak, 612, 375, 557, 44, "pasek_aab_off",
+    SettingsRowLayout ab{"AB", D_Setting_ActiveBreak, R::ActiveBreak, 612, 375, 557, 44, "pasek_aab_off",
                        "pasek_aab_on", true, 6, true, false, {}};
     static const char* const kOwn[] = {"aab_1", "aab_2", "aab_3", "aab_4", "aab_5", "aab_6", "aab_7"};
     const int lefts[] = {204, 258, 302, 352, 401, 449, 492};
@@ -130,7 +130,7 @@ std::vector<SettingsRowSpec> BuildRows() {
     rows.push_back(ab);
   }
   {
-    SettingsRowSpec gt{"GT", D_Setting_GearRatio, R::GearRatio, 612, 434, 558, 48, "pasek_gt_off", "pasek_gt_n", true,
+    SettingsRowLayout gt{"GT", D_Setting_GearRatio, R::GearRatio, 612, 434, 558, 48, "pasek_gt_off", "pasek_gt_n", true,
                        0, false, false,
                        {Plain(0, 188, 1, 68, 41, "s3_gt_1", L::Untouched, false, G::None),
                         Plain(1, 267, 1, 53, 46, "s3_gt_2", L::Untouched, false, G::None),
@@ -145,13 +145,13 @@ std::vector<SettingsRowSpec> BuildRows() {
 
 }  // namespace
 
-const std::vector<SettingsRowSpec>& SettingsRows() {
-  static const std::vector<SettingsRowSpec> rows = BuildRows();
+const std::vector<SettingsRowLayout>& SettingsRows() {
+  static const std::vector<SettingsRowLayout> rows = BuildRows();
   return rows;
 }
 
-const SettingsRowSpec* RowOfSetting(int setting) {
-  for (const SettingsRowSpec& row : SettingsRows())
+const SettingsRowLayout* RowOfSetting(int setting) {
+  for (const SettingsRowLayout& row : SettingsRows())
     if (row.setting == setting) return &row;
   return nullptr;
 }

@@ -21,7 +21,7 @@ enum class MaskLook {
   Untouched,  // left as it is
 };
 
-struct OptionButtonSpec {
+struct OptionButtonLayout {
   int option;  // the value it stands for; kVibrationOption for the vibration switch
   int left, top, width, height;
   const char* pictures;             // its own set in "p_settings"
@@ -35,7 +35,7 @@ struct OptionButtonSpec {
   bool startsUnavailableLook;  // built with its unavailable set
 };
 
-struct SettingsRowSpec {
+struct SettingsRowLayout {
   const char* tag;  // ID_BTN_CONF_<tag>_<k>
   SettingIndex setting;
   OptionRow maskRow;
@@ -46,7 +46,7 @@ struct SettingsRowSpec {
   int startOption;    // chosen after construction
   bool stripFollowsMask;        // false: CD and GT keep their strip, buttons follow the mask also at 0
   bool ordinaryPicturesAtZero;  // mask 0 gives the buttons their own sets back
-  std::vector<OptionButtonSpec> buttons;
+  std::vector<OptionButtonLayout> buttons;
   bool hasMask = true;  // false: BatteryProtection, always available
 };
 
@@ -54,9 +54,9 @@ inline constexpr int kVibrationOption = -1;
 inline constexpr int kSniperVibrationBit = 0x80;
 
 // The rows in page order: the left column top to bottom, then the right.
-const std::vector<SettingsRowSpec>& SettingsRows();
+const std::vector<SettingsRowLayout>& SettingsRows();
 
 // The row that shows `setting` (0..15), or null.
-const SettingsRowSpec* RowOfSetting(int setting);
+const SettingsRowLayout* RowOfSetting(int setting);
 
 }  // namespace voltrane

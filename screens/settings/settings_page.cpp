@@ -23,7 +23,7 @@ wxBitmap SettingsPicture(const LanguageResources& resources, const std::string& 
   return LoadPicture(resources, std::string(kFolder) + "/" + name + ".png");
 }
 
-struct CommandSpec {
+struct CommandRow {
   SettingsCommand command;
   bool toggle;
   int x, y, width, height;
@@ -31,7 +31,7 @@ struct CommandSpec {
 };
 
 // The buttons under the strips, in building order.
-const CommandSpec kCommands[] = {
+const CommandRow kCommands[] = {
     {SettingsCommand::Save, false, 30, 508, 103, 28, "s3_btn_save"},
     {SettingsCommand::Read, false, 143, 508, 104, 28, "s3_btn_read"},
     {SettingsCommand::DefaultSettings, false, 257, 508, 202, 28, "s3_btn_resdef"},
@@ -68,31 +68,31 @@ const ImageSet* SettingsPage::Set(const char* name) {
 
 void SettingsPage::BuildRows() {
   m_rows.reserve(SettingsRows().size());
-  for (const SettingsRowSpec& spec : SettingsRows()) {
+  for (const SettingsRowLayout& layout : SettingsRows()) {
     m_rows.emplace_back();
     RowControls& row = m_rows.back();
-    row.spec = &spec;
-    row.stripOff = SettingsPicture(m_context.Resources(), spec.stripOff);
-    row.stripOn = SettingsPicture(m_context.Resources(), spec.stripOn);
-    row.strip = new ImagePanel(m_page, SettingsStripId(spec.setting), spec.startsActive ? &row.stripOn : &row.stripOff,
-                               wxPoint(spec.x, spec.y), wxSize(spec.width, spec.height), m_context.ScreenStyle());
-    for (const OptionButtonSpec& b : spec.buttons) {
+    row.layout = &layout;
+    row.stripOff = SettingsPicture(m_context.Resources(), layout.stripOff);
+    row.stripOn = SettingsPicture(m_context.Resources(), layout.stripOn);
+    row.strip = new ImagePanel(m_page, SettingsStripId(layout.setting), layout.startsActive ? &row.stripOn : &row.stripOff,
+                               wxPoint(layout.x, layout.y), wxSize(layout.width, layout.height), m_context.ScreenStyle());
+    for (const OptionButtonLayout& b : layout.buttons) {
       // Every set the button may show is loaded now and kept for the page's life.
       for (const char* name : {b.pictures, b.unavailable, b.variantPictures, b.variantUnavailable, b.lifePictures})
         Set(name);
       const ImageSet* shown = b.startsUnavailableLook ? Set(b.unavailable) : Set(b.pictures);
-      const int state = b.option == spec.startOption ? 0 : 1;
-      const wxWindowID id = SettingsOptionId(spec.setting, b.option);
-      auto* button = new ToggleBtmpButton(row.strip, id, shown, spec.startsActive, state, wxPoint(b.left, b.top),
+      const int state = b.option == layout.startOption ? 0 : 1;
+      const wxWindowID id = SettingsOptionId(layout.setting, b.option);
+      auto* button = new ToggleBtmpButton(row.strip, id, shown, layout.startsActive, state, wxPoint(b.left, b.top),
                                           wxSize(b.width, b.height), kButtonStyle, wxDefaultValidator,
-                                          SettingsOptionName(spec.setting, b.option));
+                                          SettingsOptionName(layout.setting, b.option));
       button->m_alwaysClickable = b.alwaysClickable;
       row.buttons.push_back(button);
-      const int setting = spec.setting;
+      const int setting = layout.setting;
       const int option = b.option;
       m_page->Bind(wxEVT_BUTTON, [this, setting, option](wxCommandEvent&) { OnOption(setting, option); }, id);
     }
-    if (spec.hasMask) m_lastMask[static_cast<int>(spec.maskRow)] = spec.startsActive ? MaskOf(FullMasks(), spec.maskRow) : 0;
+    if (layout.hasMask) m_lastMask[static_cast<int>(layout.maskRow)] = layout.startsActive ? MaskOf(FullMasks(), layout.maskRow) : 0;
   }
   // The 19-TOOTH button starts with its unavailable pictures; no mask stands
   // for that look, so the first update always gives the row its look.
@@ -100,7 +100,7 @@ void SettingsPage::BuildRows() {
 }
 
 void SettingsPage::BuildCommands() {
-  for (const CommandSpec& c : kCommands) {
+  for (const CommandRow& c : kCommands) {
     const wxWindowID id = SettingsCommandId(c.command);
     const ImageSet* images = Set(c.pictures);
     if (c.toggle) {
@@ -166,13 +166,13 @@ void SettingsPage::OnIdentityChanged() {
 
 SettingsPage::RowControls* SettingsPage::RowFor(int setting) {
   for (RowControls& row : m_rows)
-    if (row.spec->setting == setting) return &row;
+    if (row.layout->setting == setting) return &row;
   return nullptr;
 }
 
 const SettingsPage::RowControls* SettingsPage::RowFor(int setting) const {
   for (const RowControls& row : m_rows)
-    if (row.spec->setting == setting) return &row;
+    if (row.layout->setting == setting) return &row;
   return nullptr;
 }
 
@@ -180,7 +180,7 @@ ToggleBtmpButton* SettingsPage::OptionButton(int setting, int option) const {
   const RowControls* row = RowFor(setting);
   if (!row) return nullptr;
   for (std::size_t i = 0; i < row->buttons.size(); ++i)
-    if (row->spec->buttons[i].option == option) return row->buttons[i];
+    if (row->layout->buttons[i].option == option) return row->buttons[i];
   return nullptr;
 }
 
@@ -194,7 +194,7 @@ int SettingsPage::ShownValue(int index) const {
   if (!row) return -1;
   int value = -1;
   for (std::size_t i = 0; i < row->buttons.size(); ++i) {
-    const int option = row->spec->buttons[i].option;
+    const int option = row->layout->buttons[i].option;
     if (option != kVibrationOption && row->buttons[i]->GetState() == 0) {
       value = option;
       break;
@@ -217,13 +217,13 @@ void SettingsPage::SetShownValue(int index, int value) {
     OptionButton(index, kVibrationOption)->SetState(vibration ? 0 : 1);
   } else {
     int options = 0;
-    for (const OptionButtonSpec& b : row->spec->buttons) options += b.option != kVibrationOption ? 1 : 0;
+    for (const OptionButtonLayout& b : row->layout->buttons) options += b.option != kVibrationOption ? 1 : 0;
     const bool clears = index == D_Setting_ActiveBreak && v == 0xFFFF;
     if (!clears && option >= options) return;
     if (clears) option = -1;
   }
   for (std::size_t i = 0; i < row->buttons.size(); ++i) {
-    const int k = row->spec->buttons[i].option;
+    const int k = row->layout->buttons[i].option;
     if (k != kVibrationOption) row->buttons[i]->SetState(k == option ? 0 : 1);
   }
 }

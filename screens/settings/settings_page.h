@@ -99,7 +99,7 @@ class SettingsPage : public ScreenPage {
 
  private:
   struct RowControls {
-    const voltrane::SettingsRowSpec* spec = nullptr;
+    const voltrane::SettingsRowLayout* layout = nullptr;
     ImagePanel* strip = nullptr;
     wxBitmap stripOff;
     wxBitmap stripOn;

@@ -34,8 +34,8 @@ void SettingsPage::OnOption(int setting, int option) {
   ToggleBtmpButton* button = OptionButton(setting, option);
   if (!button->GetActive()) {
     // Only always-clickable buttons pass clicks while inactive.
-    const SettingsRowSpec& spec = *RowFor(setting)->spec;
-    for (const OptionButtonSpec& b : spec.buttons)
+    const SettingsRowLayout& layout = *RowFor(setting)->layout;
+    for (const OptionButtonLayout& b : layout.buttons)
       if (b.option == option) GuardMessage(b.guard);
     return;
   }

@@ -19,9 +19,9 @@ struct IdTable {
 
   IdTable() {
     panel = wxWindow::NewControlId();
-    for (const SettingsRowSpec& row : SettingsRows()) {
+    for (const SettingsRowLayout& row : SettingsRows()) {
       strips[row.setting] = wxWindow::NewControlId();
-      for (const OptionButtonSpec& button : row.buttons)
+      for (const OptionButtonLayout& button : row.buttons)
         options[{row.setting, button.option}] = wxWindow::NewControlId();
     }
     for (wxWindowID& id : commands) id = wxWindow::NewControlId();
@@ -41,7 +41,7 @@ wxWindowID SettingsOptionId(int setting, int option) {
 }
 
 std::string SettingsOptionName(int setting, int option) {
-  const SettingsRowSpec* row = RowOfSetting(setting);
+  const SettingsRowLayout* row = RowOfSetting(setting);
   if (!row) return {};
   const std::string base = std::string("ID_BTN_CONF_") + row->tag + "_";
   return option == kVibrationOption ? base + "VIB" : base + std::to_string(option);

@@ -69,7 +69,7 @@ void SettingsPage::ApplyView(std::uint16_t flags, SettingsArray& values) {
       variant = 0;
     for (const SettingIndex setting : kSensorLookOrder) {
       RowControls& row = *RowFor(setting);
-      const OptionMask mask = MaskOf(outcome.sensorMasks, row.spec->maskRow);
+      const OptionMask mask = MaskOf(outcome.sensorMasks, row.layout->maskRow);
       if (setting == D_Setting_FireSelectorMode)
         ApplyFsmRow(row, mask, variant);
       else
@@ -90,7 +90,7 @@ void SettingsPage::ApplyView(std::uint16_t flags, SettingsArray& values) {
   if (!plan.rowLooks) return;
   for (const SettingIndex setting : kLookOrder) {
     RowControls& row = *RowFor(setting);
-    const OptionMask mask = MaskOf(outcome.masks, row.spec->maskRow);
+    const OptionMask mask = MaskOf(outcome.masks, row.layout->maskRow);
     if (setting == D_Setting_FireSelectorMode)
       ApplyFsmRow(row, mask, m_fsmVariant);
     else
@@ -105,46 +105,46 @@ void SettingsPage::WriteBack(int index, int value) {
 }
 
 const ImageSet* SettingsPage::OwnSet(const RowControls& row, std::size_t i, bool available) {
-  const OptionButtonSpec& b = row.spec->buttons[i];
-  const bool variant = row.spec->setting == D_Setting_FireSelectorMode && m_fsmVariant == 1;
+  const OptionButtonLayout& b = row.layout->buttons[i];
+  const bool variant = row.layout->setting == D_Setting_FireSelectorMode && m_fsmVariant == 1;
   const char* own = variant ? b.variantPictures : b.pictures;
   const char* unavailable = variant ? b.variantUnavailable : b.unavailable;
   return Set(available || !unavailable ? own : unavailable);
 }
 
 void SettingsPage::ApplyFsmRow(RowControls& row, OptionMask mask, int variant) {
-  int& last = m_lastMask[static_cast<int>(row.spec->maskRow)];
+  int& last = m_lastMask[static_cast<int>(row.layout->maskRow)];
   if (mask == last && variant == m_fsmVariant) return;
   m_fsmVariant = variant;
   for (std::size_t i = 0; i < row.buttons.size(); ++i) {
-    const bool available = mask == 0 || (mask & (1 << row.spec->buttons[i].option)) != 0;
+    const bool available = mask == 0 || (mask & (1 << row.layout->buttons[i].option)) != 0;
     row.buttons[i]->SetImages(OwnSet(row, i, available));
   }
   if (mask != last) ApplyRowLook(row, mask);
 }
 
 void SettingsPage::ApplyRowLook(RowControls& row, OptionMask mask) {
-  const SettingsRowSpec& spec = *row.spec;
-  if (!spec.hasMask) return;
-  int& last = m_lastMask[static_cast<int>(spec.maskRow)];
+  const SettingsRowLayout& layout = *row.layout;
+  if (!layout.hasMask) return;
+  int& last = m_lastMask[static_cast<int>(layout.maskRow)];
   if (last == mask) return;
   last = mask;
-  if (spec.stripFollowsMask) {
+  if (layout.stripFollowsMask) {
     const wxBitmap* strip = mask == 0 ? &row.stripOff : &row.stripOn;
     if (row.strip->GetImage() != strip) {
       row.strip->SetImage(strip);
       row.strip->Refresh();
     }
   }
-  if (mask == 0 && spec.stripFollowsMask) {
+  if (mask == 0 && layout.stripFollowsMask) {
     for (std::size_t i = 0; i < row.buttons.size(); ++i) {
       row.buttons[i]->SetActive(false);
-      if (spec.ordinaryPicturesAtZero) row.buttons[i]->SetImages(OwnSet(row, i, true));
+      if (layout.ordinaryPicturesAtZero) row.buttons[i]->SetImages(OwnSet(row, i, true));
     }
     return;
   }
   for (std::size_t i = 0; i < row.buttons.size(); ++i) {
-    const OptionButtonSpec& b = spec.buttons[i];
+    const OptionButtonLayout& b = layout.buttons[i];
     ToggleBtmpButton* button = row.buttons[i];
     switch (b.look) {
       case MaskLook::Active: button->SetActive(true); break;
@@ -163,7 +163,7 @@ void SettingsPage::ApplyLifePictures(bool life) {
   m_lifePictures = life;
   RowControls& row = *RowFor(D_Setting_LowBatWarning);
   for (std::size_t i = 0; i < row.buttons.size(); ++i) {
-    const OptionButtonSpec& b = row.spec->buttons[i];
+    const OptionButtonLayout& b = row.layout->buttons[i];
     if (b.lifePictures) row.buttons[i]->SetImages(Set(life ? b.lifePictures : b.pictures));
   }
 }

@@ -144,8 +144,8 @@ inline std::vector<std::uint8_t> Image(int blocks) {
   return image;
 }
 
-inline FaultSpec Fault(FaultKind kind, char letter, int nth = 1, int times = 1) {
-  FaultSpec f;
+inline FaultRule Fault(FaultKind kind, char letter, int nth = 1, int times = 1) {
+  FaultRule f;
   f.kind = kind;
   f.letter = letter;
   f.nth = nth;
@@ -153,7 +153,7 @@ inline FaultSpec Fault(FaultKind kind, char letter, int nth = 1, int times = 1) 
   return f;
 }
 
-inline std::vector<FaultSpec> Both(std::vector<FaultSpec> a, const std::vector<FaultSpec>& b) {
+inline std::vector<FaultRule> Both(std::vector<FaultRule> a, const std::vector<FaultRule>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -161,21 +161,21 @@ inline std::vector<FaultSpec> Both(std::vector<FaultSpec> a, const std::vector<F
 // Faults that make `times` table reads in a row report other check bytes
 // for `blocks` than the blocks written: each entry corrupted, then the
 // frame's check byte made valid again (a wrong letter that is the same).
-inline std::vector<FaultSpec> MismatchFaults(const std::vector<int>& blocks, int times = 1) {
-  std::vector<FaultSpec> faults;
+inline std::vector<FaultRule> MismatchFaults(const std::vector<int>& blocks, int times = 1) {
+  std::vector<FaultRule> faults;
   for (int b : blocks) {
-    FaultSpec corrupt = Fault(FaultKind::kCorruptByte, 'C', 1, times);
+    FaultRule corrupt = Fault(FaultKind::kCorruptByte, 'C', 1, times);
     corrupt.offset = 3 + b;
     faults.push_back(corrupt);
   }
-  FaultSpec fix = Fault(FaultKind::kWrongLetter, 'C', 1, times);
+  FaultRule fix = Fault(FaultKind::kWrongLetter, 'C', 1, times);
   fix.value = 'C';
   faults.push_back(fix);
   return faults;
 }
 
 inline void InjectMismatch(DeviceEmulator& emulator, const std::vector<int>& blocks) {
-  for (const FaultSpec& f : MismatchFaults(blocks)) emulator.InjectFault(f);
+  for (const FaultRule& f : MismatchFaults(blocks)) emulator.InjectFault(f);
 }
 
 // The block index of every block write sent.

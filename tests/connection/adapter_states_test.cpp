@@ -125,7 +125,7 @@ TEST(AdapterStates, AnAdapterPolledInItsBootloaderThatAnswersFromItsMainProgramI
 TEST(AdapterStates, AFailedAdapterCommandResetsTheColumnAndTheSearchStartsOver) {
   const struct {
     const char* name;
-    FaultSpec fault;
+    FaultRule fault;
     Lines states;  // up to state 2
   } cases[] = {
       {"turbo lost", Fault(FaultKind::kMissingReply, 't'), {"Padrix_Not_Connected", "Padrix_GetPCBData"}},

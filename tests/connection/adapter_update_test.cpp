@@ -157,13 +157,13 @@ TEST(AdapterUpdate, ARefusedStartSaysWhyAndReturnsToTheStateBeforeTheUpdate) {
 TEST(AdapterUpdate, EveryRoundOfTheChainIsBoundedAndItsLastFailureFailsTheUpdate) {
   const auto mismatch = MismatchFaults;
   const auto missing = [](char letter, int nth, int times) {
-    return std::vector<FaultSpec>{Fault(FaultKind::kMissingReply, letter, nth, times)};
+    return std::vector<FaultRule>{Fault(FaultKind::kMissingReply, letter, nth, times)};
   };
   const std::string W = "DDDD";  // the four blocks
   const std::string ok = "FCNv";  // table, new program, check
   const struct {
     const char* name;
-    std::vector<FaultSpec> faults;
+    std::vector<FaultRule> faults;
     std::string requests;
     bool updated;
   } cases[] = {
@@ -197,7 +197,7 @@ TEST(AdapterUpdate, EveryRoundOfTheChainIsBoundedAndItsLastFailureFailsTheUpdate
     SCOPED_TRACE(c.name);
     Rig r("none");
     r.StartManualUpdate(4);
-    for (const FaultSpec& f : c.faults) r.Emulator().InjectFault(f);
+    for (const FaultRule& f : c.faults) r.Emulator().InjectFault(f);
     ASSERT_TRUE(r.RunUntil([&] {
       const int s = r.Procedure().State();
       return s == E_ConnectionProcedure_Device_Pre_Reset || s == E_ConnectionProcedure_Padrix_Without_Software;

@@ -47,8 +47,8 @@ void RunTask(ProcedureHarness& h, int task) {
   EXPECT_EQ(h.Context().state, kWorking) << "a calibration task never moves the procedure";
 }
 
-FaultSpec LostReplies(char letter, int times = 6) {
-  FaultSpec fault;
+FaultRule LostReplies(char letter, int times = 6) {
+  FaultRule fault;
   fault.kind = FaultKind::kMissingReply;
   fault.letter = letter;
   fault.times = times;

@@ -140,7 +140,7 @@ TEST(StatisticsResets, AUnitWithoutStatisticsGetsNoStatisticsView) {
 TEST(StatisticsResets, ALossKeepsTheTaskAndItStartsAgainFromItsFirstWrite) {
   // The third write's reply is lost on both tries.
   auto h = Attached("v3,advanced,0.4,sensors=still");
-  FaultSpec lost;
+  FaultRule lost;
   lost.kind = FaultKind::kMissingReply;
   lost.letter = 'w';
   lost.nth = 3;
@@ -173,7 +173,7 @@ TEST(StatisticsResets, AnAdapterThatDoesNotTakeTheModeIsLostAndTheTaskStays) {
   };
   for (const Case& c : cases) {
     auto h = Attached("v3,advanced,0.4,sensors=still");
-    FaultSpec lost;
+    FaultRule lost;
     lost.kind = FaultKind::kMissingReply;
     lost.letter = '2';
     lost.nth = c.nth;
@@ -269,7 +269,7 @@ TEST(StatisticsValidation, AWriteLostOnceIsRetriedALostOneSendsTheUnitAwayAfterT
   const Case cases[] = {{1, E_ConnectionProcedure_ZIREL_Get_ADC}, {2, E_ConnectionProcedure_Device_Disconnected}};
   for (const Case& c : cases) {
     auto h = Attached("v3,advanced,0.4,stats=bad,sensors=still");
-    FaultSpec lost;
+    FaultRule lost;
     lost.kind = FaultKind::kMissingReply;
     lost.letter = 'w';
     lost.times = c.times;

@@ -23,7 +23,7 @@ TEST(UnitLoss, ALostUnitIsResetEverywhereAndSearchedWithAlternatingPowerCuts) {
   ASSERT_TRUE(RunTo(h, E_ConnectionProcedure_Device_Connected_With_Software));
   // Unplugged: nothing answers the probe any more. State 19 sends a failed
   // poll to state 9.
-  FaultSpec silent;
+  FaultRule silent;
   silent.letter = 'V';
   silent.times = 1000;
   h.Emulator().InjectFault(silent);
@@ -94,7 +94,7 @@ TEST(UnitLoss, AUnitLostWithTasksPendingOpensTheErrorDialogAndTheAdapterShowsThe
     ProcedureHarness& h = b.h;
     ASSERT_TRUE(RunTo(h, E_ConnectionProcedure_Device_Connected_With_Software)) << c.scenario;
     h.Unit().SetTask(D_Task_SaveConfigAll, true);
-    FaultSpec silent;
+    FaultRule silent;
     silent.letter = 'V';
     silent.times = 1000;
     h.Emulator().InjectFault(silent);
@@ -148,7 +148,7 @@ TEST(UnitLoss, AReplyLostOnEveryTryLosesTheUnitButNeverTheAdapter) {
     Bench b(c.scenario);
     ProcedureHarness& h = b.h;
     ASSERT_TRUE(RunTo(h, c.state)) << name;
-    FaultSpec lost;
+    FaultRule lost;
     lost.letter = c.letter;
     lost.times = c.tries;
     h.Emulator().InjectFault(lost);
@@ -248,7 +248,7 @@ TEST(UnitLoss, TheTurboIsRenegotiatedAfterAFailedPollInTurbo) {
     ProcedureHarness& h = b.h;
     ASSERT_TRUE(RunTo(h, E_ConnectionProcedure_Device_Connected_With_Software)) << c.name;
     if (c.lostTurboReplies > 0) {
-      FaultSpec lost;
+      FaultRule lost;
       lost.letter = 'T';
       lost.times = c.lostTurboReplies;
       h.Emulator().InjectFault(lost);

@@ -84,9 +84,9 @@ class WorkingUnitHarness : public ProcedureHarness {
 
   // Arms a fault in its scenario form ("missing@w#2*2", fault_plan.h).
   void Inject(const std::string& text) {
-    FaultSpec fault;
+    FaultRule fault;
     std::string error;
-    ASSERT_TRUE(ParseFaultSpec(text, fault, error)) << error;
+    ASSERT_TRUE(ParseFaultRule(text, fault, error)) << error;
     Emulator().InjectFault(fault);
   }
 

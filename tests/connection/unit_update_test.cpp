@@ -82,9 +82,9 @@ void SetEeprom(ProcedureHarness& h, const std::map<int, int>& bytes) {
 
 void Inject(ProcedureHarness& h, const std::vector<std::string>& faults) {
   for (const std::string& text : faults) {
-    FaultSpec fault;
+    FaultRule fault;
     std::string error;
-    ASSERT_TRUE(ParseFaultSpec(text, fault, error)) << error;
+    ASSERT_TRUE(ParseFaultRule(text, fault, error)) << error;
     h.Emulator().InjectFault(fault);
   }
 }

@@ -81,9 +81,9 @@ TEST(FaultSurvival, EveryInjectedFaultEndsInTheRightDataOrAFailureThatChangesNot
     for (int times : {1, 5}) {  // once (a retry may get through) and on every try
       SCOPED_TRACE(std::string(c.text) + " x" + std::to_string(times));
       Link link;
-      FaultSpec fault;
+      FaultRule fault;
       std::string error;
-      ASSERT_TRUE(ParseFaultSpec(std::string(c.text) + "*" + std::to_string(times), fault, error)) << error;
+      ASSERT_TRUE(ParseFaultRule(std::string(c.text) + "*" + std::to_string(times), fault, error)) << error;
       link.m_device.m_eeprom.fill(0);
       link.m_emulator->InjectFault(fault);
 

@@ -10,10 +10,10 @@
 namespace voltrane::test {
 namespace {
 
-FaultSpec Fault(const std::string& text) {
-  FaultSpec fault;
+FaultRule Fault(const std::string& text) {
+  FaultRule fault;
   std::string error;
-  EXPECT_TRUE(ParseFaultSpec(text, fault, error)) << error;
+  EXPECT_TRUE(ParseFaultRule(text, fault, error)) << error;
   return fault;
 }
 

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StartState(device, input.Byte());
   while (!input.Empty()) {
     const int command = input.Byte() % voltrane::kDeviceCommandCount;
-    const voltrane::DeviceCommandSpec* row = voltrane::FindDeviceCommand(command);
+    const voltrane::DeviceCommandRow* row = voltrane::FindDeviceCommand(command);
     bus.SetLetter(static_cast<std::uint8_t>(row->letter));
     device.m_eepromWriteAddress = static_cast<std::uint8_t>(command * 5);
     device.m_eepromWriteValue = static_cast<std::uint8_t>(command);

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StartState(padrix, input.Byte());
   while (!input.Empty()) {
     const int command = input.Byte() % voltrane::kAdapterCommandCount;
-    const voltrane::AdapterCommandSpec* row = voltrane::FindAdapterCommand(command);
+    const voltrane::AdapterCommandRow* row = voltrane::FindAdapterCommand(command);
     // The regional-lock command is answered with 'w'.
     bus.SetLetter(static_cast<std::uint8_t>(row->letter == '6' ? 'w' : row->letter));
     padrix.m_adapterBlockIndex = static_cast<std::uint8_t>(command % 4);

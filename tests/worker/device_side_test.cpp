@@ -141,7 +141,7 @@ TEST(SendAdapterClosingCommands, AFailedCommandDoesNotStopTheNext) {
   AdapterLink link;
   link.Set(1, 3, 1);
   // Power off is carried out, but neither of its two tries gets a reply.
-  FaultSpec missing;
+  FaultRule missing;
   missing.kind = FaultKind::kMissingReply;
   missing.letter = '3';
   missing.times = 2;

@@ -89,8 +89,8 @@ class SettingsPageTest : public ::testing::Test {
 
   // Clicks the middle of an option button at its place on its strip.
   void ClickOption(int setting, int option) {
-    const SettingsRowSpec& row = *RowOfSetting(setting);
-    for (const OptionButtonSpec& b : row.buttons) {
+    const SettingsRowLayout& row = *RowOfSetting(setting);
+    for (const OptionButtonLayout& b : row.buttons) {
       if (b.option != option) continue;
       ClickAt(wxPoint(row.x + b.left + b.width / 2, row.y + b.top + b.height / 2));
     }
