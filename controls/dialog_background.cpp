@@ -3,6 +3,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/log.h>
 
+#include "controls/colours.h"
 #include "core/app_constants.h"
 
 DialogBackground::DialogBackground(wxWindow* parent, wxWindowID id, const std::string& picturePath,
@@ -38,8 +39,7 @@ wxString DialogBackground::GetLineText(int index) const {
 }
 
 void DialogBackground::Render(wxDC& dc) const {
-  const voltrane::Rgb c = voltrane::ColourDarkGrey;
-  dc.SetBackground(wxBrush(wxColour(c.r, c.g, c.b)));
+  dc.SetBackground(wxBrush(ToColour(voltrane::ColourDarkGrey)));
   dc.Clear();
   if (m_picture.IsOk()) dc.DrawBitmap(m_picture, 0, 0, true);
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);

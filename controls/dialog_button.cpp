@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "controls/colours.h"
 #include "core/app_constants.h"
 #include "core/language_resources.h"
 #include "platform/clock.h"
@@ -27,8 +28,7 @@ wxBitmap LoadState(const voltrane::LanguageResources& resources, voltrane::Image
 wxBitmap PlainPicture(const wxSize& size) {
   wxBitmap bitmap(std::max(size.x, 1), std::max(size.y, 1));
   wxMemoryDC dc(bitmap);
-  const voltrane::Rgb c = voltrane::ColourDarkGrey;
-  dc.SetBackground(wxBrush(wxColour(c.r, c.g, c.b)));
+  dc.SetBackground(wxBrush(ToColour(voltrane::ColourDarkGrey)));
   dc.Clear();
   dc.SelectObject(wxNullBitmap);
   return bitmap;
@@ -68,8 +68,7 @@ const wxBitmap& DialogButton::PictureFor(Look look) const {
 
 void DialogButton::Render(wxDC& dc) const {
   const wxSize size = GetClientSize();
-  const voltrane::Rgb c = voltrane::ColourDarkGrey;
-  dc.SetBackground(wxBrush(wxColour(c.r, c.g, c.b)));
+  dc.SetBackground(wxBrush(ToColour(voltrane::ColourDarkGrey)));
   dc.Clear();
   dc.SetClippingRegion(wxPoint(0, 0), size);
   dc.DrawBitmap(PictureFor(m_look), 0, 0, true);

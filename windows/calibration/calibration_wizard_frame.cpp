@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include "controls/btmp_button.h"
+#include "controls/colours.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
 #include "controls/my_transparent_static_text.h"
@@ -67,9 +68,8 @@ BtmpButton* CalibrationWizardFrame::AddButton(wxWindowID id, const ImageSet* ima
 }
 
 MyTransparentStaticText* CalibrationWizardFrame::AddText(const wxString& label, const wxPoint& pos) {
-  const voltrane::Rgb w = voltrane::ColourWhite;
-  return new MyTransparentStaticText(m_picturePanel, wxID_ANY, label, wxColour(w.r, w.g, w.b), pos, wxDefaultSize,
-                                     0, "staticText");
+  return new MyTransparentStaticText(m_picturePanel, wxID_ANY, label, ToColour(voltrane::ColourWhite), pos,
+                                     wxDefaultSize, 0, "staticText");
 }
 
 void CalibrationWizardFrame::SendStep(wxEventType type, const wxString& step, int number) {

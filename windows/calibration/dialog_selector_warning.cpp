@@ -1,5 +1,6 @@
 #include "windows/calibration/dialog_selector_warning.h"
 
+#include "controls/colours.h"
 #include "controls/image_set.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/app_constants.h"
@@ -19,8 +20,6 @@ const Ids& TheIds() {
   return ids;
 }
 
-wxColour Colour(voltrane::Rgb rgb) { return wxColour(rgb.r, rgb.g, rgb.b); }
-
 }  // namespace
 
 // CommonDialog keeps a non-const pointer for its buttons' use only; nothing
@@ -34,11 +33,11 @@ DialogSelectorWarning::DialogSelectorWarning(wxWindow* parent, wxWindowID id,
   const wxFont font12 = InterfaceFont(12);
   const wxFont font14 = InterfaceFont(14);
   SetFont(font12);
-  m_backgroundPanel->AddLine("Notice!", wxPoint(9, 5), Colour(voltrane::ColourYellow), font12);
+  m_backgroundPanel->AddLine("Notice!", wxPoint(9, 5), ToColour(voltrane::ColourYellow), font12);
   m_backgroundPanel->AddLine("This function is for advanced users.\nIt allows to adjust the selector\nswitching "
                              "points manually.",
-                             wxPoint(30, 56), Colour(voltrane::ColourWhite), font14);
-  m_backgroundPanel->AddLine("DON'T SHOW AGAIN", wxPoint(50, 150), Colour(voltrane::ColourWhite), font12);
+                             wxPoint(30, 56), ToColour(voltrane::ColourWhite), font14);
+  m_backgroundPanel->AddLine("DON'T SHOW AGAIN", wxPoint(50, 150), ToColour(voltrane::ColourWhite), font12);
   m_checkBoxImages = std::make_unique<ImageSet>(resources, "d_sel_warn", "checkbox");
   m_checkBox = new ToggleBtmpButton(m_backgroundPanel, ids.checkbox, m_checkBoxImages.get(), true, 1,
                                     wxPoint(30, 150), wxSize(15, 15), wxBORDER_NONE, wxDefaultValidator,
