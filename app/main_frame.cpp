@@ -291,8 +291,7 @@ void MyMainAppFrame::SaveConfiguration() {
 }
 
 void MyMainAppFrame::OnRunTimeTimer(wxTimerEvent&) {
-  m_runTimeCounter.Tick(*m_configStore);
-  m_mainScreen->Status()->SetRunTime(m_runTimeCounter.ShownSeconds());
+  m_mainScreen->Status()->SetRunTimeText(wxString::FromUTF8(m_runTimeCounter.Tick(*m_configStore)));
 }
 
 void MyMainAppFrame::OnSendSavedReportsTimer(wxTimerEvent&) {

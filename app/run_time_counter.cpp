@@ -14,7 +14,6 @@ std::string RunTimeCounter::Tick(ConfigStore& store) {
     m_seconds = StringToInt(std::string(store.GetConfigValue(kIndexRunTime).utf8_str()));
     m_loaded = true;
   }
-  m_shown = m_seconds;
   const std::string shown = SecondsToDurationString(static_cast<std::uint32_t>(m_seconds));
   if (m_seconds < INT32_MAX) ++m_seconds;
   store.SetConfigValue("RunTime", wxString::FromUTF8(IntToString(m_seconds)));

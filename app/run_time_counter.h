@@ -15,13 +15,10 @@ class RunTimeCounter {
   // the duration text of the counter before the tick ("1d 1h 1m 1s") and
   // stores the advanced count in the store (the file is written later).
   std::string Tick(ConfigStore& store);
-  // The count of seconds that the last tick's text shows.
-  std::int32_t ShownSeconds() const { return m_shown; }
 
  private:
   bool m_loaded = false;
   std::int32_t m_seconds = 0;
-  std::int32_t m_shown = 0;
 };
 
 }  // namespace voltrane

@@ -1,6 +1,5 @@
 #include "screens/main/main_screen.h"
 
-#include <algorithm>
 #include <utility>
 
 #include <wx/log.h>
@@ -278,6 +277,12 @@ void MainScreen::BuildPages() {
     }
     m_sensorsPage->UpdateSettingsView(SETTINGS_VIEW_ROWS | SETTINGS_VIEW_SENSORS, values, {});
   });
+  for (const auto& page : m_pages) {
+    for (NotificationType type : page->HandledNotifications()) {
+      const auto index = static_cast<std::size_t>(type);
+      if (index < m_routes.size()) m_routes[index].push_back(page.get());
+    }
+  }
   m_dtcPage->SetCountryName([](int index) { return std::string(CountryNameOfStored(std::to_string(index))); });
 }
 
@@ -395,23 +400,16 @@ void MainScreen::RegisterPicture(UiPicture picture, const wxBitmap* bitmap) { m_
 
 std::vector<NotificationType> MainScreen::PageNotifications() const {
   std::vector<NotificationType> types;
-  for (const auto& page : m_pages) {
-    if (!page) continue;
-    for (NotificationType type : page->HandledNotifications()) {
-      if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
-    }
+  for (std::size_t type = 0; type < m_routes.size(); ++type) {
+    if (!m_routes[type].empty()) types.push_back(static_cast<NotificationType>(type));
   }
   return types;
 }
 
 void MainScreen::Deliver(const Notification& notification) {
-  for (const auto& page : m_pages) {
-    if (!page) continue;
-    const auto handled = page->HandledNotifications();
-    if (std::find(handled.begin(), handled.end(), notification.type) != handled.end()) {
-      page->OnNotification(notification);
-    }
-  }
+  const auto type = static_cast<std::size_t>(notification.type);
+  if (type >= m_routes.size()) return;
+  for (ScreenPage* page : m_routes[type]) page->OnNotification(notification);
 }
 
 int MainScreen::GetSettingValue(int index) const {

@@ -172,6 +172,9 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
   BtmpButton* m_btnMainDeviceFirmware = nullptr;
   wxPanel* m_pageHost = nullptr;
   std::array<std::unique_ptr<ScreenPage>, kPageCount> m_pages;
+  // For each notification type, the pages that apply it, in page order
+  // (built once the pages exist).
+  std::array<std::vector<ScreenPage*>, voltrane::kNotificationTypes + 1> m_routes;
   StatusPage* m_statusPage = nullptr;
   SettingsPage* m_settingsPage = nullptr;
   SensorsPage* m_sensorsPage = nullptr;

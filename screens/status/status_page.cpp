@@ -473,5 +473,7 @@ void StatusPage::SetLastCheck(const wxString& date) {
 
 void StatusPage::SetRunTime(long seconds) {
   const long clamped = std::clamp<long>(seconds, 0, static_cast<long>(UINT32_MAX));
-  m_vltRunTimeText->SetText(wxString::FromUTF8(SecondsToDurationString(static_cast<std::uint32_t>(clamped))));
+  SetRunTimeText(wxString::FromUTF8(SecondsToDurationString(static_cast<std::uint32_t>(clamped))));
 }
+
+void StatusPage::SetRunTimeText(const wxString& text) { m_vltRunTimeText->SetText(text); }

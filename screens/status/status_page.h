@@ -77,6 +77,8 @@ class StatusPage : public ScreenPage {
   // The program column's last-check date and total running time.
   void SetLastCheck(const wxString& date);
   void SetRunTime(long seconds);
+  // The same, already formatted (the frame's counter gives the text).
+  void SetRunTimeText(const wxString& text);
 
   // For tests: replaces how the file dialogs are shown.
   void SetFileDialogRunner(FileDialogRunner runner) { m_runFileDialog = std::move(runner); }
