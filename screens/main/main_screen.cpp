@@ -381,9 +381,7 @@ void MainScreen::ShowError(const wxString& message) {
 
 void MainScreen::SetStatus(const wxString& text, const wxColour& colour) {
   m_statusText->SetForegroundColour(colour);
-  m_statusText->SetLabelText(text);
-  m_statusText->Refresh();
-  Trace("\nstatus line: " + std::string(text.utf8_str()) + "\n");
+  SetStatusText(text);
 }
 
 wxString MainScreen::StatusText() const { return m_statusText->GetLabelText(); }
