@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds Voltrane into build/ (or $VOLTRANE_BUILD_DIR).
+# scripts/run.sh builds the program into build/, scripts/test.sh the tests into build-tests/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOLTRANE_BUILD_DIR:-$root/build}
