@@ -13,7 +13,7 @@ enum class StatusLineChange {
   WarnOldV2,
   WarnUnsupportedFirmware,
   WarnUnsupportedDevice,
-  ClearUnlessUpdateFailed,  // yellow; emptied unless it reads the update-failed text
+  ClearUnlessFailure,  // yellow; emptied unless it reads a failure text (status_line_texts.h)
 };
 
 struct DeviceStateView {
@@ -28,7 +28,3 @@ inline constexpr const char* kUnsupportedDeviceText = "Unsupported device. Pleas
 inline constexpr const char* kUpdateFailedText = "Firmware update failed.";
 
 DeviceStateView ChooseDeviceStateView(const DeviceIdentity& identity);
-
-// A version number as tenths (1.6 -> 16), rounded to the nearest tenth so
-// that 1.6 stored as 1.59999... still compares equal to 16.
-int VersionTenths(double version);
