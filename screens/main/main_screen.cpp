@@ -392,6 +392,8 @@ void MainScreen::SetStatus(const wxString& text, const wxColour& colour) {
 
 wxString MainScreen::StatusText() const { return m_statusText->GetLabelText(); }
 
+wxWindow* MainScreen::StatusLine() const { return m_statusText; }
+
 void MainScreen::SetStatusText(const wxString& text) {
   m_statusText->SetLabelText(text);
   m_statusText->Refresh();

@@ -218,8 +218,10 @@ TEST_F(SettingsPageTest, InactiveClicksExplainWhy) {
     ASSERT_FALSE(m_page->OptionButton(c.setting, c.option)->GetActive()) << c.setting << "/" << c.option;
     const int before = Shown(c.setting);
     m_context->status.clear();
+    m_context->statusColour = *wxRED;
     ClickOption(c.setting, c.option);
     EXPECT_EQ(m_context->status, c.message) << c.setting << "/" << c.option;
+    EXPECT_EQ(m_context->statusColour, *wxRED) << "a guard keeps the line's colour";
     EXPECT_EQ(Shown(c.setting), before);
     EXPECT_TRUE(m_context->raised.empty());
   }
@@ -435,16 +437,21 @@ TEST_F(SettingsPageTest, RegionalLockButtonFollowsTheAdapterAndChecksTheUnit) {
   ClickRegionalLock();
   EXPECT_EQ(m_context->status, "Not available.");
 
-  DeviceIdentity old = Unit("V2", "NORMAL", 1.7);
-  m_context->identity = old;
-  ClickRegionalLock();
-  EXPECT_EQ(m_context->status, "Current firmware version number does not support Regional Lock.");
+  for (const double old : {1.7, 1.8}) {
+    m_context->identity = Unit("V2", "NORMAL", old);
+    m_context->statusColour = *wxRED;
+    ClickRegionalLock();
+    EXPECT_EQ(m_context->status, "Current firmware version number does not support Regional Lock.");
+    EXPECT_EQ(m_context->statusColour, *wxRED);
+  }
   EXPECT_TRUE(m_context->questions.empty());
 
   const struct {
     DeviceIdentity id;
     const char* question;
   } asks[] = {{Unit("V2", "NORMAL", 1.9), "Regional Lock|Regional Lock is currently inactive.\nDo you want to activate it?"},
+              {Unit("V2", "NORMAL", 1.75), "Regional Lock|Regional Lock is currently inactive.\nDo you want to activate it?"},
+              {Unit("V2", "NORMAL", 1.65), "Regional Lock|Regional Lock is currently inactive.\nDo you want to activate it?"},
               {Unit("V3", "NORMAL", 1.7, true),
                "Regional Lock|Regional Lock is currently active.\nDo you want to deactivate it?"}};
   for (const auto& a : asks) {
@@ -452,7 +459,7 @@ TEST_F(SettingsPageTest, RegionalLockButtonFollowsTheAdapterAndChecksTheUnit) {
     ClickRegionalLock();
     EXPECT_EQ(m_context->questions.back(), a.question);
   }
-  EXPECT_EQ(m_context->CountRaised(EVT_MS_REGIONAL_LOCK), 2);
+  EXPECT_EQ(m_context->CountRaised(EVT_MS_REGIONAL_LOCK), 4);
 
   edition(false, true, 1);
   EXPECT_FALSE(m_page->RegionalLockButton()->IsShown());
