@@ -64,14 +64,17 @@ const TriggerModeRow kTriggerModeRows[] = {
 // The two-stage trigger's ON button on the sensors page (window position of
 // its middle) and the byte and bit that hold the choice in the unit: V3
 // trigger mode in bit 6 of byte 0x02, V2 AugMode as byte 0x0F.
+// The emulated V3 comes with its two-stage trigger on, the V2 with it off.
 struct TwoStageOn {
   const char* scenario;
   int x, y;
+  int offX;  // the OFF button, on the same row
   int address, bit;
+  bool startsOn;
 };
 const TwoStageOn kTwoStageOn[] = {
-    {"v3,advanced,0.4", 40 + 445 + 27, kPage + 50 + 333 + 27 + 15, 0x02, 0x40},
-    {"v2,normal,2.2", 28 + 433 + 27, kPage + 50 + 283 + 8 + 15, 0x0F, 0x01},
+    {"v3,advanced,0.4", 40 + 445 + 27, kPage + 50 + 333 + 27 + 15, 40 + 205 + 27, 0x02, 0x40, true},
+    {"v2,normal,2.2", 28 + 433 + 27, kPage + 50 + 283 + 8 + 15, 28 + 175 + 27, 0x0F, 0x01, false},
 };
 
 // The command buttons under the strips (page positions, sizes).
@@ -424,15 +427,25 @@ TEST(ProgramSettings, TheTwoStageTriggerChosenOnTheSensorsPageTurnsSmartPrecocki
     SCOPED_TRACE(row.scenario);
     ProgramUnderTest p;
     ASSERT_TRUE(OpenSettings(p, row.scenario, kAutomaticSaving));
+    const std::string saved = "status line: Settings saved successfully.";
+    std::size_t saves = 0;
+    if (row.startsOn) {
+      ASSERT_TRUE(p.Click(kSensorsTabX, kSettingsTabY));
+      ASSERT_TRUE(p.Shows(304, 114, "main/MENU_SENSORS_a.png"));
+      ASSERT_TRUE(p.Click(row.offX, row.y));
+      ASSERT_TRUE(WaitForCount(p, saved, ++saves)) << p.Trace();
+      ASSERT_TRUE(p.Click(kSettingsTabX, kSettingsTabY));
+      ASSERT_TRUE(p.Shows(155, 114, "main/MENU_SETTINGS_a.png"));
+    }
     ASSERT_TRUE(Click(p, kPrecockSmart));
     ASSERT_TRUE(p.WaitForTrace("SendData - " + WriteFrame(0x00, 1))) << p.Trace();
-    ASSERT_TRUE(WaitForCount(p, "status line: Settings saved successfully.", 1));
+    ASSERT_TRUE(WaitForCount(p, saved, ++saves));
 
     ASSERT_TRUE(p.Click(kSensorsTabX, kSettingsTabY));
     ASSERT_TRUE(p.Shows(304, 114, "main/MENU_SENSORS_a.png"));
     ASSERT_TRUE(p.Click(row.x, row.y));
     EXPECT_TRUE(p.WaitForTrace("SendData - " + WriteFrame(0x00, 0))) << "SMART stayed in the unit\n" << p.Trace();
-    EXPECT_TRUE(WaitForCount(p, "status line: Settings saved successfully.", 2));
+    EXPECT_TRUE(WaitForCount(p, saved, ++saves));
 
     ASSERT_TRUE(p.Click(kSettingsTabX, kSettingsTabY));
     EXPECT_TRUE(Shows(p, kPrecockOff, "a"));
