@@ -487,4 +487,33 @@ TEST(ProgramSettings, AFailureOutlivesTheUnitAndARepeatedOutcomeIsShownAgain) {
   }
 }
 
+// Units whose version has a second minor digit get the rules of their own
+// version: 2.05 has no active brake yet (2.1 brings it), 1.65 and 1.75 are
+// neither 1.7 nor 1.8 and reach the unit's own Regional Lock check.
+TEST(ProgramSettings, VersionsWithTwoMinorDigitsGetTheirOwnRules) {
+  const struct {
+    const char* scenario;
+    bool activeBrake;
+    const char* lockOutcome;
+  } rows[] = {
+      {"v2,normal,1.65", false, "Regional Lock is not supported by current firmware version number."},
+      {"v2,normal,1.75", false, "Regional Lock is not supported by current firmware version number."},
+      {"v2,normal,2.05", false, "Regional Lock state changed successfully."},
+      {"v2,normal,2.15", true, "Regional Lock state changed successfully."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.scenario);
+    ProgramUnderTest p;
+    ASSERT_TRUE(OpenSettings(p, row.scenario, kAutomaticSaving));
+    // The strip's caption, left of its buttons.
+    EXPECT_TRUE(p.ShowsPart(612, kPage + 375,
+                            row.activeBrake ? "p_settings/pasek_aab_on.png" : "p_settings/pasek_aab_off.png",
+                            {0, 0, 200, 44}));
+    EXPECT_FALSE(p.TraceHas("status line: Currently connected ZIREL V2 version is not supported."));
+    ASSERT_TRUE(Click(p, kRegionalLock));
+    ASSERT_TRUE(AnswerYes(p)) << "refused before the question";
+    EXPECT_TRUE(StatusLine(p, row.lockOutcome)) << p.Trace();
+  }
+}
+
 }  // namespace
