@@ -120,6 +120,10 @@ void SensorGroup(const Terms& t, const SettingsRulesInput& in, SettingsArray& v,
     fsm = 0;
     MaskOf(m, R::ActiveBreak) = 0;
   }
+  // A unit without an active brake never offers one, also when only the
+  // sensors step runs (a sensors-page click, the snapshot after a sensors
+  // save): the row would take clicks that the unit never gets.
+  if (t.v2NoActiveBrake) MaskOf(m, R::ActiveBreak) = 0;
 
   int twoStage = 0;
   if (t.v2) {

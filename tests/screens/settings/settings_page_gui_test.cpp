@@ -269,6 +269,10 @@ TEST_F(SettingsPageTest, SnapshotsSetValuesAndLooks) {
   EXPECT_EQ(Shown(D_Setting_ActiveBreak), -1);
   EXPECT_FALSE(m_page->OptionButton(D_Setting_ActiveBreak, 0)->GetActive());
   EXPECT_FALSE(m_page->OptionButton(D_Setting_GearRatio, 4)->GetActive());
+  // The snapshot after a sensors save runs only the sensors step: still no
+  // ActiveBreak to choose.
+  Feed(Snapshot(0x022));
+  EXPECT_FALSE(m_page->OptionButton(D_Setting_ActiveBreak, 0)->GetActive());
   Shot("v2_old");
 
   Identify(DeviceIdentity{});

@@ -82,6 +82,11 @@ const RuleCase kRuleCases[] = {
      {{R::PrecockingMode, 0x05}, {R::PrecockingBoost, 0x02}}},
     {"AdvancedV2Below21HasNoActiveBrake", Unit("V2", "ADVANCED", 2.0), 0x001, {{D_Setting_ActiveBreak, 3}},
      {{D_Setting_ActiveBreak, -1}}, {{R::ActiveBreak, 0}}},
+    // The sensors step alone (a sensors-page click) keeps it unavailable too.
+    {"V2Below21HasNoActiveBrakeInTheSensorsStep", Unit("V2", "NORMAL", 2.05), 0x002, {{D_Setting_ActiveBreak, 3}},
+     {{D_Setting_ActiveBreak, 3}}, {}, {{R::ActiveBreak, 0}}},
+    {"V2From21HasActiveBrakeInTheSensorsStep", Unit("V2", "NORMAL", 2.1), 0x002, {}, {}, {},
+     {{R::ActiveBreak, 0x7F}}},
     {"V2From21HasActiveBrake", Unit("V2", "NORMAL", 2.1), 0x001, {{D_Setting_ActiveBreak, 3}},
      {{D_Setting_ActiveBreak, 3}}, {{R::ActiveBreak, 0x7F}}},
     {"BatteryProtectionOffDisablesCellAndWarning", Unit("V3", "NORMAL", 1.0), 0x001, {{D_Setting_BatteryProtection, 0}},
