@@ -25,6 +25,5 @@ struct DeviceStateView {
 inline constexpr const char* kUnsupportedFirmwareText = "Unsupported firmware type. Please update Voltrane.";
 inline constexpr const char* kOldV2Text = "Currently connected ZIREL V2 version is not supported.";
 inline constexpr const char* kUnsupportedDeviceText = "Unsupported device. Please update Voltrane.";
-inline constexpr const char* kUpdateFailedText = "Firmware update failed.";
 
 DeviceStateView ChooseDeviceStateView(const DeviceIdentity& identity);
