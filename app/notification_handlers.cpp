@@ -14,6 +14,7 @@
 #include "core/language_resources.h"
 #include "online/update_locations.h"
 #include "platform/trace.h"
+#include "screens/main/status_line_texts.h"
 
 using namespace voltrane;
 
@@ -66,12 +67,17 @@ void NotificationHandlers::OnControlLabelColour(const Notification& notification
   if (!text) return;
   const wxColour colour = ToColour(record->colour);
   const wxString label = wxString::FromUTF8(record->label);
-  if (text->GetForegroundColour() == colour && LabelOf(*text) == label) return;
+  // An outcome on the status line is shown again when it comes again (a
+  // second Regional Lock switch); a repeated progress text changes nothing.
+  const bool statusLine = record->target == UiTarget::StatusText;
+  const bool outcome = statusLine && !IsProgressText(record->label);
+  if (!outcome && text->GetForegroundColour() == colour && LabelOf(*text) == label) return;
   // Colour first: the new label is then drawn in it.
   text->SetForegroundColour(colour);
   SetLabelOf(*text, label);
+  if (outcome) text->Refresh();
   // What the user reads on the status line, for diagnostics and acceptance tests.
-  if (record->target == UiTarget::StatusText) voltrane::Trace("\nstatus line: " + record->label + "\n");
+  if (statusLine) voltrane::Trace("\nstatus line: " + record->label + "\n");
 }
 
 void NotificationHandlers::OnControlColour(const Notification& notification) {

@@ -11,7 +11,7 @@ constexpr int kIndexRunTime = 10;
 
 std::string RunTimeCounter::Tick(ConfigStore& store) {
   if (!m_loaded) {
-    m_seconds = StringToInt(std::string(store.GetConfigValue(kIndexRunTime).utf8_str()));
+    m_seconds = StoredRunTimeSeconds(store.GetConfigValue(kIndexRunTime));
     m_loaded = true;
   }
   const std::string shown = SecondsToDurationString(static_cast<std::uint32_t>(m_seconds));

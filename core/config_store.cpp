@@ -167,4 +167,16 @@ bool ConfigStore::SetConfigValue(const wxString& key, const wxString& value) {
   return false;
 }
 
+std::int32_t StoredRunTimeSeconds(const wxString& value) {
+  wxString text = value;
+  text.Trim(true).Trim(false);
+  if (text.empty() || text.length() > 10) return 0;
+  std::int64_t seconds = 0;
+  for (const wxUniChar c : text) {
+    if (c < '0' || c > '9') return 0;
+    seconds = seconds * 10 + (static_cast<int>(c.GetValue()) - '0');
+  }
+  return seconds > INT32_MAX ? 0 : static_cast<std::int32_t>(seconds);
+}
+
 }  // namespace voltrane

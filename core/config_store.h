@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace voltrane {
@@ -50,6 +51,12 @@ std::string DefaultConfigFilePath();
 bool ConfigFileExists(const std::string& path);
 // ConfigFileExists(DefaultConfigFilePath()).
 bool ConfigFileExists();
+
+// The running time that the option RunTime holds, in seconds: its text as
+// the counter writes it, a decimal number from 0 to 2147483647 (blanks
+// around it allowed). Anything else (negative, not a number, beyond that
+// range, trailing text) is damaged and reads as 0.
+std::int32_t StoredRunTimeSeconds(const wxString& value);
 
 class ConfigStore {
  public:

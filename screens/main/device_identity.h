@@ -11,9 +11,10 @@ struct DeviceIdentity {
   std::string deviceType = "UNKNOWN";     // "V2", "V3", "UNKNOWN", "UNSUPPORTED"
   std::string firmwareType = "UNKNOWN";   // "NORMAL", "BASIC", "ADVANCED", "EXPERT", "UNKNOWN"
   std::string firmwareState = "UNKNOWN";  // "MAIN_PROGRAM", "BOOTLOADER", "UNKNOWN"
-  // Firmware version in tenths (16 for 1.6); -10 while unknown. Versions are
-  // compared in tenths, never as floating-point numbers.
-  int versionTenths = -10;
+  // Firmware version in hundredths (160 for 1.6, 205 for 2.05; see
+  // core/version_number.h); -100 while unknown. Versions are compared in
+  // hundredths, exactly, never as floating-point numbers.
+  std::int64_t versionHundredths = -100;
   std::int32_t betaVersion = 0;  // 0 for a release
   bool regionalLock = false;
 

@@ -1,7 +1,5 @@
 #include "screens/main/device_state_view.h"
 
-#include <cmath>
-
 DeviceStateView ChooseDeviceStateView(const DeviceIdentity& id) {
   using P = FirmwarePictures;
   using U = UpgradeButton;
@@ -12,7 +10,7 @@ DeviceStateView ChooseDeviceStateView(const DeviceIdentity& id) {
     if (type == "NORMAL" || type == "ADVANCED") {
       // V2 main programs up to 1.6 speak a protocol this program no longer serves.
       const bool oldV2 = id.deviceType == "V2" && type == "NORMAL" && id.firmwareState == "MAIN_PROGRAM" &&
-                         id.versionTenths <= 16;
+                         id.versionHundredths <= 160;
       if (oldV2) return {P::None, U::Hidden, S::WarnOldV2};
       return {P::Advanced, U::Hidden, S::ClearUnsupportedFirmware};
     }
@@ -20,11 +18,6 @@ DeviceStateView ChooseDeviceStateView(const DeviceIdentity& id) {
     return {};
   }
   if (id.device == "UNSUPPORTED") return {P::None, U::Untouched, S::WarnUnsupportedDevice};
-  if (id.device == "NONE") return {P::None, U::Hidden, S::ClearUnlessUpdateFailed};
+  if (id.device == "NONE") return {P::None, U::Hidden, S::ClearUnlessFailure};
   return {};
-}
-
-int VersionTenths(double version) {
-  if (!std::isfinite(version)) return -10;
-  return static_cast<int>(std::lround(version * 10.0));
 }

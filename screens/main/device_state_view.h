@@ -13,7 +13,7 @@ enum class StatusLineChange {
   WarnOldV2,
   WarnUnsupportedFirmware,
   WarnUnsupportedDevice,
-  ClearUnlessUpdateFailed,  // yellow; emptied unless it reads the update-failed text
+  ClearUnlessFailure,  // yellow; emptied unless it reads a failure text (status_line_texts.h)
 };
 
 struct DeviceStateView {
@@ -25,10 +25,5 @@ struct DeviceStateView {
 inline constexpr const char* kUnsupportedFirmwareText = "Unsupported firmware type. Please update Voltrane.";
 inline constexpr const char* kOldV2Text = "Currently connected ZIREL V2 version is not supported.";
 inline constexpr const char* kUnsupportedDeviceText = "Unsupported device. Please update Voltrane.";
-inline constexpr const char* kUpdateFailedText = "Firmware update failed.";
 
 DeviceStateView ChooseDeviceStateView(const DeviceIdentity& identity);
-
-// A version number as tenths (1.6 -> 16), rounded to the nearest tenth so
-// that 1.6 stored as 1.59999... still compares equal to 16.
-int VersionTenths(double version);

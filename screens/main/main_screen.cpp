@@ -18,9 +18,11 @@
 #include "core/app_constants.h"
 #include "core/config_store.h"
 #include "core/language_resources.h"
+#include "core/version_number.h"
 #include "screens/main/device_state_view.h"
 #include "screens/main/main_screen_events.h"
 #include "screens/main/screen_page.h"
+#include "screens/main/status_line_texts.h"
 #include "screens/diagnostics/dtc_page.h"
 #include "screens/diagnostics/statistics_page.h"
 #include "screens/sensors/sensors_page.h"
@@ -277,6 +279,10 @@ void MainScreen::BuildPages() {
     }
     m_sensorsPage->UpdateSettingsView(SETTINGS_VIEW_ROWS | SETTINGS_VIEW_SENSORS, values, {});
   });
+  // And a click on the sensors page runs the settings page's share, so
+  // that what the rules force there (PrecockingMode) is saved with it.
+  m_sensorsPage->SetSettingsLink([this](int index) { return m_settingsPage->ShownValue(index); },
+                                 [this](std::uint16_t flags) { m_settingsPage->RefreshSettingsView(flags); });
   for (const auto& page : m_pages) {
     for (NotificationType type : page->HandledNotifications()) {
       const auto index = static_cast<std::size_t>(type);
@@ -386,6 +392,8 @@ void MainScreen::SetStatus(const wxString& text, const wxColour& colour) {
 
 wxString MainScreen::StatusText() const { return m_statusText->GetLabelText(); }
 
+wxWindow* MainScreen::StatusLine() const { return m_statusText; }
+
 void MainScreen::SetStatusText(const wxString& text) {
   m_statusText->SetLabelText(text);
   m_statusText->Refresh();
@@ -438,7 +446,7 @@ void MainScreen::ApplyDeviceState(std::string device, std::string deviceType, st
   m_identity.firmwareType = std::move(deviceFirmwareType);
   m_identity.firmwareState = std::move(deviceFirmwareState);
   m_identity.betaVersion = deviceBetaVersionNumber;
-  m_identity.versionTenths = VersionTenths(deviceVersionNumber);
+  m_identity.versionHundredths = VersionHundredths(deviceVersionNumber);
   m_identity.regionalLock = regionalLockState;
 
   for (const auto& page : m_pages) {
@@ -462,8 +470,9 @@ void MainScreen::ApplyDeviceState(std::string device, std::string deviceType, st
     case StatusLineChange::WarnOldV2: SetStatus(kOldV2Text, ToColour(ColourOrange)); break;
     case StatusLineChange::WarnUnsupportedFirmware: SetStatus(kUnsupportedFirmwareText, ToColour(ColourOrange)); break;
     case StatusLineChange::WarnUnsupportedDevice: SetStatus(kUnsupportedDeviceText, ToColour(ColourOrange)); break;
-    case StatusLineChange::ClearUnlessUpdateFailed:
-      SetStatus(status == kUpdateFailedText ? status : wxString(), ToColour(ColourYellow));
+    case StatusLineChange::ClearUnlessFailure:
+      // What went wrong stays readable after the device is gone.
+      SetStatus(IsFailureText(status.utf8_string()) ? status : wxString(), ToColour(ColourYellow));
       break;
     case StatusLineChange::Untouched: break;
   }

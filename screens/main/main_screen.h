@@ -96,6 +96,7 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
   wxWindow* PageWindow(Page page) const;
   ToggleBtmpButton* Tab(Page page) const { return m_tabs[page]; }
   BtmpButton* FirmwareButton() const { return m_btnMainDeviceFirmware; }
+  wxWindow* StatusLine() const;
   bool IsDragging() const { return m_dragging; }
 
   // ScreenContext

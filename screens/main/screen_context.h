@@ -42,8 +42,10 @@ class ScreenContext {
   // Shows a message in the common error dialog and waits until it is closed.
   virtual void ShowError(const wxString& message) = 0;
 
-  // The status line under the pages.
+  // The status line under the pages: text and colour, or the text alone
+  // (the line keeps its colour, as guards and refusals of a click do).
   virtual void SetStatus(const wxString& text, const wxColour& colour) = 0;
+  virtual void SetStatusText(const wxString& text) = 0;
   virtual wxString StatusText() const = 0;
 
   virtual const DeviceIdentity& Identity() const = 0;

@@ -219,7 +219,14 @@ std::optional<int> SensorsPage::SettingValue(int index) const {
 
 int SensorsPage::CurrentValue(int index) const {
   if (const std::optional<int> value = SettingValue(index)) return std::int16_t(*value);
+  if (m_settingsValue) return std::int16_t(m_settingsValue(index));
   return m_snapshot[std::size_t(index)];
+}
+
+void SensorsPage::SetSettingsLink(std::function<int(int)> settingValue,
+                                  std::function<void(std::uint16_t)> refreshRows) {
+  m_settingsValue = std::move(settingValue);
+  m_refreshSettingsRows = std::move(refreshRows);
 }
 
 void SensorsPage::SetSettingValue(int index, int value) {
@@ -315,6 +322,7 @@ void SensorsPage::RefreshSettingsView(std::uint16_t flags) {
   SettingArray values{};
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = CurrentValue(int(i));
   UpdateSettingsView(flags, values, {});
+  if (m_refreshSettingsRows) m_refreshSettingsRows(flags);
 }
 
 // --- Handlers ---------------------------------------------------------------
@@ -415,7 +423,8 @@ void SensorsPage::OnEntry(EntryMember member) {
   input.text = m_v3->Entry(entry)->GetValue().ToStdString();
   const EntryOutcome outcome = CheckEntry(member, input);
   if (outcome.kind == EntryOutcome::Kind::Refuse) {
-    Status(outcome.message);
+    // A refusal replaces the line's text and keeps its colour.
+    m_context.SetStatusText(outcome.message);
     return;
   }
   if (outcome.kind != EntryOutcome::Kind::Store) return;

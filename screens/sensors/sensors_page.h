@@ -69,6 +69,14 @@ class SensorsPage : public ScreenPage {
 
   void SetClickSink(ClickSink sink) { m_clickSink = std::move(sink); }
 
+  // The settings page's side of the view update, which a click here runs
+  // too: `settingValue` reads settings 0-15 as that page shows them (else
+  // the last snapshot's), `refreshRows` runs that page's share with the
+  // click's flags after this page's own (it forces PrecockingMode off with
+  // a two-stage trigger, among others), so that the save that follows
+  // carries every forced value.
+  void SetSettingsLink(std::function<int(int index)> settingValue, std::function<void(std::uint16_t)> refreshRows);
+
   SensorsV2View& V2() { return *m_v2; }
   SensorsV3View& V3() { return *m_v3; }
   ToggleBtmpButton* TabV2() const { return m_tabV2; }
@@ -115,5 +123,7 @@ class SensorsPage : public ScreenPage {
   SettingArray m_snapshot{};
   std::uint8_t m_sensorStatus = 0;
   ClickSink m_clickSink;
+  std::function<int(int)> m_settingsValue;
+  std::function<void(std::uint16_t)> m_refreshSettingsRows;
   std::unique_ptr<voltrane::SoundPlayer> m_soundPlayer;
 };

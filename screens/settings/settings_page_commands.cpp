@@ -3,20 +3,14 @@
 // event; the worker checks and runs the request.
 #include "controls/btmp_button.h"
 #include "controls/toggle_btmp_button.h"
-#include "core/app_constants.h"
 #include "screens/main/main_screen_events.h"
 #include "screens/main/screen_context.h"
 #include "screens/settings/settings_page.h"
 
 using namespace voltrane;
 
-namespace {
-
-const wxColour kStatusColour(ColourYellow.r, ColourYellow.g, ColourYellow.b);
-
-}  // namespace
-
-void SettingsPage::SetStatus(const wxString& text) { m_context.SetStatus(text, kStatusColour); }
+// Guards and command texts replace the line's text; it keeps its colour.
+void SettingsPage::SetStatus(const wxString& text) { m_context.SetStatusText(text); }
 
 void SettingsPage::GuardMessage(ClickGuard guard) {
   const DeviceIdentity& id = m_context.Identity();
@@ -108,8 +102,7 @@ void SettingsPage::OnRegionalLock(wxCommandEvent&) {
     SetStatus("Not available.");
     return;
   }
-  if (id.deviceType == "V2" && id.firmwareType == "NORMAL" && id.firmwareState == "MAIN_PROGRAM" &&
-      (id.versionTenths == 18 || id.versionTenths == 17)) {
+  if (FirmwareRefusesRegionalLock(id)) {
     SetStatus("Current firmware version number does not support Regional Lock.");
     return;
   }

@@ -6,7 +6,8 @@ namespace {
 
 using R = OptionRow;
 
-// The terms the rules are written in. Versions compare in tenths, exactly.
+// The terms the rules are written in. Versions compare in hundredths, exactly:
+// 1.75 is neither 1.7 nor 1.8, 2.05 lies below 2.1.
 struct Terms {
   bool v2, v3, unknown, basic, normal, advanced, lock;
   bool oldV2Normal;      // V2 NORMAL 1.7 or 1.8
@@ -21,10 +22,11 @@ struct Terms {
         normal(id.firmwareType == "NORMAL"),
         advanced(id.firmwareType == "ADVANCED"),
         lock(id.regionalLock) {
-    const int v = id.versionTenths;
-    oldV2Normal = v2 && normal && (v == 17 || v == 18);
-    earlyV2Normal = v2 && normal && (v == 17 || v == 18 || v == 19 || (v == 20 && id.betaVersion >= 1 && id.betaVersion <= 9));
-    v2NoActiveBrake = v2 && (normal || advanced || basic) && v < 21;
+    const std::int64_t v = id.versionHundredths;
+    oldV2Normal = v2 && normal && (v == 170 || v == 180);
+    earlyV2Normal = v2 && normal &&
+                    (v == 170 || v == 180 || v == 190 || (v == 200 && id.betaVersion >= 1 && id.betaVersion <= 9));
+    v2NoActiveBrake = v2 && (normal || advanced || basic) && v < 210;
   }
 };
 
@@ -118,6 +120,10 @@ void SensorGroup(const Terms& t, const SettingsRulesInput& in, SettingsArray& v,
     fsm = 0;
     MaskOf(m, R::ActiveBreak) = 0;
   }
+  // A unit without an active brake never offers one, also when only the
+  // sensors step runs (a sensors-page click, the snapshot after a sensors
+  // save): the row would take clicks that the unit never gets.
+  if (t.v2NoActiveBrake) MaskOf(m, R::ActiveBreak) = 0;
 
   int twoStage = 0;
   if (t.v2) {
@@ -254,7 +260,7 @@ std::vector<std::pair<int, int>> DefaultValues(const Terms& t) {
 
 void DefaultsGroup(const Terms& t, const DeviceIdentity& id, RowMasks& m, SettingsRulesOutcome& out) {
   out.defaults = DefaultValues(t);
-  if (t.v3 || (t.v2 && (t.normal || t.advanced || t.basic) && id.versionTenths > 20))
+  if (t.v3 || (t.v2 && (t.normal || t.advanced || t.basic) && id.versionHundredths > 200))
     out.defaults.emplace_back(D_Setting_ActiveBreak, 0);
 
   if (t.lock) {
@@ -316,6 +322,12 @@ SettingsRulesOutcome EvaluateSettingsRules(const SettingsRulesInput& input, Sett
   if (input.flags & SETTINGS_VIEW_DEFAULTS) DefaultsGroup(terms, input.identity, masks, out);
   out.masks = masks;
   return out;
+}
+
+bool FirmwareRefusesRegionalLock(const DeviceIdentity& id) {
+  const std::int64_t v = id.versionHundredths;
+  return id.deviceType == "V2" && id.firmwareType == "NORMAL" && id.firmwareState == "MAIN_PROGRAM" &&
+         (v == 170 || v == 180);
 }
 
 }  // namespace voltrane

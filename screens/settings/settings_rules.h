@@ -97,4 +97,8 @@ SettingsRulesOutcome EvaluateSettingsRules(const SettingsRulesInput& input, Sett
 // The mask every row has when no rule narrows it.
 RowMasks FullMasks();
 
+// Whether the unit's firmware version refuses the Regional Lock before it
+// is asked: a V2 NORMAL main program of exactly 1.7 or 1.8.
+bool FirmwareRefusesRegionalLock(const DeviceIdentity& identity);
+
 }  // namespace voltrane

@@ -153,7 +153,7 @@ void StatusPage::BuildProgramColumn() {
 
   const wxColour yellow = ToColour(voltrane::ColourYellow);
   const wxColour white = ToColour(voltrane::ColourWhite);
-  const long runTime = StringToInt(std::string(config.GetConfigValue(kConfigRunTime).utf8_str()));
+  const long runTime = voltrane::StoredRunTimeSeconds(config.GetConfigValue(kConfigRunTime));
   const Row rows[] = {
       {texts.GetText(0), "Running", 277, UiTarget::None, UiTarget::None},
       {"Software version:", wxString::FromUTF8(voltrane::AppVersion), 307, UiTarget::None, UiTarget::None},

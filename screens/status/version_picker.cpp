@@ -1,10 +1,10 @@
 #include "screens/status/version_picker.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/app_constants.h"
 #include "core/text_helpers.h"
+#include "core/version_number.h"
 
 namespace voltrane {
 namespace {
@@ -65,11 +65,6 @@ void ArrowsOff(PickerView& view, bool hide) {
 
 }  // namespace
 
-std::int64_t VersionTenths(double version) {
-  if (!std::isfinite(version)) return 0;
-  return std::llround(version * 10.0);
-}
-
 double ProgramVersionNumber() {
   std::string digits;
   for (char c : AppVersion) {
@@ -79,12 +74,12 @@ double ProgramVersionNumber() {
 }
 
 bool IsRunningProgram(const UpdateEntry& entry) {
-  return VersionTenths(entry.m_version) == VersionTenths(ProgramVersionNumber()) && entry.m_channel == AppChannel;
+  return VersionHundredths(entry.m_version) == VersionHundredths(ProgramVersionNumber()) && entry.m_channel == AppChannel;
 }
 
 std::string VersionText(PickerKind kind, const UpdateEntry& entry) {
   std::string text = kind == PickerKind::Program ? NumberToDottedDigits(entry.m_version)
-                                                 : DoubleToFixedString(entry.m_version, 1);
+                                                 : VersionNumberText(entry.m_version);
   if (entry.m_channel != kStable) text += entry.m_channel;
   return text;
 }
@@ -159,7 +154,7 @@ void VersionPicker::Replace(const std::vector<UpdateEntry>& entries, PickerView&
   if (m_selected < m_entries.size()) offered = m_entries[m_selected];
   m_entries = entries;
   std::stable_sort(m_entries.begin(), m_entries.end(), [](const UpdateEntry& a, const UpdateEntry& b) {
-    return VersionTenths(a.m_version) < VersionTenths(b.m_version);
+    return VersionHundredths(a.m_version) < VersionHundredths(b.m_version);
   });
   m_selected = 0;
   if (m_kind != PickerKind::Adapter) m_recommended.reset();
@@ -273,7 +268,7 @@ void VersionPicker::DownloadRule(PickerView& view) const {
 }
 
 bool VersionPicker::DiffersFromReference(const UpdateEntry& entry) const {
-  return VersionTenths(entry.m_version) != VersionTenths(m_reference.m_version) ||
+  return VersionHundredths(entry.m_version) != VersionHundredths(m_reference.m_version) ||
          entry.m_channel != m_reference.m_channel;
 }
 
@@ -293,7 +288,7 @@ std::optional<std::size_t> VersionPicker::DownloadedOffer(const std::optional<Up
   for (std::size_t i = 0; i < m_entries.size(); ++i) {
     const UpdateEntry& e = m_entries[i];
     if (e.m_matches && e.m_fileName == offered->m_fileName && e.m_channel == offered->m_channel &&
-        VersionTenths(e.m_version) == VersionTenths(offered->m_version)) {
+        VersionHundredths(e.m_version) == VersionHundredths(offered->m_version)) {
       return i;
     }
   }

@@ -8,8 +8,8 @@
 // different things in the three pickers. The bits of one call are applied
 // in the picker's fixed order, each one overwriting what an earlier one set.
 //
-// Versions are compared in tenths (VersionTenths), never as floating-point
-// numbers; channels exactly ("STABLE" only). The selected index is a size,
+// Versions are compared in hundredths (VersionHundredths), exactly, never
+// as floating-point numbers, so 2.15 and 2.2 differ; channels exactly ("STABLE" only). The selected index is a size,
 // so a list of any length can be stepped through.
 //
 // Interface thread only; no toolkit types.
@@ -47,14 +47,12 @@ struct PickerView {
   bool raiseVersionEvent = false;         // adapter, unit: tell the worker
 };
 
-// The version in tenths: 1.8 -> 18, 240 -> 2400 (rounded to the nearest).
-std::int64_t VersionTenths(double version);
 // The program's own version number from its dotted text: "2.4.0" -> 240.
 double ProgramVersionNumber();
 // The running program: version AppVersion and channel AppChannel.
 bool IsRunningProgram(const UpdateEntry& entry);
-// Program: "2.4.0"; adapter, unit: "1.8"; a channel other than "STABLE"
-// follows the number directly ("2.4.1BETA").
+// Program: "2.4.0"; adapter, unit: "1.8", "2.15" (VersionNumberText); a
+// channel other than "STABLE" follows the number directly ("2.4.1BETA").
 std::string VersionText(PickerKind kind, const UpdateEntry& entry);
 
 class VersionPicker {

@@ -25,6 +25,7 @@
 #include "controls/progress_bar.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/language_resources.h"
+#include "platform/trace.h"
 #include "tests/support/gui_test_main.h"
 #include "worker/worker_notifier.h"
 
@@ -173,6 +174,29 @@ TEST_F(NotificationHandlersTest, UnknownVanishedOrMismatchedTargetsAreDropped) {
   ASSERT_TRUE(PumpUntil([&] { return m_status->GetLabelText() == "after"; }));
   EXPECT_FALSE(m_toggle->GetActive());
   EXPECT_EQ(m_usb->GetImage(), nullptr);
+}
+
+// An outcome that comes again is a new outcome and is shown (and traced)
+// again; a progress text the worker repeats while it works is not.
+TEST_F(NotificationHandlersTest, TheStatusLineShowsARepeatedOutcomeAgain) {
+  const bool traced = voltrane::TraceEnabled();
+  voltrane::SetTraceEnabled(true);
+  const voltrane::Rgb yellow{255, 212, 0, 255};
+  ::testing::internal::CaptureStdout();
+  for (const char* text : {"Regional Lock state changed successfully.", "Regional Lock state changed successfully.",
+                           "Uploading... (Estimated time: ~5s)", "Uploading... (Estimated time: ~5s)", "end"})
+    m_worker->QueueLabelAndColour(UiTarget::StatusText, text, yellow);
+  const bool ended = PumpUntil([&] { return m_status->GetLabelText() == "end"; });
+  const std::string trace = ::testing::internal::GetCapturedStdout();
+  voltrane::SetTraceEnabled(traced);
+  ASSERT_TRUE(ended);
+  const auto count = [&trace](const std::string& line) {
+    std::size_t n = 0;
+    for (std::size_t at = trace.find(line); at != std::string::npos; at = trace.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("status line: Regional Lock state changed successfully.\n"), 2u) << trace;
+  EXPECT_EQ(count("status line: Uploading... (Estimated time: ~5s)\n"), 1u) << trace;
 }
 
 TEST_F(NotificationHandlersTest, TheWorkerClosesTheErrorBoxWithoutAnAbort) {

@@ -137,5 +137,17 @@ TEST_F(StartupPlanTest, RunTimeShowsTheCountBeforeTheTickAndStoresOneMore) {
   EXPECT_EQ(zero.Tick(fresh), "0d 0h 0m 0s");
 }
 
+// A RunTime the counter never writes counts from 0, as a fresh one does:
+// -5 would otherwise show some 49710 days after one second.
+TEST_F(StartupPlanTest, ADamagedRunTimeCountsFromZero) {
+  for (const char* stored : {"-5", "-2147483648", "abc", "12abc", "99999999999", ""}) {
+    ConfigStore store(m_path + ".none");
+    store.SetConfigValue("RunTime", stored);
+    RunTimeCounter counter;
+    EXPECT_EQ(counter.Tick(store), "0d 0h 0m 0s") << stored;
+    EXPECT_EQ(store.GetConfigValue(10), "1") << stored;
+  }
+}
+
 }  // namespace
 }  // namespace voltrane

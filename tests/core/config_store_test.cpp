@@ -94,6 +94,16 @@ TEST(ConfigStore, SetRules) {
   EXPECT_EQ(Values(store), DefaultValues());
 }
 
+TEST(ConfigValues, StoredRunTimeInRange) {
+  const std::pair<const char*, std::int32_t> cases[] = {
+      {"0", 0},          {"90061", 90061},       {" 42\t", 42},  {"2147483647", 2147483647},
+      {"2147483648", 0}, {"99999999999", 0},     {"-5", 0},       {"-0", 0},
+      {"+5", 0},         {"abc", 0},             {"12abc", 0},    {"1.5", 0},
+      {"", 0},           {"\xd9\xa3", 0},  // a non-ASCII digit
+  };
+  for (const auto& [text, seconds] : cases) EXPECT_EQ(voltrane::StoredRunTimeSeconds(wxString::FromUTF8(text)), seconds) << text;
+}
+
 TEST_F(ConfigStoreFile, WritesExactly18CrLfLinesAndCreatesTheFolder) {
   ConfigStore store(Path());
   EXPECT_FALSE(store.FileExists());

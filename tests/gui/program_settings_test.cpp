@@ -29,6 +29,7 @@ struct Option {
 
 // Precocking mode (EEPROM byte 0x00): OFF, SMART, AUTO.
 constexpr Option kPrecockOff = {28, 106, 209, 7, 26, 32, "s3_pcm_1"};
+constexpr Option kPrecockSmart = {28, 106, 345, 7, 45, 32, "s3_pcm_2"};
 constexpr Option kPrecockAuto = {28, 106, 493, 7, 35, 32, "s3_pcm_3"};
 // Burst (EEPROM byte 0x01, rounds 2 3 4 5 8 10 as 0-5): 3 and 5.
 constexpr Option kBurst3 = {28, 271, 271, 7, 17, 32, "s3_b_2"};
@@ -58,6 +59,22 @@ const TriggerModeRow kTriggerModeRows[] = {
      "p_sensors/trig_mode_off.png"},
     {"v2,normal,2.2", 28, kPage + 50 + 283, {0, 0, 150, 30}, "p_sensors/pasek_am_28x333_n.png",
      "p_sensors/pasek_am_28x333_off.png"},
+};
+
+// The two-stage trigger's ON button on the sensors page (window position of
+// its middle) and the byte and bit that hold the choice in the unit: V3
+// trigger mode in bit 6 of byte 0x02, V2 AugMode as byte 0x0F.
+// The emulated V3 comes with its two-stage trigger on, the V2 with it off.
+struct TwoStageOn {
+  const char* scenario;
+  int x, y;
+  int offX;  // the OFF button, on the same row
+  int address, bit;
+  bool startsOn;
+};
+const TwoStageOn kTwoStageOn[] = {
+    {"v3,advanced,0.4", 40 + 445 + 27, kPage + 50 + 333 + 27 + 15, 40 + 205 + 27, 0x02, 0x40, true},
+    {"v2,normal,2.2", 28 + 433 + 27, kPage + 50 + 283 + 8 + 15, 28 + 175 + 27, 0x0F, 0x01, false},
 };
 
 // The command buttons under the strips (page positions, sizes).
@@ -158,6 +175,26 @@ bool WaitForCount(ProgramUnderTest& p, const std::string& text, std::size_t coun
 bool Sent(ProgramUnderTest& p, const std::string& frame) { return p.TraceHas("SendData - " + frame + " "); }
 
 bool StatusLine(ProgramUnderTest& p, const std::string& text) { return p.WaitForTrace("status line: " + text + "\n"); }
+
+// What the status line was last given, as the trace tells.
+std::string LastStatusLine(const ProgramUnderTest& p) {
+  const std::string trace = p.Trace();
+  const std::string mark = "status line: ";
+  const std::size_t at = trace.rfind(mark);
+  if (at == std::string::npos) return std::string();
+  const std::size_t from = at + mark.size();
+  return trace.substr(from, trace.find('\n', from) - from);
+}
+
+// The value of the last write to `address`, or -1.
+int LastWrite(const ProgramUnderTest& p, int address) {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "ab 06 77 %02x ", address);
+  int value = -1;
+  for (const std::string& w : Writes(p))
+    if (w.rfind(prefix, 0) == 0) value = std::stoi(w.substr(12, 2), nullptr, 16);
+  return value;
+}
 
 // The adapter pulled out and plugged in again: the unit, which keeps its
 // EEPROM, is read afresh and its settings shown again. (A power loss of the
@@ -379,6 +416,103 @@ TEST(ProgramSettings, TheSensorsPageFollowsCycleDetectionChosenHere) {
     ASSERT_TRUE(p.Click(kSensorsTabX, kSettingsTabY));
     EXPECT_TRUE(p.ShowsPart(row.x, row.y, row.available, row.label));
     EXPECT_FALSE(p.TraceHas("SendData - ab 06 77")) << "written in manual saving";
+  }
+}
+
+// The two-stage trigger switched on from the sensors page while precocking
+// is SMART: the rules forbid the two together, so the page's save writes
+// precocking OFF with the trigger choice, and the settings page shows it.
+TEST(ProgramSettings, TheTwoStageTriggerChosenOnTheSensorsPageTurnsSmartPrecockingOff) {
+  for (const TwoStageOn& row : kTwoStageOn) {
+    SCOPED_TRACE(row.scenario);
+    ProgramUnderTest p;
+    ASSERT_TRUE(OpenSettings(p, row.scenario, kAutomaticSaving));
+    const std::string saved = "status line: Settings saved successfully.";
+    std::size_t saves = 0;
+    if (row.startsOn) {
+      ASSERT_TRUE(p.Click(kSensorsTabX, kSettingsTabY));
+      ASSERT_TRUE(p.Shows(304, 114, "main/MENU_SENSORS_a.png"));
+      ASSERT_TRUE(p.Click(row.offX, row.y));
+      ASSERT_TRUE(WaitForCount(p, saved, ++saves)) << p.Trace();
+      ASSERT_TRUE(p.Click(kSettingsTabX, kSettingsTabY));
+      ASSERT_TRUE(p.Shows(155, 114, "main/MENU_SETTINGS_a.png"));
+    }
+    ASSERT_TRUE(Click(p, kPrecockSmart));
+    ASSERT_TRUE(p.WaitForTrace("SendData - " + WriteFrame(0x00, 1))) << p.Trace();
+    ASSERT_TRUE(WaitForCount(p, saved, ++saves));
+
+    ASSERT_TRUE(p.Click(kSensorsTabX, kSettingsTabY));
+    ASSERT_TRUE(p.Shows(304, 114, "main/MENU_SENSORS_a.png"));
+    ASSERT_TRUE(p.Click(row.x, row.y));
+    EXPECT_TRUE(p.WaitForTrace("SendData - " + WriteFrame(0x00, 0))) << "SMART stayed in the unit\n" << p.Trace();
+    EXPECT_TRUE(WaitForCount(p, saved, ++saves));
+
+    ASSERT_TRUE(p.Click(kSettingsTabX, kSettingsTabY));
+    EXPECT_TRUE(Shows(p, kPrecockOff, "a"));
+    EXPECT_TRUE(p.Shows(kPrecockSmart.stripX + kPrecockSmart.left, kPage + kPrecockSmart.stripY + kPrecockSmart.top,
+                        "p_settings/s3_pcm_v2_2_off.png"))
+        << "SMART still offered with the two-stage trigger";
+    ASSERT_TRUE(p.Stop());
+    EXPECT_EQ(LastWrite(p, 0x00), 0);
+    const int mode = LastWrite(p, row.address);
+    ASSERT_NE(mode, -1) << "the trigger choice was not written";
+    EXPECT_EQ(mode & row.bit, row.bit);
+  }
+}
+
+// A failure stays on the status line when the unit goes away; a success
+// does not. The same outcome twice in a row is shown twice.
+TEST(ProgramSettings, AFailureOutlivesTheUnitAndARepeatedOutcomeIsShownAgain) {
+  {
+    ProgramUnderTest p;
+    ASSERT_TRUE(OpenSettings(p, "v2,normal,2.2,refuse-write=1", kManualSaving));
+    ASSERT_TRUE(Click(p, kBurst5));
+    ASSERT_TRUE(Click(p, kSave));
+    const std::string failure = "Unexpected error occurred during saving configuration.";
+    ASSERT_TRUE(StatusLine(p, failure)) << p.Trace();
+    ASSERT_TRUE(p.EmulatorCommand("unit none"));
+    ASSERT_TRUE(p.Shows(699, 698, "main/firm_none_n.png", 15000)) << p.Trace();
+    EXPECT_EQ(LastStatusLine(p), failure);
+  }
+  {
+    ProgramUnderTest p;
+    ASSERT_TRUE(OpenSettings(p, "v3,advanced,0.4", kAutomaticSaving));
+    for (int round = 1; round <= 2; ++round) {
+      ASSERT_TRUE(Click(p, kRegionalLock));
+      ASSERT_TRUE(AnswerYes(p));
+      EXPECT_TRUE(WaitForCount(p, "status line: Regional Lock state changed successfully.", std::size_t(round)))
+          << round << "\n" << p.Trace();
+    }
+    EXPECT_TRUE(Sent(p, WriteFrame(0x40, 0))) << "switched off again";
+  }
+}
+
+// Units whose version has a second minor digit get the rules of their own
+// version: 2.05 has no active brake yet (2.1 brings it), 1.65 and 1.75 are
+// neither 1.7 nor 1.8 and reach the unit's own Regional Lock check.
+TEST(ProgramSettings, VersionsWithTwoMinorDigitsGetTheirOwnRules) {
+  const struct {
+    const char* scenario;
+    bool activeBrake;
+    const char* lockOutcome;
+  } rows[] = {
+      {"v2,normal,1.65", false, "Regional Lock is not supported by current firmware version number."},
+      {"v2,normal,1.75", false, "Regional Lock is not supported by current firmware version number."},
+      {"v2,normal,2.05", false, "Regional Lock state changed successfully."},
+      {"v2,normal,2.15", true, "Regional Lock state changed successfully."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.scenario);
+    ProgramUnderTest p;
+    ASSERT_TRUE(OpenSettings(p, row.scenario, kAutomaticSaving));
+    // The strip's caption, left of its buttons.
+    EXPECT_TRUE(p.ShowsPart(612, kPage + 375,
+                            row.activeBrake ? "p_settings/pasek_aab_on.png" : "p_settings/pasek_aab_off.png",
+                            {0, 0, 200, 44}));
+    EXPECT_FALSE(p.TraceHas("status line: Currently connected ZIREL V2 version is not supported."));
+    ASSERT_TRUE(Click(p, kRegionalLock));
+    ASSERT_TRUE(AnswerYes(p)) << "refused before the question";
+    EXPECT_TRUE(StatusLine(p, row.lockOutcome)) << p.Trace();
   }
 }
 

@@ -48,6 +48,7 @@ class FakeScreenContext : public ScreenContext {
     status = text;
     statusColour = colour;
   }
+  void SetStatusText(const wxString& text) override { status = text; }
   wxString StatusText() const override { return status; }
   const DeviceIdentity& Identity() const override { return identity; }
   void RegisterTarget(voltrane::UiTarget target, wxWindow* window) override { targets.Register(target, window); }

@@ -32,8 +32,4 @@ wxString CleanAccountField(const wxString& typed) {
 
 bool NicknameMissing(const wxString& nickname) { return nickname.empty() || nickname == wxS("-"); }
 
-wxString LanguageToStore(const wxString& stored, bool englishChosen) {
-  return englishChosen || stored.empty() ? wxString(wxS("en")) : stored;
-}
-
 }  // namespace voltrane

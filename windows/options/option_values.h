@@ -21,9 +21,4 @@ wxString CleanAccountField(const wxString& typed);
 // The nickname counts as missing when it is empty or the placeholder "-".
 bool NicknameMissing(const wxString& nickname);
 
-// The language that Save stores: the one the window shows chosen, or the
-// stored one when the window offers no choice for it (a language the
-// program has, such as "pl", is kept rather than replaced by "en").
-wxString LanguageToStore(const wxString& stored, bool englishChosen);
-
 }  // namespace voltrane

@@ -123,9 +123,10 @@ OptionsFrame::~OptionsFrame() = default;
 
 void OptionsFrame::ApplyOption(int index, const wxString& value) {
   if (index == kLanguage) {
-    m_language = value;
+    // English is the one language offered: it shows chosen whatever is
+    // stored, and Save stores it.
     m_btnLanguageEnglish->SetActive(true);
-    m_btnLanguageEnglish->SetState(value == "en" ? 0 : 1);
+    m_btnLanguageEnglish->SetState(0);
     return;
   }
   ToggleBtmpButton* on = nullptr;
@@ -153,7 +154,7 @@ void OptionsFrame::ApplyOption(int index, const wxString& value) {
 wxString OptionsFrame::GetOptionValue(int index) const {
   switch (index) {
     case kLanguage:
-      return voltrane::LanguageToStore(m_language, m_btnLanguageEnglish->GetState() == 0);
+      return wxS("en");
     case kSounds:
       return voltrane::SwitchText(m_btnSoundsOff->GetState() != 0);
     case kAutoSave:

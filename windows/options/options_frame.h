@@ -71,7 +71,6 @@ class OptionsFrame : public wxFrame {
   ToggleBtmpButton* m_btnSoundsOn = nullptr;
   MyTransparentStaticText* m_saveProblem = nullptr;
   // The language the window holds: the stored one, or "en" once ENGLISH is clicked.
-  wxString m_language;
 
   std::unique_ptr<wxBitmap> m_background;
   std::unique_ptr<ImageSet> m_closeImages;

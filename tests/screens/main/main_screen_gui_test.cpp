@@ -153,6 +153,33 @@ TEST_F(MainScreenTest, TheStatusLineWarnsOfUnsupportedUnitsAndFirmware) {
   EXPECT_EQ(m_screen->Identity().device, "NONE");
 }
 
+// A unit going away empties the status line only of what no longer
+// matters; what went wrong stays readable (in the line's ordinary colour)
+// until another text replaces it.
+TEST_F(MainScreenTest, AFailureTextOutlivesTheDevice) {
+  const struct {
+    const char* text;
+    bool stays;
+  } rows[] = {
+      {"Statistics out of range could not be reset.", true},
+      {"Reset statistics (Shots counter) has failed.", true},
+      {"Failed to load firmware data [Device type does not match]", true},
+      {"Firmware update failed.", true},
+      {"Settings saved successfully.", false},
+      {"Saving...", false},
+  };
+  const wxColour yellow(255, 212, 0);
+  for (const auto& row : rows) {
+    m_screen->SetStatus("", yellow);
+    Identify("ZIREL", "V2", "NORMAL", 1.65);
+    EXPECT_EQ(m_screen->StatusText(), "") << "1.65 is above 1.6: no warning";
+    m_screen->SetStatus(row.text, *wxRED);
+    Identify("NONE", "UNKNOWN", "UNKNOWN", -1.0);
+    EXPECT_EQ(m_screen->StatusText(), row.stays ? row.text : "") << row.text;
+    EXPECT_EQ(m_screen->StatusLine()->GetForegroundColour(), yellow) << row.text;
+  }
+}
+
 TEST_F(MainScreenTest, WindowButtonsRaiseTheirEvents) {
   ClickAt({1173, 9});
   ClickAt({1134, 9});

@@ -270,8 +270,10 @@ TEST_F(SensorsPageTest, TriggerArrowStepsFromTheEntryAndTwoPointEntriesCheckTheS
   // Sensitivity 2 holds 200 (offset 100); a larger number typed but not
   // confirmed in its entry does not let sensitivity 1 pass it.
   m_page->V3().Entry(2)->ChangeValue("250");
+  m_context->statusColour = *wxRED;
   EnterText(1, "120");
   EXPECT_EQ(m_context->status, "Out of range value.");
+  EXPECT_EQ(m_context->statusColour, *wxRED) << "a refusal keeps the line's colour";
   EXPECT_EQ(m_page->SettingValue(22), 150);
   EXPECT_TRUE(TakeRaised().empty());
   EnterText(1, "100");

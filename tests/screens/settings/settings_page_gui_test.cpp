@@ -19,6 +19,7 @@
 #include "controls/toggle_btmp_button.h"
 #include "core/config_store.h"
 #include "core/language_resources.h"
+#include "core/version_number.h"
 #include "screens/main/main_screen_events.h"
 #include "screens/settings/settings_catalogue.h"
 #include "screens/settings/settings_page.h"
@@ -36,13 +37,13 @@ void PumpFor(int ms) {
   PumpUntil([until] { return std::chrono::steady_clock::now() >= until; }, ms + 500);
 }
 
-DeviceIdentity Unit(const char* type, const char* firmware, int tenths, bool lock = false) {
+DeviceIdentity Unit(const char* type, const char* firmware, double version, bool lock = false) {
   DeviceIdentity id;
   id.device = "ZIREL";
   id.deviceType = type;
   id.firmwareType = firmware;
   id.firmwareState = "MAIN_PROGRAM";
-  id.versionTenths = tenths;
+  id.versionHundredths = VersionHundredths(version);
   id.regionalLock = lock;
   return id;
 }
@@ -201,15 +202,15 @@ TEST_F(SettingsPageTest, InactiveClicksExplainWhy) {
     int setting, option;
     wxString message;
   } cases[] = {
-      {Unit("V3", "BASIC", 10, true), D_Setting_FireSelectorMode, 3, basic},
-      {Unit("V3", "NORMAL", 10, true), D_Setting_FireSelectorMode, 4, lock},
-      {Unit("V3", "NORMAL", 10, true), D_Setting_FireSelectorMode, 0, lock},
-      {Unit("V3", "NORMAL", 10, true), D_Setting_CycleDetection, 0, lock},
-      {Unit("V3", "BASIC", 10), D_Setting_PrecockingMode, 1, basic},
-      {Unit("V3", "BASIC", 10), D_Setting_SniperDelay, kVibrationOption, basic},
-      {Unit("V3", "BASIC", 10), D_Setting_FireSelectorMode, 5, basic},
-      {Unit("V3", "NORMAL", 10, true), D_Setting_Burst, 1, ""},  // not always clickable
-      {Unit("V3", "NORMAL", 10, true), D_Setting_BurstMode, 0, ""},
+      {Unit("V3", "BASIC", 1.0, true), D_Setting_FireSelectorMode, 3, basic},
+      {Unit("V3", "NORMAL", 1.0, true), D_Setting_FireSelectorMode, 4, lock},
+      {Unit("V3", "NORMAL", 1.0, true), D_Setting_FireSelectorMode, 0, lock},
+      {Unit("V3", "NORMAL", 1.0, true), D_Setting_CycleDetection, 0, lock},
+      {Unit("V3", "BASIC", 1.0), D_Setting_PrecockingMode, 1, basic},
+      {Unit("V3", "BASIC", 1.0), D_Setting_SniperDelay, kVibrationOption, basic},
+      {Unit("V3", "BASIC", 1.0), D_Setting_FireSelectorMode, 5, basic},
+      {Unit("V3", "NORMAL", 1.0, true), D_Setting_Burst, 1, ""},  // not always clickable
+      {Unit("V3", "NORMAL", 1.0, true), D_Setting_BurstMode, 0, ""},
   };
   for (const auto& c : cases) {
     Identify(c.id);
@@ -217,8 +218,10 @@ TEST_F(SettingsPageTest, InactiveClicksExplainWhy) {
     ASSERT_FALSE(m_page->OptionButton(c.setting, c.option)->GetActive()) << c.setting << "/" << c.option;
     const int before = Shown(c.setting);
     m_context->status.clear();
+    m_context->statusColour = *wxRED;
     ClickOption(c.setting, c.option);
     EXPECT_EQ(m_context->status, c.message) << c.setting << "/" << c.option;
+    EXPECT_EQ(m_context->statusColour, *wxRED) << "a guard keeps the line's colour";
     EXPECT_EQ(Shown(c.setting), before);
     EXPECT_TRUE(m_context->raised.empty());
   }
@@ -235,7 +238,7 @@ TEST_F(SettingsPageTest, InactiveClicksExplainWhy) {
 }
 
 TEST_F(SettingsPageTest, SnapshotsSetValuesAndLooks) {
-  Identify(Unit("V3", "NORMAL", 10));
+  Identify(Unit("V3", "NORMAL", 1.0));
   Feed(Snapshot(0x003, {{D_Setting_BatteryProtection, 0}}));
   const int expected[] = {3, 2, 2, 1, 4, 1, 2, 3, 0, 2, 1, 0, 1, 2, 1, 3};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(Shown(i), expected[i]) << "setting " << i;
@@ -250,7 +253,7 @@ TEST_F(SettingsPageTest, SnapshotsSetValuesAndLooks) {
   Shot("v3_life");
 
   // Regional Lock: selector mode forced to SAFE-SEMI-SEMI, only that option left.
-  Identify(Unit("V3", "NORMAL", 10, true));
+  Identify(Unit("V3", "NORMAL", 1.0, true));
   Feed(Snapshot(0x003));
   EXPECT_EQ(Shown(D_Setting_FireSelectorMode), 1);
   EXPECT_TRUE(m_page->OptionButton(D_Setting_FireSelectorMode, 1)->GetActive());
@@ -261,11 +264,15 @@ TEST_F(SettingsPageTest, SnapshotsSetValuesAndLooks) {
   Shot("v3_lock");
 
   // An old V2 without active brake: no ActiveBreak option chosen.
-  Identify(Unit("V2", "NORMAL", 18));
+  Identify(Unit("V2", "NORMAL", 1.8));
   Feed(Snapshot(0x003));
   EXPECT_EQ(Shown(D_Setting_ActiveBreak), -1);
   EXPECT_FALSE(m_page->OptionButton(D_Setting_ActiveBreak, 0)->GetActive());
   EXPECT_FALSE(m_page->OptionButton(D_Setting_GearRatio, 4)->GetActive());
+  // The snapshot after a sensors save runs only the sensors step: still no
+  // ActiveBreak to choose.
+  Feed(Snapshot(0x022));
+  EXPECT_FALSE(m_page->OptionButton(D_Setting_ActiveBreak, 0)->GetActive());
   Shot("v2_old");
 
   Identify(DeviceIdentity{});
@@ -280,7 +287,7 @@ TEST_F(SettingsPageTest, FireSelectorPicturesFollowTheSelectorMode) {
   ClickOption(D_Setting_Burst, 2);
   EXPECT_EQ(fsm0->ShownPicture(), ordinary) << "no snapshot yet: the selector mode is the built one";
 
-  Identify(Unit("V3", "NORMAL", 10));
+  Identify(Unit("V3", "NORMAL", 1.0));
   Feed(Snapshot(0x002, {{D_Setting_SelectorMode, 0}}));
   EXPECT_NE(fsm0->ShownPicture(), ordinary);
   EXPECT_EQ(fsm1->ShownPicture(), second) << "option 1 has no picture of its own in the second family";
@@ -289,7 +296,7 @@ TEST_F(SettingsPageTest, FireSelectorPicturesFollowTheSelectorMode) {
 }
 
 TEST_F(SettingsPageTest, ManualSavingStillTakesTheUnitsSettingsOnConnection) {
-  Identify(Unit("V3", "NORMAL", 10));
+  Identify(Unit("V3", "NORMAL", 1.0));
   Feed(Snapshot(0x022));
   Feed(Snapshot(0x009));
   EXPECT_EQ(Shown(D_Setting_FireSelectorMode), 3) << "the first snapshot after a connection is applied";
@@ -301,7 +308,7 @@ TEST_F(SettingsPageTest, ManualSavingStillTakesTheUnitsSettingsOnConnection) {
 
   // A new connection takes the unit's settings again.
   Identify(DeviceIdentity{});
-  Identify(Unit("V3", "NORMAL", 10));
+  Identify(Unit("V3", "NORMAL", 1.0));
   Feed(Snapshot(0x009, {{D_Setting_Burst, 5}}));
   EXPECT_EQ(Shown(D_Setting_Burst), 5);
 }
@@ -320,13 +327,13 @@ TEST_F(SettingsPageTest, SaveNeverSendsStartValuesTheUnitNeverHad) {
 TEST_F(SettingsPageTest, NineteenToothLeavesItsUnavailableLookOnceAllowed) {
   ToggleBtmpButton* gt4 = m_page->OptionButton(D_Setting_GearRatio, 4);
   const wxBitmap* startLook = gt4->ShownPicture();
-  Identify(Unit("V3", "NORMAL", 10));
+  Identify(Unit("V3", "NORMAL", 1.0));
   Feed(Snapshot(0x003));
   EXPECT_TRUE(gt4->GetActive());
   const wxBitmap* allowedLook = gt4->ShownPicture();
   EXPECT_NE(allowedLook, startLook);
 
-  Identify(Unit("V2", "NORMAL", 19));
+  Identify(Unit("V2", "NORMAL", 1.9));
   Feed(Snapshot(0x003));
   EXPECT_FALSE(gt4->GetActive());
   ClickOption(D_Setting_GearRatio, 4);
@@ -370,7 +377,7 @@ TEST_F(SettingsPageTest, CommandsAskAndRaise) {
   EXPECT_EQ(m_context->CountRaised(EVT_MS_READ_SETTINGS), 1);
 
   // Defaults in manual saving: the view only.
-  Identify(Unit("V3", "NORMAL", 10));
+  Identify(Unit("V3", "NORMAL", 1.0));
   ClickOption(D_Setting_RofControl, 1);
   ClickDefaults();
   EXPECT_EQ(m_context->status, "Default settings loaded - press Save to confirm changes.");
@@ -434,24 +441,29 @@ TEST_F(SettingsPageTest, RegionalLockButtonFollowsTheAdapterAndChecksTheUnit) {
   ClickRegionalLock();
   EXPECT_EQ(m_context->status, "Not available.");
 
-  DeviceIdentity old = Unit("V2", "NORMAL", 17);
-  m_context->identity = old;
-  ClickRegionalLock();
-  EXPECT_EQ(m_context->status, "Current firmware version number does not support Regional Lock.");
+  for (const double old : {1.7, 1.8}) {
+    m_context->identity = Unit("V2", "NORMAL", old);
+    m_context->statusColour = *wxRED;
+    ClickRegionalLock();
+    EXPECT_EQ(m_context->status, "Current firmware version number does not support Regional Lock.");
+    EXPECT_EQ(m_context->statusColour, *wxRED);
+  }
   EXPECT_TRUE(m_context->questions.empty());
 
   const struct {
     DeviceIdentity id;
     const char* question;
-  } asks[] = {{Unit("V2", "NORMAL", 19), "Regional Lock|Regional Lock is currently inactive.\nDo you want to activate it?"},
-              {Unit("V3", "NORMAL", 17, true),
+  } asks[] = {{Unit("V2", "NORMAL", 1.9), "Regional Lock|Regional Lock is currently inactive.\nDo you want to activate it?"},
+              {Unit("V2", "NORMAL", 1.75), "Regional Lock|Regional Lock is currently inactive.\nDo you want to activate it?"},
+              {Unit("V2", "NORMAL", 1.65), "Regional Lock|Regional Lock is currently inactive.\nDo you want to activate it?"},
+              {Unit("V3", "NORMAL", 1.7, true),
                "Regional Lock|Regional Lock is currently active.\nDo you want to deactivate it?"}};
   for (const auto& a : asks) {
     m_context->identity = a.id;
     ClickRegionalLock();
     EXPECT_EQ(m_context->questions.back(), a.question);
   }
-  EXPECT_EQ(m_context->CountRaised(EVT_MS_REGIONAL_LOCK), 2);
+  EXPECT_EQ(m_context->CountRaised(EVT_MS_REGIONAL_LOCK), 4);
 
   edition(false, true, 1);
   EXPECT_FALSE(m_page->RegionalLockButton()->IsShown());

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/version_number.h"
+
 namespace voltrane {
 namespace {
 
@@ -16,7 +18,7 @@ UpdateEntry Entry(double version, const std::string& channel = "STABLE", bool ma
   e.m_version = version;
   e.m_channel = channel;
   e.m_kind = "X";
-  e.m_fileName = "file_" + std::to_string(VersionTenths(version)) + channel;
+  e.m_fileName = "file_" + std::to_string(VersionHundredths(version)) + channel;
   e.m_matches = matches;
   return e;
 }
@@ -29,10 +31,7 @@ VersionPicker Checked(PickerKind kind) {
   return picker;
 }
 
-TEST(VersionTenths, ComparesWithoutFloatingPointNoise) {
-  EXPECT_EQ(VersionTenths(1.8), 18);
-  EXPECT_EQ(VersionTenths(0.1 + 0.2), VersionTenths(0.3));
-  EXPECT_EQ(VersionTenths(240), 2400);
+TEST(ProgramVersion, ComparesWithoutFloatingPointNoise) {
   EXPECT_EQ(ProgramVersionNumber(), 240);
   EXPECT_TRUE(IsRunningProgram(Entry(240.0000000001)));
   EXPECT_FALSE(IsRunningProgram(Entry(240, "BETA")));
@@ -324,8 +323,38 @@ TEST(VersionPicker, DeviceReferenceComesBeforeTheReplaceOfTheSameCall) {
   picker.Apply(0x080, {Entry(1.5)});
   // The last given entry becomes the reference, then the list is replaced.
   const PickerView view = picker.Apply(0x080 | 0x001, {Entry(1.8)});
-  EXPECT_EQ(VersionTenths(picker.Reference().m_version), 18);
+  EXPECT_EQ(VersionHundredths(picker.Reference().m_version), 180);
   EXPECT_EQ(view.orange, false);
+}
+
+// Versions with two minor digits are versions of their own: 2.15 is
+// neither 2.1 nor 2.2, and reads as it is written.
+TEST(VersionPicker, DeviceComparesVersionsInHundredths) {
+  const struct {
+    double running;
+    double offered;
+    const char* text;
+    bool orange;
+  } rows[] = {
+      {2.15, 2.2, "2.2", true},   {2.2, 2.15, "2.15", true}, {2.15, 2.15, "2.15", false},
+      {2.05, 2.1, "2.1", true},   {2.1, 2.05, "2.05", true}, {1.75, 1.8, "1.8", true},
+      {1.65, 1.7, "1.7", true},   {1.8, 1.8, "1.8", false},
+  };
+  for (const auto& row : rows) {
+    VersionPicker picker = Checked(PickerKind::Device);
+    picker.Apply(0x080, {Entry(row.running)});
+    const PickerView view = picker.Apply(0x001, {Entry(row.offered)});
+    EXPECT_EQ(view.text, row.text) << row.running << " -> " << row.offered;
+    EXPECT_EQ(view.orange, row.orange) << row.running << " -> " << row.offered;
+  }
+
+  VersionPicker picker = Checked(PickerKind::Device);
+  PickerView view = picker.Apply(0x001, {Entry(2.2), Entry(2.15), Entry(2.1)});
+  EXPECT_EQ(view.text, "2.2");
+  view = picker.Apply(0x002, {});
+  EXPECT_EQ(view.text, "2.15") << "sorted between 2.1 and 2.2";
+  view = picker.Apply(0x002, {});
+  EXPECT_EQ(view.text, "2.1");
 }
 
 TEST(VersionPicker, DeviceSteppedOlderEntryIsWhite) {
@@ -347,7 +376,7 @@ TEST(VersionPicker, DeviceReferenceAndStepsOnEmptyListChangeNothing) {
   VersionPicker picker = Checked(PickerKind::Device);
   picker.Apply(0x080, {Entry(1.7)});
   picker.Apply(0x080, {});
-  EXPECT_EQ(VersionTenths(picker.Reference().m_version), 17);
+  EXPECT_EQ(VersionHundredths(picker.Reference().m_version), 170);
   const PickerView view = picker.Apply(0x002 | 0x004, {});
   EXPECT_FALSE(view.text.has_value());
   EXPECT_FALSE(view.leftActive.has_value());

@@ -15,13 +15,6 @@ TEST(OptionValues, SwitchTextsAreExact) {
   for (const auto& [text, value] : cases) EXPECT_EQ(ParseSwitch(text), value) << text;
 }
 
-TEST(OptionValues, TheChosenLanguageIsKept) {
-  EXPECT_EQ(LanguageToStore("pl", false), "pl");
-  EXPECT_EQ(LanguageToStore("pl", true), "en");
-  EXPECT_EQ(LanguageToStore("en", true), "en");
-  EXPECT_EQ(LanguageToStore("", false), "en");
-}
-
 TEST(AccountFields, StoredTextsStayOnOneLine) {
   const std::pair<wxString, wxString> cases[] = {
       {"Ann Lee", "Ann Lee"},

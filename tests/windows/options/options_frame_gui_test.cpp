@@ -98,16 +98,15 @@ TEST_F(OptionsFrameTest, CloseEventHidesAndRevertsLikeTheCloseButton) {
   EXPECT_EQ(State("ID_BTN_OPT_SOUNDS_ON"), 0);
 }
 
-TEST_F(OptionsFrameTest, ChosenLanguageIsKept) {
+// English is the one language the window offers: any stored language
+// shows ENGLISH chosen, and Save stores "en".
+TEST_F(OptionsFrameTest, AnyStoredLanguageShowsEnglishAndSaveStoresIt) {
   m_store->SetConfigValue("Language", "pl");
   Make();
   Open();
-  EXPECT_EQ(State("ID_BTN_OPT_LANGUAGE_ENGLISH"), 1);
-  Click(kSave);
-  EXPECT_EQ(ReadConfigIni(m_configPath).at("Language"), "pl");
-  Open();
-  Click(kEnglish);
   EXPECT_EQ(State("ID_BTN_OPT_LANGUAGE_ENGLISH"), 0);
+  Click(kEnglish);
+  EXPECT_EQ(State("ID_BTN_OPT_LANGUAGE_ENGLISH"), 0) << "a click keeps the one choice";
   Click(kSave);
   EXPECT_EQ(ReadConfigIni(m_configPath).at("Language"), "en");
 }
