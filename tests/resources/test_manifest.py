@@ -93,7 +93,7 @@ p_sensors T ts1_204x397_v2:53x32 ts1_286x397:17x32 ts1_286x397_v2:17x32 ts1_351x
 p_sensors T ts1_351x397_v2:17x32 ts1_415x397:17x32 ts1_415x397_v2:17x32 ts2_286x454:17x32
 p_sensors T ts2_286x454_v2:17x32 ts2_351x454:17x32 ts2_351x454_v2:17x32 ts2_415x454:17x32
 p_sensors T ts2_415x454_v2:17x32 ts2_463x454:51x32 ts2_463x454_v2:51x32 trig_mode_v2_opt1:54x31
-p_sensors T trig_mode_v2_opt2:55x31 trig_mode_opt1:54x31 trig_mode_opt2:55x31
+p_sensors T trig_mode_v2_opt2:53x31 trig_mode_opt1:54x31 trig_mode_opt2:55x31
 p_sensors T trig_mode_opt1_v2:54x31 trig_mode_opt2_v2:55x31 sel_mode_opt1:55x31
 p_sensors T sel_mode_opt2:62x31 sel_mode_opt3:65x31
 p_sensors n,a led_537x142:30x30 gt_216x62:27x32 gt_479x62:20x32 led_802x138:20x30
@@ -206,7 +206,7 @@ class ProgramManifest(unittest.TestCase):
 
     def test_every_line_makes_its_files_at_their_size_and_nothing_else(self):
         expected = {}
-        for folder, base, width, height, states, _label, _style in self.entries:
+        for folder, base, width, height, states, _label, _style, _family in self.entries:
             for state in states:
                 expected[picgen.output_path(folder, base, state)] = (width, height)
         made = {os.path.relpath(os.path.join(d, n), self.root)
@@ -218,7 +218,7 @@ class ProgramManifest(unittest.TestCase):
 
     def test_every_picture_the_windows_load_is_listed_with_its_size(self):
         listed = {}
-        for folder, base, width, height, states, _label, _style in self.entries:
+        for folder, base, width, height, states, _label, _style, _family in self.entries:
             for state in states:
                 listed[picgen.output_path(folder, base, state)] = (width, height)
         wanted = wanted_pictures()
@@ -233,7 +233,7 @@ class ProgramManifest(unittest.TestCase):
             self.assertEqual(listed[f"icons/vant_icon_{size}.png"], (size, size))
 
     def test_states_of_every_button_can_be_told_apart(self):
-        for folder, base, width, height, states, _label, style in self.entries:
+        for folder, base, width, height, states, _label, style, _family in self.entries:
             if states not in (PUSH, TOGGLE):
                 continue
             with self.subTest(f"{folder}/{base}"):
@@ -268,7 +268,7 @@ class ProgramManifest(unittest.TestCase):
 
     def test_two_look_pictures_differ_and_lit_is_brighter(self):
         pairs = []
-        for folder, base, _w, _h, states, _label, _style in self.entries:
+        for folder, base, _w, _h, states, _label, _style, _family in self.entries:
             match = re.match(r"^(.*)_(on|active|full)$", base)
             if states == [None] and match:
                 for off in ("off", "off_v2", "n"):
@@ -289,7 +289,7 @@ class ProgramManifest(unittest.TestCase):
         see_through = {"p_sensors/LED-sel.png", "p_sensors/LED-trig-right.png",
                        "p_sensors/element_white.png", "p_sensors/element_white2.png",
                        "p_sensors/indicator_n.png", "p_sensors/indicator_off.png"}
-        for folder, base, _w, _h, states, _label, _style in self.entries:
+        for folder, base, _w, _h, states, _label, _style, _family in self.entries:
             if folder == "icons":
                 continue
             for state in states:
