@@ -255,9 +255,8 @@ def _largest_first(jobs_of):
 
 
 def paint_all(entries, font_paths, jobs=0):
-    """[(relative path, PNG bytes)] of every entry, in manifest order, painted in parallel.
-
-    The members of a family are measured first, then every entry is painted."""
+    """([(relative path, PNG bytes)] of every entry in manifest order, {family: caption
+    sizes}), painted in parallel. The members of a family are measured first."""
     jobs = jobs or os.cpu_count() or 1
     members = [entry for entry in entries if entry.family]
 
@@ -278,7 +277,18 @@ def paint_all(entries, font_paths, jobs=0):
         results = [None] * len(entries)
         for i, pictures in zip(order, painted):
             results[i] = pictures
-    return [picture for pictures in results for picture in pictures]
+    return [picture for pictures in results for picture in pictures], sizes
+
+
+def family_members(entries, sizes):
+    """[(family, caption sizes, [relative path of each member's first picture])], in the
+    order of the families' first members."""
+    members = {}
+    for entry in entries:
+        if entry.family:
+            members.setdefault(entry.family, []).append(
+                output_path(entry.folder, entry.base, entry.states[0]))
+    return [(family, sizes.get(family, []), paths) for family, paths in members.items()]
 
 
 def write_atomically(path, data):
@@ -342,13 +352,13 @@ def main(argv=None):
         return 1
 
     made = []
-    pictures = paint_all(entries, (args.font_regular, args.font_bold), args.jobs)
+    pictures, sizes = paint_all(entries, (args.font_regular, args.font_bold), args.jobs)
     for relative, data in pictures:
         write_atomically(os.path.join(language_dir, relative), data)
         made.append(relative)
     if args.sheets:
-        for name, data in sheets.contact_sheets(pictures, skin.Fonts(args.font_regular,
-                                                                     args.font_bold)):
+        fonts = skin.Fonts(args.font_regular, args.font_bold)
+        for name, data in sheets.contact_sheets(pictures, fonts, family_members(entries, sizes)):
             write_atomically(os.path.join(args.sheets, name), data)
 
     if args.stamp:
