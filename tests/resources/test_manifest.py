@@ -8,7 +8,7 @@ import sys
 import tempfile
 import unittest
 
-from PIL import Image, ImageStat
+from PIL import Image, ImageChops, ImageStat
 
 sys.path.insert(0, os.path.dirname(os.environ["VOLTRANE_PICGEN"]))
 import picgen  # noqa: E402
@@ -298,6 +298,64 @@ class ProgramManifest(unittest.TestCase):
                 opaque = image.mode == "RGB"
                 with self.subTest(relative):
                     self.assertEqual(opaque, relative not in see_through)
+
+    def test_button_captions_keep_their_margin(self):
+        # 4 px from every edge; buttons under 20 px wide hold their words at the smallest
+        # face only 3 px from their sides.
+        fonts = picgen.skin.Fonts(os.environ["VOLTRANE_FONT_REGULAR"],
+                                  os.environ["VOLTRANE_FONT_BOLD"])
+        checked = 0
+        for folder, base, width, height, states, label, style, _family in self.entries:
+            if not label or not style.startswith(("push", "menu_tab", "dtc", "mark")):
+                continue
+            for state in {"n", "c"} & set(states):
+                relative = picgen.output_path(folder, base, state)
+                blank = picgen.painter_of(style)(width, height, state, "", fonts).convert("RGB")
+                left, top, right, bottom = ImageChops.difference(
+                    self.picture(relative).convert("RGB"), blank).getbbox()
+                side = 4 if width >= 20 else 3
+                with self.subTest(relative):
+                    self.assertGreaterEqual(min(left, width - right), side)
+                    self.assertGreaterEqual(min(top, height - bottom), 4)
+                checked += 1
+        self.assertGreater(checked, 400)
+
+    def test_idle_and_active_progress_bars_differ_at_a_glance(self):
+        bars = [("p_status/vlt_bar_off_v2", "p_status/vlt_bar_n"),
+                ("p_status/s1_usb_progbar_off_v2", "p_status/s1_usb_progbar_n"),
+                ("p_status/s1_dev_progbar_off_v2", "p_status/s1_dev_progbar_n"),
+                ("p_sensors/trig_sens_bar_off", "p_sensors/trig_sens_bar_n")]
+        for idle, active in bars:
+            with self.subTest(active):
+                idle, active = (self.picture(f"{name}.png").convert("RGB") for name in (idle, active))
+                edge = (idle.width // 2, 0)
+                red, green, blue = active.getpixel(edge)
+                self.assertGreater(red - blue, 120, "the active outline is amber")
+                red, green, blue = idle.getpixel(edge)
+                self.assertLess(max(red, green, blue) - min(red, green, blue), 8, "idle is grey")
+                self.assertGreater(brightness(active), brightness(idle) + 8)
+
+    def test_pictures_over_the_windows_edges_carry_what_they_cover(self):
+        main = self.picture("main/GUI_MAIN_SCREEN.png").convert("RGB")
+        # The window buttons at the top right: the accent stripe runs on through them.
+        for base, x in (("GUI_TOP_minimize", 1121), ("GUI_TOP_close", 1150)):
+            for state in PUSH:
+                button = self.picture(f"main/{base}_{state}.png").convert("RGB")
+                with self.subTest(f"{base}_{state}"):
+                    self.assertEqual(button.crop((0, 0, button.width, 3)).tobytes(),
+                                     main.crop((x, 0, x + button.width, 3)).tobytes())
+        # The dialogs' close button at (293, 1) stands on their title band.
+        for folder, background in (("d_error", "error_box_clean"), ("d_yesno", "yesno_box_clean")):
+            behind = self.picture(f"{folder}/{background}.png").convert("RGB")
+            close = self.picture(f"{folder}/x_n.png").convert("RGB")
+            with self.subTest(folder):
+                for corner in ((0, 0), (46, 0), (0, 22), (46, 22)):
+                    self.assertEqual(close.getpixel(corner),
+                                     behind.getpixel((293 + corner[0], 1 + corner[1])))
+        # The update window's offer picture at (30, 30) leaves its title's rule in sight.
+        update = self.picture("f_update/bg_clean.png").convert("RGB")
+        rule = [y for y in range(60) if update.getpixel((500, y)) == (255, 212, 0)]
+        self.assertTrue(rule and max(rule) < 30, rule)
 
     def test_one_review_sheet_per_folder(self):
         folders = {entry[0] for entry in self.entries}
