@@ -356,6 +356,13 @@ class ProgramManifest(unittest.TestCase):
         update = self.picture("f_update/bg_clean.png").convert("RGB")
         rule = [y for y in range(60) if update.getpixel((500, y)) == (255, 212, 0)]
         self.assertTrue(rule and max(rule) < 30, rule)
+        # The calibration wizards show a title picture of their own at (29, 24): their
+        # background draws no rule for it to cut.
+        for folder in ("f_calib_trig", "f_calib_sel"):
+            wizard = self.picture(f"{folder}/cali_wind_bg.png").convert("RGB")
+            with self.subTest(folder):
+                self.assertEqual([y for y in range(69) if wizard.getpixel((10, y)) == (255, 212, 0)],
+                                 [])
 
     def test_one_review_sheet_per_folder(self):
         folders = {entry[0] for entry in self.entries}

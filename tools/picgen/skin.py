@@ -232,7 +232,7 @@ TITLE_BAND_BOTTOM = (34, 34, 34)
 
 def title_band_height(h, look=""):
     """The height of the title band of a window h pixels high (0: too low for one)."""
-    if h < 60:
+    if h < 60 or look == "untitled":
         return 0
     return SHORT_TITLE_BAND if look == "short" else max(20, min(34, h // 6))
 
@@ -245,7 +245,8 @@ def title_band(w, band):
 def paint_background(w, h, state, label, fonts, look=""):
     """A secondary window's background: title band, accent rule, framed content.
 
-    look "short": the title band ends at SHORT_TITLE_BAND."""
+    look "short": the title band ends at SHORT_TITLE_BAND; "untitled": no band, for a
+    window that shows a title picture of its own (the calibration wizards)."""
     img = gradient(w, h, (36, 36, 36), (24, 24, 24))
     draw = ImageDraw.Draw(img)
     band = title_band_height(h, look)

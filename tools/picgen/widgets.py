@@ -405,7 +405,7 @@ def paint_logo(w, h, state, label, fonts, look=""):
 
 
 PAINTERS = {
-    "background": (skin.paint_background, ("", "short")),
+    "background": (skin.paint_background, ("", "short", "untitled")),
     "logo": (paint_logo, ("",)),
     # style: (painter, the looks it accepts after a colon; None: no colon allowed)
     "push": (paint_push, ("", "accent", "unavailable")),
