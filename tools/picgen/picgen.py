@@ -248,10 +248,10 @@ def family_sizes(measured_by_entry, entries):
     return {family: captions.shared_sizes(lists) for family, lists in measured.items()}
 
 
-def _largest_first(jobs_of):
+def _largest_first(entries):
     # The largest pictures first, so that no worker is left with a big one at the end.
-    return sorted(range(len(jobs_of)), key=lambda i: -jobs_of[i].width * jobs_of[i].height *
-                  len(jobs_of[i].states))
+    return sorted(range(len(entries)), key=lambda i: -entries[i].width * entries[i].height *
+                  len(entries[i].states))
 
 
 def paint_all(entries, font_paths, jobs=0):
