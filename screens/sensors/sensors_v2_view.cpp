@@ -40,7 +40,7 @@ const std::vector<RowLayout>& RowLayouts() {
         {387, 17, "ts_384x283", 1}, {435, 51, "ts_463x283", 1}},
        true, 7, 32, true, 0x1F},
       {17, "AUG_MODE", 283, "pasek_am_28x333_n.png", "pasek_am_28x333_off.png", true,
-       {{175, 54, "trig_mode_v2_opt1", 0}, {433, 55, "trig_mode_v2_opt2", 1}},
+       {{175, 54, "trig_mode_v2_opt1", 0}, {433, 53, "trig_mode_v2_opt2", 1}},
        true, 8, 31, false, 0x03},
       {18, "TRIGGER_SENSITIVITY1", 340, "pasek_ts1_28x390_off.png", "pasek_ts1_28x390_n.png", false,
        {{176, 53, "ts1_204x397", 1}, {258, 17, "ts1_286x397", 1}, {323, 17, "ts1_351x397", 0},

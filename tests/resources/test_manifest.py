@@ -8,7 +8,7 @@ import sys
 import tempfile
 import unittest
 
-from PIL import Image, ImageStat
+from PIL import Image, ImageChops, ImageStat
 
 sys.path.insert(0, os.path.dirname(os.environ["VOLTRANE_PICGEN"]))
 import picgen  # noqa: E402
@@ -93,7 +93,7 @@ p_sensors T ts1_204x397_v2:53x32 ts1_286x397:17x32 ts1_286x397_v2:17x32 ts1_351x
 p_sensors T ts1_351x397_v2:17x32 ts1_415x397:17x32 ts1_415x397_v2:17x32 ts2_286x454:17x32
 p_sensors T ts2_286x454_v2:17x32 ts2_351x454:17x32 ts2_351x454_v2:17x32 ts2_415x454:17x32
 p_sensors T ts2_415x454_v2:17x32 ts2_463x454:51x32 ts2_463x454_v2:51x32 trig_mode_v2_opt1:54x31
-p_sensors T trig_mode_v2_opt2:55x31 trig_mode_opt1:54x31 trig_mode_opt2:55x31
+p_sensors T trig_mode_v2_opt2:53x31 trig_mode_opt1:54x31 trig_mode_opt2:55x31
 p_sensors T trig_mode_opt1_v2:54x31 trig_mode_opt2_v2:55x31 sel_mode_opt1:55x31
 p_sensors T sel_mode_opt2:62x31 sel_mode_opt3:65x31
 p_sensors n,a led_537x142:30x30 gt_216x62:27x32 gt_479x62:20x32 led_802x138:20x30
@@ -206,7 +206,7 @@ class ProgramManifest(unittest.TestCase):
 
     def test_every_line_makes_its_files_at_their_size_and_nothing_else(self):
         expected = {}
-        for folder, base, width, height, states, _label, _style in self.entries:
+        for folder, base, width, height, states, _label, _style, _family in self.entries:
             for state in states:
                 expected[picgen.output_path(folder, base, state)] = (width, height)
         made = {os.path.relpath(os.path.join(d, n), self.root)
@@ -218,7 +218,7 @@ class ProgramManifest(unittest.TestCase):
 
     def test_every_picture_the_windows_load_is_listed_with_its_size(self):
         listed = {}
-        for folder, base, width, height, states, _label, _style in self.entries:
+        for folder, base, width, height, states, _label, _style, _family in self.entries:
             for state in states:
                 listed[picgen.output_path(folder, base, state)] = (width, height)
         wanted = wanted_pictures()
@@ -233,7 +233,7 @@ class ProgramManifest(unittest.TestCase):
             self.assertEqual(listed[f"icons/vant_icon_{size}.png"], (size, size))
 
     def test_states_of_every_button_can_be_told_apart(self):
-        for folder, base, width, height, states, _label, style in self.entries:
+        for folder, base, width, height, states, _label, style, _family in self.entries:
             if states not in (PUSH, TOGGLE):
                 continue
             with self.subTest(f"{folder}/{base}"):
@@ -268,7 +268,7 @@ class ProgramManifest(unittest.TestCase):
 
     def test_two_look_pictures_differ_and_lit_is_brighter(self):
         pairs = []
-        for folder, base, _w, _h, states, _label, _style in self.entries:
+        for folder, base, _w, _h, states, _label, _style, _family in self.entries:
             match = re.match(r"^(.*)_(on|active|full)$", base)
             if states == [None] and match:
                 for off in ("off", "off_v2", "n"):
@@ -289,7 +289,7 @@ class ProgramManifest(unittest.TestCase):
         see_through = {"p_sensors/LED-sel.png", "p_sensors/LED-trig-right.png",
                        "p_sensors/element_white.png", "p_sensors/element_white2.png",
                        "p_sensors/indicator_n.png", "p_sensors/indicator_off.png"}
-        for folder, base, _w, _h, states, _label, _style in self.entries:
+        for folder, base, _w, _h, states, _label, _style, _family in self.entries:
             if folder == "icons":
                 continue
             for state in states:
@@ -298,6 +298,71 @@ class ProgramManifest(unittest.TestCase):
                 opaque = image.mode == "RGB"
                 with self.subTest(relative):
                     self.assertEqual(opaque, relative not in see_through)
+
+    def test_button_captions_keep_their_margin(self):
+        # 4 px from every edge; buttons under 20 px wide hold their words at the smallest
+        # face only 3 px from their sides.
+        fonts = picgen.skin.Fonts(os.environ["VOLTRANE_FONT_REGULAR"],
+                                  os.environ["VOLTRANE_FONT_BOLD"])
+        checked = 0
+        for folder, base, width, height, states, label, style, _family in self.entries:
+            if not label or not style.startswith(("push", "menu_tab", "dtc", "mark")):
+                continue
+            for state in {"n", "c"} & set(states):
+                relative = picgen.output_path(folder, base, state)
+                blank = picgen.painter_of(style)(width, height, state, "", fonts).convert("RGB")
+                left, top, right, bottom = ImageChops.difference(
+                    self.picture(relative).convert("RGB"), blank).getbbox()
+                side = 4 if width >= 20 else 3
+                with self.subTest(relative):
+                    self.assertGreaterEqual(min(left, width - right), side)
+                    self.assertGreaterEqual(min(top, height - bottom), 4)
+                checked += 1
+        self.assertGreater(checked, 400)
+
+    def test_idle_and_active_progress_bars_differ_at_a_glance(self):
+        bars = [("p_status/vlt_bar_off_v2", "p_status/vlt_bar_n"),
+                ("p_status/s1_usb_progbar_off_v2", "p_status/s1_usb_progbar_n"),
+                ("p_status/s1_dev_progbar_off_v2", "p_status/s1_dev_progbar_n"),
+                ("p_sensors/trig_sens_bar_off", "p_sensors/trig_sens_bar_n")]
+        for idle, active in bars:
+            with self.subTest(active):
+                idle, active = (self.picture(f"{name}.png").convert("RGB") for name in (idle, active))
+                edge = (idle.width // 2, 0)
+                red, green, blue = active.getpixel(edge)
+                self.assertGreater(red - blue, 120, "the active outline is amber")
+                red, green, blue = idle.getpixel(edge)
+                self.assertLess(max(red, green, blue) - min(red, green, blue), 8, "idle is grey")
+                self.assertGreater(brightness(active), brightness(idle) + 8)
+
+    def test_pictures_over_the_windows_edges_carry_what_they_cover(self):
+        main = self.picture("main/GUI_MAIN_SCREEN.png").convert("RGB")
+        # The window buttons at the top right: the accent stripe runs on through them.
+        for base, x in (("GUI_TOP_minimize", 1121), ("GUI_TOP_close", 1150)):
+            for state in PUSH:
+                button = self.picture(f"main/{base}_{state}.png").convert("RGB")
+                with self.subTest(f"{base}_{state}"):
+                    self.assertEqual(button.crop((0, 0, button.width, 3)).tobytes(),
+                                     main.crop((x, 0, x + button.width, 3)).tobytes())
+        # The dialogs' close button at (293, 1) stands on their title band.
+        for folder, background in (("d_error", "error_box_clean"), ("d_yesno", "yesno_box_clean")):
+            behind = self.picture(f"{folder}/{background}.png").convert("RGB")
+            close = self.picture(f"{folder}/x_n.png").convert("RGB")
+            with self.subTest(folder):
+                for corner in ((0, 0), (46, 0), (0, 22), (46, 22)):
+                    self.assertEqual(close.getpixel(corner),
+                                     behind.getpixel((293 + corner[0], 1 + corner[1])))
+        # The update window's offer picture at (30, 30) leaves its title's rule in sight.
+        update = self.picture("f_update/bg_clean.png").convert("RGB")
+        rule = [y for y in range(60) if update.getpixel((500, y)) == (255, 212, 0)]
+        self.assertTrue(rule and max(rule) < 30, rule)
+        # The calibration wizards show a title picture of their own at (29, 24): their
+        # background draws no rule for it to cut.
+        for folder in ("f_calib_trig", "f_calib_sel"):
+            wizard = self.picture(f"{folder}/cali_wind_bg.png").convert("RGB")
+            with self.subTest(folder):
+                self.assertEqual([y for y in range(69) if wizard.getpixel((10, y)) == (255, 212, 0)],
+                                 [])
 
     def test_one_review_sheet_per_folder(self):
         folders = {entry[0] for entry in self.entries}

@@ -7,7 +7,7 @@ import sys
 import tempfile
 import unittest
 
-from PIL import Image, ImageStat
+from PIL import Image, ImageChops, ImageStat
 
 PICGEN = os.environ["VOLTRANE_PICGEN"]
 FONTS = ["--font-regular", os.environ["VOLTRANE_FONT_REGULAR"],
@@ -148,16 +148,61 @@ class ManifestErrors(unittest.TestCase):
         ("same file twice", 'main ok 12 12 - "x" button', "main/ok.png is already made by line 1"),
         ("unknown look", 'main a 10 10 - "x" lamp:blue', "style 'lamp' has no look 'blue'"),
         ("look on a plain style", 'main a 10 10 - "x" button:on', "unknown style 'button:on'"),
+        ("family without members", "family row", "a family line is"),
+        ("bad family name", "family row/1 main/ok", "bad family name 'row/1'"),
+        ("member without folder", "family row ok", "'ok' is not a folder/base pattern"),
+        ("member that is no picture", "family row main/ok main/okay*", "'main/okay*' names no picture"),
+        ("member of two families", "family row main/ok\nfamily col main/o*",
+         "main/ok is already in family 'row'"),
+        ("family named twice", "family row main/ok\nfamily row main/ok",
+         "family 'row' is already named at manifest.txt:2"),
     ]
 
     def test_bad_lines_are_refused_with_their_line_number_and_nothing_is_written(self):
-        for name, line, message in self.CASES:
+        for name, lines, message in self.CASES:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
-                result = run_picgen('main ok 10 10 - "" icon\n' + line + "\n", folder)
+                result = run_picgen('main ok 10 10 - "" icon\n' + lines + "\n", folder)
                 self.assertEqual(result.returncode, 1)
-                self.assertIn("manifest.txt:2", result.stderr)
+                self.assertIn(f"manifest.txt:{2 + lines.count(chr(10))}:", result.stderr)
                 self.assertIn(message, result.stderr)
                 self.assertFalse(os.path.exists(os.path.join(folder, "images")))
+
+
+def caption_box(folder, relative, style):
+    """The box around what the caption adds to the picture (the same painter without it)."""
+    with Image.open(os.path.join(folder, "images", "en", relative)) as image:
+        painted = image.convert("RGB")
+    fonts = picgen.skin.Fonts(os.environ["VOLTRANE_FONT_REGULAR"], os.environ["VOLTRANE_FONT_BOLD"])
+    state = os.path.splitext(relative)[0].rsplit("_", 1)[1]
+    blank = picgen.painter_of(style)(*painted.size, state, "", fonts).convert("RGB")
+    return ImageChops.difference(painted, blank).getbbox()
+
+
+class CaptionFamilies(unittest.TestCase):
+    # The same letters, few and many: in one family the many set the size of both.
+    MANIFEST = """
+family  row  main/few main/many
+main  few    90 30 n,c  "HH"         push
+main  many   90 30 n,c  "HHHHHHHHH"  push
+main  alone  90 30 n,c  "HH"         push
+main  tight  26 30 n,c  "HHH"        push
+"""
+
+    def test_members_share_the_size_that_fits_them_all_and_captions_keep_their_margin(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_picgen(self.MANIFEST, folder)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            for state in ("n", "c"):
+                with self.subTest(state):
+                    few, many, alone, tight = (caption_box(folder, f"main/{name}_{state}.png", "push")
+                                               for name in ("few", "many", "alone", "tight"))
+                    height = lambda box: box[3] - box[1]
+                    self.assertEqual(height(few), height(many))
+                    self.assertGreater(height(alone), height(few) + 2)
+                    for box, width in ((many, 90), (tight, 26)):
+                        self.assertGreaterEqual(box[0], 4)
+                        self.assertGreaterEqual(width - box[2], 4)
+                        self.assertGreaterEqual(min(box[1], 30 - box[3]), 4)
 
 
 class StalePictures(unittest.TestCase):

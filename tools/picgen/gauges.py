@@ -73,13 +73,14 @@ def paint_mark(w, h, state, label, fonts, look=""):
     top, bottom = ((255, 226, 60), (255, 150, 0)) if on else ((62, 62, 62), (48, 48, 48))
     skin.framed_shape(img, (1, 2, w - 1, h - 2), min(4, w // 3), top, bottom,
                       (255, 240, 160) if on else (80, 80, 80))
-    draw_lines(img, label, fonts, (2, 4, w - 2, h - 4), DARK_GREY if on else (160, 160, 160),
-               largest=12)
+    margin = skin.CAPTION_MARGIN
+    draw_lines(img, label, fonts, (margin, margin, w - margin, h - margin),
+               DARK_GREY if on else (160, 160, 160), largest=12)
     return img
 
 
 def paint_bar(w, h, state, label, fonts, look=""):
-    """A progress bar's backgrounds (off, n) and its fill (fill): a rounded groove and a yellow run."""
+    """A progress bar's idle (off) and active (on) grooves and its fill (fill), a yellow run."""
     img = Image.new("RGBA", (w, h), PAGE + (255,))
     r = min(h // 2, 6)
     if look == "fill":
@@ -90,14 +91,15 @@ def paint_bar(w, h, state, label, fonts, look=""):
         shine = skin.rounded_mask((w, h), (1, 1, w - 1, max(2, h // 2)), r)
         skin.paint_through_alpha(img, shine, Image.new("RGBA", (w, h), (255, 255, 255, 60)))
         return img
-    on = look != "off"
-    skin.framed_shape(img, (0, 0, w, h), r, (18, 18, 18), (28, 28, 28) if on else (24, 24, 24),
-                      GREY if on else (48, 48, 48))
-    if on:
-        draw = ImageDraw.Draw(img)
-        for i in range(1, 10):  # tenths ticks
-            x = round(w * i / 10)
-            draw.line((x, h - 4, x, h - 3), fill=(70, 70, 70, 255))
+    if look == "off":  # idle: a flat, dim groove without a scale
+        skin.framed_shape(img, (0, 0, w, h), r, (22, 22, 22), (22, 22, 22), (46, 46, 46))
+        return img
+    # Active: an amber outline and a lit scale, so a running task shows before it fills.
+    skin.framed_shape(img, (0, 0, w, h), r, (44, 38, 22), (30, 27, 18), (214, 130, 20))
+    draw = ImageDraw.Draw(img)
+    for i in range(1, 10):  # tenths ticks
+        x = round(w * i / 10)
+        draw.line((x, h - 5, x, h - 3), fill=(150, 112, 30, 255))
     return img
 
 

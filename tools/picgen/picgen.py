@@ -10,6 +10,14 @@ suffixes n, ro, a, roa, c, off, offa giving <base>_<state>.png each; style
 names a painter of skin.py, widgets.py or gauges.py, for the latter two with a
 look after a colon ("lamp:on"). Pictures go to OUT/<lang>/<folder>/.
 
+    family name folder/base-pattern...
+
+makes the pictures whose folder/base matches one of the patterns (shell
+patterns: s3_b_* ) a family: they share one caption size, the smallest that
+fits every member (captions.py). A picture in no family sizes its captions
+alone; a pattern that names no picture, or a picture in two families, is an
+error.
+
 Pictures are painted by a pool of worker processes, one per core. With
 --sheets DIR, one contact sheet per folder (every picture with its name) is
 written to DIR for review.
@@ -20,17 +28,20 @@ removed; nothing else in OUT is touched.
 """
 
 import argparse
+import fnmatch
 import io
 import multiprocessing
 import os
 import re
 import shlex
 import sys
+from typing import NamedTuple
 
 sys.dont_write_bytecode = True  # never leave caches in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import gauges  # noqa: E402  (needs the path above)
+import captions  # noqa: E402  (needs the path above)
+import gauges  # noqa: E402
 import sheets  # noqa: E402
 import skin  # noqa: E402
 import widgets  # noqa: E402
@@ -41,18 +52,32 @@ LOOK_STYLES = {**widgets.PAINTERS, **gauges.PAINTERS}
 MAX_SIDE = 4096
 FOLDER_RE = re.compile(r"^[A-Za-z0-9_-]+(/[A-Za-z0-9_-]+)*$")
 NAME_RE = re.compile(r"^[A-Za-z0-9_-][A-Za-z0-9_.-]*$")
+FAMILY_RE = re.compile(r"^[A-Za-z0-9_-]+$")
 
 
 class ManifestError(Exception):
     pass
 
 
-def parse_manifest(text, source="manifest"):
-    """Returns a list of entries (folder, base, width, height, states, label, style).
+class Entry(NamedTuple):
+    """One manifest line: a picture or a set of state pictures."""
+    folder: str
+    base: str
+    width: int
+    height: int
+    states: list  # [None] for a single picture
+    label: str
+    style: str
+    family: str = None  # pictures that share one caption size; None: alone
 
-    states is [None] for a single picture. Raises ManifestError naming the line."""
+
+def parse_manifest(text, source="manifest"):
+    """Returns the list of Entry of the manifest's lines.
+
+    Raises ManifestError naming the line."""
     entries = []
     seen = {}
+    families = []  # (where, name, patterns)
     for number, line in enumerate(text.splitlines(), 1):
         where = f"{source}:{number}"
         try:
@@ -60,6 +85,9 @@ def parse_manifest(text, source="manifest"):
         except ValueError as err:
             raise ManifestError(f"{where}: {err}") from None
         if not fields:
+            continue
+        if fields[0] == "family":
+            families.append((where, *family_line(fields, where)))
             continue
         if len(fields) != 7:
             raise ManifestError(f"{where}: expected 7 fields (folder base width height states "
@@ -93,8 +121,43 @@ def parse_manifest(text, source="manifest"):
             if path in seen:
                 raise ManifestError(f"{where}: {path} is already made by line {seen[path]}")
             seen[path] = number
-        entries.append((folder, base, size[0], size[1], state_list, label, style))
-    return entries
+        entries.append(Entry(folder, base, size[0], size[1], state_list, label, style))
+    return with_families(entries, families)
+
+
+def family_line(fields, where):
+    """(name, patterns) of a 'family name pattern...' line."""
+    if len(fields) < 3:
+        raise ManifestError(f"{where}: a family line is 'family name folder/base-pattern...'")
+    name, patterns = fields[1], fields[2:]
+    if not FAMILY_RE.match(name):
+        raise ManifestError(f"{where}: bad family name '{name}' (letters, digits, _ and -)")
+    for pattern in patterns:
+        if "/" not in pattern:
+            raise ManifestError(f"{where}: '{pattern}' is not a folder/base pattern")
+    return name, patterns
+
+
+def with_families(entries, families):
+    """The entries with the family that names each, checked: every pattern names a
+    picture, no picture is named by two families."""
+    member_of = {}
+    names = {}
+    for where, name, patterns in families:
+        if name in names:
+            raise ManifestError(f"{where}: family '{name}' is already named at {names[name]}")
+        names[name] = where
+        for pattern in patterns:
+            matched = [i for i, e in enumerate(entries)
+                       if fnmatch.fnmatchcase(f"{e.folder}/{e.base}", pattern)]
+            if not matched:
+                raise ManifestError(f"{where}: '{pattern}' names no picture")
+            for i in matched:
+                earlier = member_of.setdefault(i, name)
+                if earlier != name:
+                    raise ManifestError(f"{where}: {entries[i].folder}/{entries[i].base} is "
+                                        f"already in family '{earlier}'")
+    return [entry._replace(family=member_of.get(i)) for i, entry in enumerate(entries)]
 
 
 def style_problem(style):
@@ -125,12 +188,26 @@ def output_path(folder, base, state):
     return f"{folder}/{base}{suffix}.png"
 
 
-def render(entry, fonts):
-    """Yields (relative path, PNG bytes) for each picture of one manifest entry."""
-    folder, base, width, height, states, label, style = entry
+def measure(entry, fonts):
+    """The caption sizes that each picture of the entry picks by itself: a list per state."""
+    painter = painter_of(entry.style)
+    measured = []
+    for state in entry.states:
+        recording = captions.RecordingFonts(fonts)
+        painter(entry.width, entry.height, state or skin.PLAIN_STATE, entry.label, recording)
+        measured.append(recording.sizes)
+    return measured
+
+
+def render(entry, fonts, sizes=None):
+    """Yields (relative path, PNG bytes) for each picture of one manifest entry.
+
+    sizes: the caption sizes of the entry's family, or None to size them alone."""
+    folder, base, width, height, states, label, style, _family = entry
     painter = painter_of(style)
     for state in states:
-        image = painter(width, height, state or skin.PLAIN_STATE, label, fonts)
+        chosen = fonts if sizes is None else captions.PinnedFonts(fonts, sizes)
+        image = painter(width, height, state or skin.PLAIN_STATE, label, chosen)
         if image.size != (width, height):
             raise AssertionError(f"painter {style} made {image.size}, not {(width, height)}")
         if image.getchannel("A").getextrema() == (255, 255):
@@ -154,27 +231,64 @@ def check_fonts(regular, bold):
     fonts.get(12, True)
 
 
-def _render_entry(entry):
-    return list(render(entry, _fonts))
+def _measure_entry(entry):
+    return measure(entry, _fonts)
+
+
+def _render_entry(job):
+    entry, sizes = job
+    return list(render(entry, _fonts, sizes))
+
+
+def family_sizes(measured_by_entry, entries):
+    """{family: caption sizes} from the measured sizes of the family members."""
+    measured = {}
+    for entry, sizes in zip(entries, measured_by_entry):
+        measured.setdefault(entry.family, []).extend(sizes)
+    return {family: captions.shared_sizes(lists) for family, lists in measured.items()}
+
+
+def _largest_first(entries):
+    # The largest pictures first, so that no worker is left with a big one at the end.
+    return sorted(range(len(entries)), key=lambda i: -entries[i].width * entries[i].height *
+                  len(entries[i].states))
 
 
 def paint_all(entries, font_paths, jobs=0):
-    """[(relative path, PNG bytes)] of every entry, in manifest order, painted in parallel."""
+    """([(relative path, PNG bytes)] of every entry in manifest order, {family: caption
+    sizes}), painted in parallel. The members of a family are measured first."""
     jobs = jobs or os.cpu_count() or 1
+    members = [entry for entry in entries if entry.family]
+
+    def sized(entry, sizes):
+        return entry, sizes.get(entry.family) if entry.family else None
+
     if jobs == 1 or len(entries) < 2:
         _load_fonts(font_paths)
-        results = [_render_entry(entry) for entry in entries]
+        sizes = family_sizes([_measure_entry(entry) for entry in members], members)
+        results = [_render_entry(sized(entry, sizes)) for entry in entries]
     else:
-        # The largest pictures first, so that no worker is left with a big one at the end.
-        order = sorted(range(len(entries)), key=lambda i: -entries[i][2] * entries[i][3] *
-                       len(entries[i][4]))
         context = multiprocessing.get_context("fork" if hasattr(os, "fork") else "spawn")
         with context.Pool(min(jobs, len(entries)), _load_fonts, (font_paths,)) as pool:
-            painted = pool.map(_render_entry, [entries[i] for i in order], chunksize=1)
+            sizes = family_sizes(pool.map(_measure_entry, members, chunksize=4), members)
+            order = _largest_first(entries)
+            painted = pool.map(_render_entry, [sized(entries[i], sizes) for i in order],
+                               chunksize=1)
         results = [None] * len(entries)
         for i, pictures in zip(order, painted):
             results[i] = pictures
-    return [picture for pictures in results for picture in pictures]
+    return [picture for pictures in results for picture in pictures], sizes
+
+
+def family_members(entries, sizes):
+    """[(family, caption sizes, [relative path of each member's first picture])], in the
+    order of the families' first members."""
+    members = {}
+    for entry in entries:
+        if entry.family:
+            members.setdefault(entry.family, []).append(
+                output_path(entry.folder, entry.base, entry.states[0]))
+    return [(family, sizes.get(family, []), paths) for family, paths in members.items()]
 
 
 def write_atomically(path, data):
@@ -226,7 +340,7 @@ def main(argv=None):
 
     language_dir = os.path.join(args.out, args.lang)
     if args.list:
-        for folder, base, _w, _h, states, _label, _style in entries:
+        for folder, base, _w, _h, states, _label, _style, _family in entries:
             for state in states:
                 print(os.path.join(language_dir, output_path(folder, base, state)))
         return 0
@@ -238,13 +352,13 @@ def main(argv=None):
         return 1
 
     made = []
-    pictures = paint_all(entries, (args.font_regular, args.font_bold), args.jobs)
+    pictures, sizes = paint_all(entries, (args.font_regular, args.font_bold), args.jobs)
     for relative, data in pictures:
         write_atomically(os.path.join(language_dir, relative), data)
         made.append(relative)
     if args.sheets:
-        for name, data in sheets.contact_sheets(pictures, skin.Fonts(args.font_regular,
-                                                                     args.font_bold)):
+        fonts = skin.Fonts(args.font_regular, args.font_bold)
+        for name, data in sheets.contact_sheets(pictures, fonts, family_members(entries, sizes)):
             write_atomically(os.path.join(args.sheets, name), data)
 
     if args.stamp:

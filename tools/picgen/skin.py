@@ -19,6 +19,9 @@ WHITE = (255, 255, 255)
 
 SUPERSAMPLE = 4
 
+# The least room, in pixels, between a button's caption and the button's edges.
+CAPTION_MARGIN = 4
+
 
 @dataclass(frozen=True)
 class Look:
@@ -140,6 +143,15 @@ def framed_shape(canvas, box, radius, fill_top, fill_bottom, border, corners=Non
     paint_through(canvas, inner, gradient(width, height, fill_top, fill_bottom))
 
 
+def centred_x(font, text, x0, x1):
+    """The x at which text, drawn with a left anchor, has its ink centred between x0 and x1.
+
+    Centring the ink rather than the advance keeps a tight caption as far from one edge as
+    from the other."""
+    left, _top, right, _bottom = font.getbbox(text, anchor="lm")
+    return x0 + (x1 - x0 - (right - left)) // 2 - left
+
+
 def draw_label(canvas, text, fonts, box, colour, bold=True, align="centre", largest=None):
     """Draws text inside box, centred vertically; returns nothing when text is empty."""
     if not text:
@@ -148,10 +160,8 @@ def draw_label(canvas, text, fonts, box, colour, bold=True, align="centre", larg
     font = fonts.fit(text, x1 - x0, y1 - y0, bold, largest)
     draw = ImageDraw.Draw(canvas)
     y = (y0 + y1) // 2
-    if align == "left":
-        draw.text((x0, y), text, font=font, fill=tuple(colour) + (255,), anchor="lm")
-    else:
-        draw.text(((x0 + x1) // 2, y), text, font=font, fill=tuple(colour) + (255,), anchor="mm")
+    x = x0 if align == "left" else centred_x(font, text, x0, x1)
+    draw.text((x, y), text, font=font, fill=tuple(colour) + (255,), anchor="lm")
 
 
 # --- painters --------------------------------------------------------------
@@ -160,7 +170,7 @@ def paint_button(w, h, state, label, fonts):
     look = LOOKS[state]
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     framed_shape(img, (0, 0, w, h), min(6, h // 4), look.fill_top, look.fill_bottom, look.border)
-    pad = max(3, h // 5)
+    pad = max(CAPTION_MARGIN, h // 5)
     draw_label(img, label, fonts, (pad, pad + look.press, w - pad, h - pad + look.press),
                look.text, largest=16)
     return img
@@ -211,13 +221,37 @@ def paint_panel(w, h, state, label, fonts):
     return img
 
 
-def paint_background(w, h, state, label, fonts):
-    """A secondary window's background: title band, accent rule, framed content."""
+# The title band of a window whose content starts right below its top edge (the update
+# window's offer picture at y = 30): its rule must lie above that content.
+SHORT_TITLE_BAND = 28
+
+
+TITLE_BAND_TOP = (50, 50, 50)
+TITLE_BAND_BOTTOM = (34, 34, 34)
+
+
+def title_band_height(h, look=""):
+    """The height of the title band of a window h pixels high (0: too low for one)."""
+    if h < 60 or look == "untitled":
+        return 0
+    return SHORT_TITLE_BAND if look == "short" else max(20, min(34, h // 6))
+
+
+def title_band(w, band):
+    """The ground of a window's title band, band pixels high."""
+    return gradient(w, band, TITLE_BAND_TOP, TITLE_BAND_BOTTOM)
+
+
+def paint_background(w, h, state, label, fonts, look=""):
+    """A secondary window's background: title band, accent rule, framed content.
+
+    look "short": the title band ends at SHORT_TITLE_BAND; "untitled": no band, for a
+    window that shows a title picture of its own (the calibration wizards)."""
     img = gradient(w, h, (36, 36, 36), (24, 24, 24))
     draw = ImageDraw.Draw(img)
-    band = max(20, min(34, h // 6)) if h >= 60 else 0  # title texts may stand on it
+    band = title_band_height(h, look)
     if band:
-        img.alpha_composite(gradient(w, band, (50, 50, 50), (34, 34, 34)))
+        img.alpha_composite(title_band(w, band))
         draw_label(img, label, fonts, (12, 3, w - 12, band - 3), YELLOW, align="left", largest=16)
         draw.line((0, band, w - 1, band), fill=YELLOW + (255,))
     draw.rectangle((0, 0, w - 1, h - 1), outline=GREY + (255,))
@@ -260,8 +294,22 @@ MAIN_BANDS = [
 ]
 MAIN_TITLE_HEIGHT = 44          # pixel size of the program name
 MAIN_WINDOW_BUTTONS = (1112, 0, 1200, 24)  # plate behind minimise and exit
+MAIN_PLATE = (22, 22, 22)
+MAIN_STRIPE_HEIGHT = 3          # the accent stripe along the top edge
+# Left edges of the window buttons on the main screen, which stand on the plate and
+# over the stripe: their pictures carry both.
+MAIN_TOP_BUTTONS = {"minimize": 1121, "close": 1150}
 MAIN_TAB_RULE_Y = 142           # yellow rule on which the page tabs stand
 MAIN_STATUS_MARK = (20, 709, 26, 715)  # small square before the status text at 35, 704
+
+
+def main_stripe(left, width, screen_width=1200):
+    """The part [left, left + width) of the main screen's accent stripe, yellow to orange."""
+    stripe = Image.new("RGBA", (width, MAIN_STRIPE_HEIGHT))
+    span = max(1, screen_width - 1)
+    stripe.putdata([tuple(round(a + (b - a) * (left + x) / span) for a, b in zip(YELLOW, ORANGE))
+                    + (255,) for x in range(width)] * MAIN_STRIPE_HEIGHT)
+    return stripe
 
 
 def paint_main_screen(w, h, state, label, fonts):
@@ -291,11 +339,8 @@ def paint_main_screen(w, h, state, label, fonts):
     paint_through_alpha(img, shape_mask((w, h), slants, 2), slant_colour)
 
     plate = rounded_mask((w, h), MAIN_WINDOW_BUTTONS, 8, corners=(False, False, False, True))
-    paint_through(img, plate, (22, 22, 22))
-    stripe = Image.new("RGBA", (w, 3))
-    stripe.putdata([tuple(round(a + (b - a) * x / max(1, w - 1)) for a, b in zip(YELLOW, ORANGE))
-                    + (255,) for x in range(w)] * 3)
-    img.alpha_composite(stripe)
+    paint_through(img, plate, MAIN_PLATE)
+    img.alpha_composite(main_stripe(0, w, w))
     draw.line((0, 113, w - 1, 113), fill=(60, 60, 60, 255))
 
     # Tab strip and page area.
@@ -309,7 +354,6 @@ def paint_main_screen(w, h, state, label, fonts):
 
 
 PAINTERS = {
-    "background": paint_background,
     "main_screen": paint_main_screen,
     "button": paint_button,
     "toggle": paint_toggle,

@@ -56,10 +56,8 @@ def draw_lines(img, label, fonts, box, colour, bold=True, largest=16, align="cen
     top = (y0 + y1) / 2 - step * (rows - 1) / 2
     for i, text in enumerate(lines):
         y = round(top + i * step)
-        if align == "left":
-            draw.text((x0, y), text, font=font, fill=tuple(colour) + (255,), anchor="lm")
-        else:
-            draw.text(((x0 + x1) // 2, y), text, font=font, fill=tuple(colour) + (255,), anchor="mm")
+        x = x0 if align == "left" else skin.centred_x(font, text, x0, x1)
+        draw.text((x, y), text, font=font, fill=tuple(colour) + (255,), anchor="lm")
 
 
 def lit(look, state):
@@ -77,12 +75,12 @@ def paint_push(w, h, state, label, fonts, look=""):
                       st.border)
     if look == "accent" and state in ("n", "ro"):  # the button that does the page's main job
         ImageDraw.Draw(img).line((3, h - 2, w - 4, h - 2), fill=ORANGE + (255,))
-    pad = max(2, min(h // 5, w // 8))
+    pad = max(skin.CAPTION_MARGIN, min(h // 5, w // 8))
     text = st.text
     if look == "unavailable":  # an option this unit cannot take: dimmer words, orange corner
         text = mix(st.text, st.fill_bottom, 0.45)
     draw_lines(img, label, fonts, (pad, pad + st.press, w - pad, h - pad + st.press), text,
-               largest=15 if len(lines_of(label)) < 2 else 10)
+               largest=15 if len(lines_of(label)) < 2 else 13)
     if look == "unavailable":
         corner = max(4, min(w, h) // 4)
 
@@ -136,8 +134,10 @@ def glyph_mask(size, glyph):
     return skin.shape_mask(size, paint)
 
 
-def paint_glyph(w, h, state, label, fonts, look):
-    """A small button showing a drawn symbol (look names it) instead of a word."""
+def paint_glyph(w, h, state, label, fonts, look, ground=SURFACE):
+    """A small button showing a drawn symbol (look names it) instead of a word.
+
+    ground: the colour, or the picture, that the button's rounded corners show."""
     st = LOOKS[state]
     img = blank(w, h)
     skin.framed_shape(img, (0, 0, w, h), min(5, max(1, min(w, h) // 4)), st.fill_top,
@@ -146,7 +146,33 @@ def paint_glyph(w, h, state, label, fonts, look):
     if look == "close" and state == "ro":
         colour = YELLOW
     skin.paint_through(img, glyph_mask((w, h), look), colour)
-    return flatten(img, SURFACE)
+    if isinstance(ground, Image.Image):
+        base = ground.copy()
+        base.alpha_composite(img)
+        return base
+    return flatten(img, ground)
+
+
+DIALOG_HEIGHT = 163  # the error and yes/no boxes, whose close button stands at y = 1
+
+
+def paint_title_glyph(w, h, state, label, fonts, look):
+    """A glyph button in a dialog's title band, one row below the dialog's top edge: its
+    corners show the band, not the window's surface."""
+    band = skin.title_band(w, max(h + 1, skin.title_band_height(DIALOG_HEIGHT)))
+    band = band.crop((0, 1, w, h + 1))
+    return paint_glyph(w, h, state, label, fonts, look, ground=band)
+
+
+def paint_window_button(w, h, state, label, fonts, look):
+    """A window button of the main screen's top bar (look: close, minimize): the glyph button
+    hangs from the accent stripe, which runs on through the picture, over the dark plate."""
+    img = Image.new("RGBA", (w, h), skin.MAIN_PLATE + (255,))
+    stripe = skin.MAIN_STRIPE_HEIGHT
+    button = paint_glyph(w, h - stripe, state, label, fonts, look, ground=skin.MAIN_PLATE)
+    img.paste(button, (0, stripe))
+    img.paste(skin.main_stripe(skin.MAIN_TOP_BUTTONS[look], w), (0, 0))
+    return img
 
 
 def paint_radio(w, h, state, label, fonts, look=""):
@@ -379,10 +405,13 @@ def paint_logo(w, h, state, label, fonts, look=""):
 
 
 PAINTERS = {
+    "background": (skin.paint_background, ("", "short", "untitled")),
     "logo": (paint_logo, ("",)),
     # style: (painter, the looks it accepts after a colon; None: no colon allowed)
     "push": (paint_push, ("", "accent", "unavailable")),
     "glyph": (paint_glyph, GLYPHS),
+    "window_button": (paint_window_button, tuple(skin.MAIN_TOP_BUTTONS)),
+    "title_glyph": (paint_title_glyph, GLYPHS),
     "radio": (paint_radio, ("",)),
     "check": (paint_check, ("",)),
     "menu_tab": (paint_tab, ("",)),

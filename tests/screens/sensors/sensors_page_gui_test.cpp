@@ -212,6 +212,28 @@ TEST_F(SensorsPageTest, TabsSwitchTheSubPagesAndTheUnitChoosesOne) {
   EXPECT_TRUE(v3->IsShown());  // stays as it was
 }
 
+// A control that reaches past its parent is cut off at the parent's edge.
+TEST_F(SensorsPageTest, EveryControlLiesInsideItsParent) {
+  std::vector<wxWindow*> pending{m_page->Panel()};
+  int checked = 0;
+  while (!pending.empty()) {
+    wxWindow* parent = pending.back();
+    pending.pop_back();
+    const wxRect inside(wxPoint(0, 0), parent->GetClientSize());
+    for (wxWindow* child : parent->GetChildren()) {
+      if (child->IsTopLevel()) continue;
+      if (child->GetRect().IsEmpty()) continue;  // an empty fill shows nothing
+      EXPECT_TRUE(inside.Contains(child->GetRect()))
+          << child->GetName() << " at " << child->GetRect().x << "," << child->GetRect().y << " "
+          << child->GetRect().width << "x" << child->GetRect().height << " in " << inside.width << "x"
+          << inside.height;
+      pending.push_back(child);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 90);
+}
+
 TEST_F(SensorsPageTest, V2OptionsStoreTheirValueAndSaveAtOnce) {
   ClickAt(kSensitivityOption4);
   EXPECT_EQ(m_page->SettingValue(16), 4);
