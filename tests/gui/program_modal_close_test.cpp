@@ -1,0 +1,271 @@
+// A termination signal (SIGTERM, SIGINT, SIGHUP at a logout) that arrives
+// while a modal window runs its own event loop: the agreements of a first
+// run, a question, the error box, the selector warning, a GTK file dialog,
+// the start-up box of refused installation settings. Each ends with the
+// program's one close: the modal window is ended first, the worker's closing
+// commands are the last frames the adapter (the voltrane-emulator program on
+// a pty) receives, config.ini is written whole (not on a first run before
+// the agreements), nothing GTK complains about reaches standard error, the
+// program ends by itself with status 0, and a second start is not refused.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "program_under_test.h"
+#include "tests/support/loopback_installation.h"
+
+namespace {
+
+const std::string kProgram = std::string(VOLTRANE_BINARY_DIR) + "/voltrane";
+constexpr int kPage = 144;  // the page host's top in the window
+
+// The agreement dialogs: the down button, OK and the YES box of the
+// licence's last page, centres.
+const std::string kLicenceTitle = "Voltrane DialogLicense Agreement";
+const std::string kPrivacyTitle = "Voltrane DialogPrivacy Agreement";
+constexpr int kLicencePages = 4;
+constexpr int kDownX = 300, kDownY = 477;
+constexpr int kOkX = 347, kOkY = 512;
+constexpr int kLicenceYesX = 30 + 385 + 7, kLicenceYesY = 118 + 300 + 7;
+// The question and the error box share their size; Yes in the question.
+constexpr int kBoxWidth = 341, kBoxHeight = 163;
+constexpr int kYesX = 37 + 58, kYesY = 120 + 15;
+
+using Opened = std::optional<TopWindow>;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The first viewable window of the program, other than the main window and
+// `besides`, that `accepts`; waited for.
+Opened WaitForOther(ProgramUnderTest& p, const std::function<bool(const TopWindow&)>& accepts,
+                    Window besides = 0, int timeoutMs = 15000) {
+  Opened found;
+  WaitUntil(
+      [&] {
+        for (const TopWindow& w : p.X11().ViewableWindowsOf(p.Program()->Pid())) {
+          if (w.id != p.Window().id && w.id != besides && accepts(w)) found = w;
+        }
+        return found.has_value();
+      },
+      timeoutMs);
+  return found;
+}
+
+Opened WaitForTitled(ProgramUnderTest& p, const std::string& title) {
+  return WaitForOther(p, [&](const TopWindow& w) { return w.title == title; });
+}
+
+Opened WaitForBox(ProgramUnderTest& p, Window besides = 0) {
+  return WaitForOther(
+      p, [](const TopWindow& w) { return w.width == kBoxWidth && w.height == kBoxHeight; }, besides);
+}
+
+// A tab of the main screen, clicked until it shows itself chosen: a click
+// while the interface is still taking in the unit is lost.
+bool ClickTab(ProgramUnderTest& p, int x, int left, const std::string& picture) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (!p.Click(x, 129)) return false;
+    if (p.Shows(left, 114, picture, 2500)) return true;
+  }
+  return false;
+}
+
+bool ClickSettingsTab(ProgramUnderTest& p) { return ClickTab(p, 229, 155, "main/MENU_SETTINGS_a.png"); }
+
+bool ClickLoadDefaults(ProgramUnderTest& p) { return p.Click(257 + 101, kPage + 508 + 14); }
+
+Opened Failed(const std::string& step) {
+  ADD_FAILURE() << step;
+  return std::nullopt;
+}
+
+// The openers: each brings its modal window up as a user would and returns it.
+Opened OpenLicence(ProgramUnderTest& p) { return WaitForTitled(p, kLicenceTitle); }
+
+Opened OpenPrivacy(ProgramUnderTest& p) {
+  const Opened licence = WaitForTitled(p, kLicenceTitle);
+  if (!licence) return Failed("no licence");
+  for (int page = 1; page < kLicencePages; ++page) p.ClickIn(*licence, kDownX, kDownY);
+  p.ClickIn(*licence, kLicenceYesX, kLicenceYesY);
+  p.ClickIn(*licence, kOkX, kOkY);
+  return WaitForTitled(p, kPrivacyTitle);
+}
+
+Opened OpenQuestion(ProgramUnderTest& p) {
+  if (!p.WaitForUnit()) return Failed("no unit");
+  if (!ClickSettingsTab(p)) return Failed("the settings page did not open");
+  if (!ClickLoadDefaults(p)) return Failed("no click");
+  return WaitForBox(p);
+}
+
+// With no unit behind the adapter, the defaults wait for one in the error box.
+Opened OpenErrorBox(ProgramUnderTest& p) {
+  if (!p.WaitForTrace("E_ConnectionProcedure_Device_Not_Connected")) return Failed("the adapter was not seen");
+  if (!ClickSettingsTab(p)) return Failed("the settings page did not open");
+  if (!ClickLoadDefaults(p)) return Failed("no click");
+  const Opened question = WaitForBox(p);
+  if (!question) return Failed("no question");
+  if (!p.ClickIn(*question, kYesX, kYesY)) return Failed("no click");
+  return WaitForBox(p, question->id);
+}
+
+Opened OpenSelectorWarning(ProgramUnderTest& p) {
+  if (!p.WaitForUnit()) return Failed("no unit");
+  if (!ClickTab(p, 304 + 74, 304, "main/MENU_SENSORS_a.png")) return Failed("the sensors page did not open");
+  // The arrow beside the selector's first point, on the V3 sub-page.
+  if (!p.X11().ClickAt(p.Window().x + 625 + 251 + 52 + 6, p.Window().y + kPage + 50 + 250 + 52 + 10)) {
+    return Failed("no click");
+  }
+  return WaitForOther(p, [](const TopWindow& w) { return w.width == 340 && w.height == 238; });
+}
+
+Opened OpenFileDialog(ProgramUnderTest& p) {
+  // The device column's manual update button on the status page.
+  if (!p.WaitForUnit()) return Failed("no unit");
+  if (!p.Click(898 + 97, kPage + 401 + 15)) return Failed("no click");
+  return WaitForTitled(p, "Select file");
+}
+
+Opened OpenStartupBox(ProgramUnderTest& p) {
+  // The box comes at once; the unit is waited for so that the adapter has
+  // its unit's power, mode and turbo to set back at the close.
+  if (!p.WaitForUnit()) return Failed("no unit");
+  return WaitForOther(p, [](const TopWindow& w) { return w.width > 100 && w.height > 50; });
+}
+
+struct ModalState {
+  const char* name;
+  bool firstRun;  // no config.ini: the agreements come before anything else
+  const char* scenario;
+  const char* configExtra;
+  const char* installationExtra;  // after the loopback addresses
+  Opened (*open)(ProgramUnderTest&);
+  // The last frames the adapter receives: what the worker's closing
+  // commands set back (none on a first run, which never opens the adapter).
+  std::vector<std::string> closing;
+};
+
+// The unit's power off, the adapter's mode 2 and turbo off.
+const std::vector<std::string> kUnitClosing = {"ab 05 33 00 9d", "ab 05 32 02 9e", "ab 05 74 00 da"};
+// With no unit behind it, the adapter keeps mode 2 and no turbo; its unit
+// power goes off (by the closing command, or by the search for a unit that
+// had just switched it off).
+const std::vector<std::string> kNoUnitClosing = {"ab 05 33 00 9d"};
+
+const ModalState kStates[] = {
+    {"Licence", true, "v3,advanced,0.4", "", "", OpenLicence, {}},
+    {"Privacy", true, "v3,advanced,0.4", "", "", OpenPrivacy, {}},
+    {"Question", false, "v3,advanced,0.4", "", "", OpenQuestion, kUnitClosing},
+    {"ErrorBox", false, "none", "", "", OpenErrorBox, kNoUnitClosing},
+    {"SelectorWarning", false, "v3,advanced,0.4", "FineCalibrationWarning=1\r\n", "", OpenSelectorWarning,
+     kUnitClosing},
+    {"FileDialog", false, "v3,advanced,0.4", "", "", OpenFileDialog, kUnitClosing},
+    {"StartupBox", false, "v3,advanced,0.4", "", "NoSuchSetting=1\n", OpenStartupBox, kUnitClosing},
+};
+
+struct Signal {
+  const char* name;
+  int number;
+};
+const Signal kSignals[] = {{"Sigterm", SIGTERM}, {"Sigint", SIGINT}, {"Sighup", SIGHUP}};
+
+class ProgramModalClose : public ::testing::TestWithParam<std::tuple<ModalState, Signal>> {};
+
+TEST_P(ProgramModalClose, EndsTheModalWindowThenClosesInOrder) {
+  const auto& [state, signal] = GetParam();
+  ProgramUnderTest p;
+  ProgramUnderTest::Options options;
+  options.scenario = state.scenario;
+  options.configIni = state.firstRun ? std::string() : "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\nSounds=0\r\n" +
+                                                           std::string(state.configExtra);
+  if (*state.installationExtra) {
+    options.installationIni = voltrane::testing::LoopbackInstallationText() + state.installationExtra;
+  }
+  options.environment["GSETTINGS_BACKEND"] = "memory";  // the file dialog's settings stay in the process
+  options.keepStderr = true;
+  ASSERT_TRUE(p.Start(options)) << p.Error();
+  const Opened modal = state.open(p);
+  ASSERT_TRUE(modal) << state.name << " did not open\n" << p.Trace();
+
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(p.Program()->Pid(), signal.number), 0);
+  int status = -1;
+  // Generous: the program needs well under a second on an idle machine.
+  ASSERT_TRUE(p.Program()->WaitExit(30000, status)) << "the program did not end by itself:\n" << p.Trace();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  std::cout << state.name << " " << signal.name << ": ended " << took.count() << " ms after the signal\n";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << p.Stderr() << p.Trace();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const std::string trace = p.Trace();
+  const std::size_t ended = trace.find("\nclosing: modal window ");
+  const std::size_t close = trace.find("\nstart MyMainAppFrame::OnClose");
+  const std::size_t workerEnd = trace.find("Exit worker thread: OK");
+  const std::size_t destroy = trace.find("worker thread closed, Destroy()");
+  ASSERT_NE(ended, std::string::npos) << trace;
+  ASSERT_NE(close, std::string::npos) << trace;
+  ASSERT_NE(workerEnd, std::string::npos) << trace;
+  ASSERT_NE(destroy, std::string::npos) << trace;
+  const std::string endedLine = trace.substr(ended + 1, trace.find('\n', ended + 1) - ended - 1);
+  EXPECT_TRUE(endedLine.size() > 6 && endedLine.compare(endedLine.size() - 6, 6, " ended") == 0) << endedLine;
+  EXPECT_LT(ended, close) << "the modal window is ended before the close";
+  EXPECT_LT(close, workerEnd);
+  EXPECT_LT(workerEnd, destroy) << "the frame goes only after the worker has ended";
+
+  const std::string stderrText = p.Stderr();
+  EXPECT_EQ(stderrText.find("-CRITICAL **"), std::string::npos) << stderrText;
+  EXPECT_EQ(stderrText.find("-WARNING **"), std::string::npos) << stderrText;
+
+  p.Stop();
+  const std::vector<LoggedRequest> requests = p.Requests();
+  if (state.firstRun) {
+    EXPECT_TRUE(requests.empty()) << "the adapter is not touched before the agreements";
+    EXPECT_FALSE(std::filesystem::exists(p.Home() + "/config/voltrane/config.ini"));
+  } else {
+    ASSERT_GE(requests.size(), state.closing.size());
+    std::vector<std::string> last;
+    for (std::size_t i = requests.size() - state.closing.size(); i < requests.size(); ++i) {
+      last.push_back(requests[i].bytes);
+    }
+    EXPECT_EQ(last, state.closing) << "the closing commands, and nothing after them";
+    const std::string ini = ReadFile(p.Home() + "/config/voltrane/config.ini");
+    EXPECT_NE(ini.find("PrivatePolicyAgreement=1\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Version=240\r\n"), std::string::npos) << "written whole at the close";
+  }
+
+  // The single-instance lock went with the program: the next start comes up
+  // (on the in-process emulator: the pty's frame log is complete).
+  ProgramProcess again(kProgram, p.Home(), {{"VOLTRANE_TRACE", "1"}, {"VOLTRANE_PORT", "emulator"}});
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const TopWindow& w : p.X11().ViewableWindowsOf(again.Pid())) {
+      if (w.width == 1200 && w.height == 728) return true;
+    }
+    return false;
+  })) << again.Stdout();
+  EXPECT_EQ(again.Stdout().find("Another program instance is already running"), std::string::npos);
+  ASSERT_EQ(::kill(again.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(again.WaitExit(30000, status)) << again.Stdout();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModalState, ProgramModalClose,
+                         ::testing::Combine(::testing::ValuesIn(kStates), ::testing::ValuesIn(kSignals)),
+                         [](const ::testing::TestParamInfo<std::tuple<ModalState, Signal>>& param) {
+                           return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+                         });
+
+}  // namespace
