@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <ostream>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -182,6 +183,9 @@ struct Signal {
   int number;
 };
 const Signal kSignals[] = {{"Sigterm", SIGTERM}, {"Sigint", SIGINT}, {"Sighup", SIGHUP}};
+
+void PrintTo(const ModalState& state, std::ostream* out) { *out << state.name; }
+void PrintTo(const Signal& signal, std::ostream* out) { *out << signal.name; }
 
 class ProgramModalClose : public ::testing::TestWithParam<std::tuple<ModalState, Signal>> {};
 
