@@ -66,17 +66,36 @@ Opened WaitForOther(ProgramUnderTest& p, const std::function<bool(const TopWindo
   return found;
 }
 
-Opened WaitForTitled(ProgramUnderTest& p, const std::string& title) {
-  return WaitForOther(p, [&](const TopWindow& w) { return w.title == title; });
+using Accepts = std::function<bool(const TopWindow&)>;
+
+Accepts Titled(const std::string& title) {
+  return [title](const TopWindow& w) { return w.title == title; };
 }
 
-Opened WaitForBox(ProgramUnderTest& p, Window besides = 0) {
-  return WaitForOther(
-      p, [](const TopWindow& w) { return w.width == kBoxWidth && w.height == kBoxHeight; }, besides);
+Accepts Sized(int width, int height) {
+  return [width, height](const TopWindow& w) { return w.width == width && w.height == height; };
 }
 
-// A tab of the main screen, clicked until it shows itself chosen: a click
-// while the interface is still taking in the unit is lost.
+// Clicks until a window that `accepts` opens: a click the interface was not
+// ready for is lost (a second one lands on the main window, which its modal
+// window has disabled, or on the window that went).
+Opened ClickUntilOpened(ProgramUnderTest& p, const std::function<bool()>& click, const Accepts& accepts,
+                        Window besides = 0) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (!click()) return std::nullopt;
+    if (Opened opened = WaitForOther(p, accepts, besides, 7000)) return opened;
+  }
+  return std::nullopt;
+}
+
+bool Viewable(ProgramUnderTest& p, Window id) {
+  for (const TopWindow& w : p.X11().ViewableWindowsOf(p.Program()->Pid())) {
+    if (w.id == id) return true;
+  }
+  return false;
+}
+
+// A tab of the main screen, clicked until it shows itself chosen.
 bool ClickTab(ProgramUnderTest& p, int x, int left, const std::string& picture) {
   for (int attempt = 0; attempt < 4; ++attempt) {
     if (!p.Click(x, 129)) return false;
@@ -87,7 +106,9 @@ bool ClickTab(ProgramUnderTest& p, int x, int left, const std::string& picture) 
 
 bool ClickSettingsTab(ProgramUnderTest& p) { return ClickTab(p, 229, 155, "main/MENU_SETTINGS_a.png"); }
 
-bool ClickLoadDefaults(ProgramUnderTest& p) { return p.Click(257 + 101, kPage + 508 + 14); }
+Opened ClickLoadDefaults(ProgramUnderTest& p) {
+  return ClickUntilOpened(p, [&] { return p.Click(257 + 101, kPage + 508 + 14); }, Sized(kBoxWidth, kBoxHeight));
+}
 
 Opened Failed(const std::string& step) {
   ADD_FAILURE() << step;
@@ -95,50 +116,58 @@ Opened Failed(const std::string& step) {
 }
 
 // The openers: each brings its modal window up as a user would and returns it.
-Opened OpenLicence(ProgramUnderTest& p) { return WaitForTitled(p, kLicenceTitle); }
+Opened OpenLicence(ProgramUnderTest& p) { return WaitForOther(p, Titled(kLicenceTitle)); }
 
 Opened OpenPrivacy(ProgramUnderTest& p) {
-  const Opened licence = WaitForTitled(p, kLicenceTitle);
+  const Opened licence = WaitForOther(p, Titled(kLicenceTitle));
   if (!licence) return Failed("no licence");
-  for (int page = 1; page < kLicencePages; ++page) p.ClickIn(*licence, kDownX, kDownY);
-  p.ClickIn(*licence, kLicenceYesX, kLicenceYesY);
-  p.ClickIn(*licence, kOkX, kOkY);
-  return WaitForTitled(p, kPrivacyTitle);
+  // Paging past the last page and choosing YES again change nothing, so the
+  // whole answer is repeated when a click was lost (only while the licence
+  // is there to take it).
+  return ClickUntilOpened(
+      p,
+      [&] {
+        if (!Viewable(p, licence->id)) return true;
+        for (int page = 1; page < kLicencePages; ++page) p.ClickIn(*licence, kDownX, kDownY);
+        return p.ClickIn(*licence, kLicenceYesX, kLicenceYesY) && p.ClickIn(*licence, kOkX, kOkY);
+      },
+      Titled(kPrivacyTitle));
 }
 
 Opened OpenQuestion(ProgramUnderTest& p) {
   if (!p.WaitForUnit()) return Failed("no unit");
   if (!ClickSettingsTab(p)) return Failed("the settings page did not open");
-  if (!ClickLoadDefaults(p)) return Failed("no click");
-  return WaitForBox(p);
+  return ClickLoadDefaults(p);
 }
 
 // With no unit behind the adapter, the defaults wait for one in the error box.
 Opened OpenErrorBox(ProgramUnderTest& p) {
   if (!p.WaitForTrace("E_ConnectionProcedure_Device_Not_Connected")) return Failed("the adapter was not seen");
   if (!ClickSettingsTab(p)) return Failed("the settings page did not open");
-  if (!ClickLoadDefaults(p)) return Failed("no click");
-  const Opened question = WaitForBox(p);
+  const Opened question = ClickLoadDefaults(p);
   if (!question) return Failed("no question");
-  if (!p.ClickIn(*question, kYesX, kYesY)) return Failed("no click");
-  return WaitForBox(p, question->id);
+  return ClickUntilOpened(
+      p, [&] { return !Viewable(p, question->id) || p.ClickIn(*question, kYesX, kYesY); }, Sized(kBoxWidth, kBoxHeight),
+      question->id);
 }
 
 Opened OpenSelectorWarning(ProgramUnderTest& p) {
   if (!p.WaitForUnit()) return Failed("no unit");
   if (!ClickTab(p, 304 + 74, 304, "main/MENU_SENSORS_a.png")) return Failed("the sensors page did not open");
   // The arrow beside the selector's first point, on the V3 sub-page.
-  if (!p.X11().ClickAt(p.Window().x + 625 + 251 + 52 + 6, p.Window().y + kPage + 50 + 250 + 52 + 10)) {
-    return Failed("no click");
-  }
-  return WaitForOther(p, [](const TopWindow& w) { return w.width == 340 && w.height == 238; });
+  return ClickUntilOpened(
+      p,
+      [&] { return p.X11().ClickAt(p.Window().x + 625 + 251 + 52 + 6, p.Window().y + kPage + 50 + 250 + 52 + 10); },
+      Sized(340, 238));
 }
 
 Opened OpenFileDialog(ProgramUnderTest& p) {
-  // The device column's manual update button on the status page.
+  // The device column's manual update button on the status page, once the
+  // column shows the unit. The dialog would cover the button: one click.
   if (!p.WaitForUnit()) return Failed("no unit");
+  if (!p.Shows(819, kPage + 227, "p_status/s1_dev_section_n.png", 20000)) return Failed("the unit is not shown");
   if (!p.Click(898 + 97, kPage + 401 + 15)) return Failed("no click");
-  return WaitForTitled(p, "Select file");
+  return WaitForOther(p, Titled("Select file"));
 }
 
 Opened OpenStartupBox(ProgramUnderTest& p) {
