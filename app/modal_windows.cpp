@@ -71,6 +71,13 @@ void ModalWindows::Step() {
   }
   wxDialog* innermost = m_open.back();
   if (innermost == m_asked) return;  // its Exit follows, and with it the next step
+  // A question GTK runs on top of it (whether to replace a file) goes
+  // first, answered as closed: nothing is replaced. Its loop and the
+  // dialog's then both end as this step returns to them.
+  if (const int answered = AnswerDialogsAbove(*innermost)) {
+    voltrane::TraceLine() << "\nclosing: " << answered << " question(s) above modal window " << innermost->GetName()
+                          << " answered";
+  }
   if (!End(*innermost)) {
     m_retry.StartOnce(kRetryMs);
     return;

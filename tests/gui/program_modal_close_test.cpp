@@ -170,6 +170,28 @@ Opened OpenFileDialog(ProgramUnderTest& p) {
   return WaitForOther(p, Titled("Select file"));
 }
 
+// The file that the report's save dialog offers, there already.
+constexpr char kExistingReport[] = "report.txt";
+const std::string kExistingText = "a report saved before\n";
+
+// The report's save dialog on the trouble-code page, answered with the
+// offered name of a file that exists: GTK asks whether to replace it, in a
+// dialog loop of its own.
+Opened OpenReplaceQuestion(ProgramUnderTest& p) {
+  std::ofstream(p.Home() + "/" + kExistingReport, std::ios::binary) << kExistingText;
+  if (!p.WaitForUnit()) return Failed("no unit");
+  if (!ClickTab(p, 614 + 54, 614, "main/MENU_DTC_a.png")) return Failed("the trouble-code page did not open");
+  if (!p.Click(879 + 73, kPage + 507 + 16)) return Failed("no click");
+  const Opened save = WaitForOther(p, [](const TopWindow& w) { return w.width > 200 && w.height > 100; });
+  if (!save) return Failed("no save dialog");
+  // The keys go to the window under the pointer: the name field, which has
+  // the keyboard. One Return only: a second would answer the question.
+  if (!p.X11().MoveTo(save->x + save->width / 2, save->y + 25) || !p.X11().PressKey("Return")) {
+    return Failed("no key");
+  }
+  return WaitForOther(p, [](const TopWindow& w) { return w.width > 100 && w.height > 50; }, save->id);
+}
+
 Opened OpenStartupBox(ProgramUnderTest& p) {
   // The box comes at once; the unit is waited for so that the adapter has
   // its unit's power, mode and turbo to set back at the close.
@@ -184,6 +206,8 @@ struct ModalState {
   const char* configExtra;
   const char* installationExtra;  // after the loopback addresses
   Opened (*open)(ProgramUnderTest&);
+  // A file in the home that must be left as it was ("" for none).
+  const char* untouchedFile;
   // The last frames the adapter receives: what the worker's closing
   // commands set back (none on a first run, which never opens the adapter).
   std::vector<std::string> closing;
@@ -197,14 +221,15 @@ const std::vector<std::string> kUnitClosing = {"ab 05 33 00 9d", "ab 05 32 02 9e
 const std::vector<std::string> kNoUnitClosing = {"ab 05 33 00 9d"};
 
 const ModalState kStates[] = {
-    {"Licence", true, "v3,advanced,0.4", "", "", OpenLicence, {}},
-    {"Privacy", true, "v3,advanced,0.4", "", "", OpenPrivacy, {}},
-    {"Question", false, "v3,advanced,0.4", "", "", OpenQuestion, kUnitClosing},
-    {"ErrorBox", false, "none", "", "", OpenErrorBox, kNoUnitClosing},
-    {"SelectorWarning", false, "v3,advanced,0.4", "FineCalibrationWarning=1\r\n", "", OpenSelectorWarning,
+    {"Licence", true, "v3,advanced,0.4", "", "", OpenLicence, "", {}},
+    {"Privacy", true, "v3,advanced,0.4", "", "", OpenPrivacy, "", {}},
+    {"Question", false, "v3,advanced,0.4", "", "", OpenQuestion, "", kUnitClosing},
+    {"ErrorBox", false, "none", "", "", OpenErrorBox, "", kNoUnitClosing},
+    {"SelectorWarning", false, "v3,advanced,0.4", "FineCalibrationWarning=1\r\n", "", OpenSelectorWarning, "",
      kUnitClosing},
-    {"FileDialog", false, "v3,advanced,0.4", "", "", OpenFileDialog, kUnitClosing},
-    {"StartupBox", false, "v3,advanced,0.4", "", "NoSuchSetting=1\n", OpenStartupBox, kUnitClosing},
+    {"FileDialog", false, "v3,advanced,0.4", "", "", OpenFileDialog, "", kUnitClosing},
+    {"ReplaceQuestion", false, "v3,advanced,0.4,dtc=some", "", "", OpenReplaceQuestion, kExistingReport, kUnitClosing},
+    {"StartupBox", false, "v3,advanced,0.4", "", "NoSuchSetting=1\n", OpenStartupBox, "", kUnitClosing},
 };
 
 struct Signal {
@@ -262,6 +287,10 @@ TEST_P(ProgramModalClose, EndsTheModalWindowThenClosesInOrder) {
   const std::string stderrText = p.Stderr();
   EXPECT_EQ(stderrText.find("-CRITICAL **"), std::string::npos) << stderrText;
   EXPECT_EQ(stderrText.find("-WARNING **"), std::string::npos) << stderrText;
+
+  if (*state.untouchedFile) {
+    EXPECT_EQ(ReadFile(p.Home() + "/" + state.untouchedFile), kExistingText) << "nothing is replaced at the close";
+  }
 
   p.Stop();
   const std::vector<LoggedRequest> requests = p.Requests();
