@@ -1,7 +1,8 @@
 // A termination signal (SIGTERM, SIGINT, SIGHUP at a logout) that arrives
 // while a modal window runs its own event loop: the agreements of a first
 // run, a question, the error box, the selector warning, a GTK file dialog,
-// the start-up box of refused installation settings. Each ends with the
+// GTK's question whether to replace a file on top of a save dialog, the
+// start-up box of refused installation settings. Each ends with the
 // program's one close: the modal window is ended first, the worker's closing
 // commands are the last frames the adapter (the voltrane-emulator program on
 // a pty) receives, config.ini is written whole (not on a first run before
@@ -17,8 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <ostream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
