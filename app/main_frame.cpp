@@ -11,6 +11,7 @@
 #include "app/event_report_posting.h"
 #include "app/first_run.h"
 #include "app/installer_actions.h"
+#include "app/modal_windows.h"
 #include "app/notification_handlers.h"
 #include "app/request_posting.h"
 #include "app/serial_bus_choice.h"
@@ -72,6 +73,7 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
     SetMinClientSize(wxSize(320, 240));
     SetMaxClientSize(wxSize(kDesignWidth, kDesignHeight));
   }
+  m_modalWindows = std::make_unique<ModalWindows>();
   m_reportsTimer.SetOwner(this, ID_TIMER_REPORTS());
   m_runTimeTimer.SetOwner(this, ID_TIMER_RUNTIME());
 
@@ -257,7 +259,15 @@ void MyMainAppFrame::OnExitButton(wxCommandEvent&) {
 
 void MyMainAppFrame::OnClose(wxCloseEvent&) {
   if (m_closing) return;  // a second close (another signal): the first finishes
+  if (m_modalWindows->AnyOpen()) {
+    // This handler runs inside the innermost modal window's loop (a signal,
+    // a request of the worker): the close goes on once every one of them
+    // has returned to the code that opened it.
+    m_modalWindows->EndAll([this] { Close(true); });
+    return;
+  }
   m_closing = true;
+  m_modalWindows->EndAll(nullptr);  // nothing modal opens any more
   Trace("\nstart MyMainAppFrame::OnClose");
   m_reportsTimer.Stop();
   m_runTimeTimer.Stop();
@@ -275,6 +285,10 @@ void MyMainAppFrame::OnWorkerEnded() {
 
 void MyMainAppFrame::FinishClose() {
   if (m_closed) return;
+  if (m_modalWindows->AnyOpen()) {
+    m_modalWindows->EndAll([this] { FinishClose(); });
+    return;
+  }
   m_closed = true;
   m_workerHost->Join();
   Trace("worker thread closed, Destroy()\n");

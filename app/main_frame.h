@@ -4,9 +4,10 @@
 // and forwards everything of the device and the network to the worker
 // side's owner (WorkerHost), whose worker thread alone touches them.
 //
-// Interface thread. Closing never blocks it: the close stops the timers,
-// asks the worker to end, writes config.ini and hides the window; the frame
-// is destroyed when the worker has ended.
+// Interface thread. Closing never blocks it: the close first ends any modal
+// window that is open (the close runs once they have all returned), then
+// stops the timers, asks the worker to end, writes config.ini and hides the
+// window; the frame is destroyed when the worker has ended.
 #pragma once
 
 #include <memory>
@@ -21,6 +22,7 @@
 #include "worker/worker_message.h"
 
 class MainScreen;
+class ModalWindows;
 class wxScrolledWindow;
 
 namespace voltrane {
@@ -94,6 +96,8 @@ class MyMainAppFrame : public wxFrame {
   std::unique_ptr<NotificationDispatcher> m_notificationDispatcher;
   // Declared after the sink: the worker ends before the sink goes.
   std::unique_ptr<voltrane::WorkerHost> m_workerHost;
+  // The close ends whatever modal window is open before the frame goes.
+  std::unique_ptr<ModalWindows> m_modalWindows;
   voltrane::RunTimeCounter m_runTimeCounter;
   std::string m_startupProblems;
   bool m_borderless = true;

@@ -17,7 +17,7 @@
 extern char** environ;
 
 ProgramProcess::ProgramProcess(const std::string& program, const std::string& home,
-                               std::map<std::string, std::string> env) {
+                               std::map<std::string, std::string> env, const std::string& stderrPath) {
   m_stdoutPath = home + "/stdout-" + std::to_string(std::rand()) + ".txt";
   env.emplace("HOME", home);
   env.emplace("XDG_CONFIG_HOME", home + "/config");
@@ -39,6 +39,10 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& ho
   if (m_pid == 0) {
     int out = ::open(m_stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out >= 0) ::dup2(out, 1);
+    if (!stderrPath.empty()) {
+      const int err = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err >= 0) ::dup2(err, 2);
+    }
     // As a user starts it from a terminal in their home: the folder its
     // file dialogs open in.
     if (::chdir(home.c_str()) != 0) ::_exit(126);

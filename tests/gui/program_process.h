@@ -9,13 +9,18 @@
 
 class ProgramProcess {
  public:
-  // `home` holds config/, cache/ and runtime/; stdout goes to `home`/stdout.txt.
-  ProgramProcess(const std::string& program, const std::string& home, std::map<std::string, std::string> env);
+  // `home` holds config/, cache/ and runtime/; stdout goes to a file in
+  // `home`; stderr to `stderrPath` when given, else to the test's own.
+  ProgramProcess(const std::string& program, const std::string& home, std::map<std::string, std::string> env,
+                 const std::string& stderrPath = std::string());
   ~ProgramProcess();
   pid_t Pid() const { return m_pid; }
   // Waits (bounded) for the process to end; true with its exit status set.
   bool WaitExit(int timeoutMs, int& status);
   bool Running();
+  // True once WaitExit or Running has seen the process end (its pid may
+  // then belong to another process).
+  bool Reaped() const { return m_reaped; }
   std::string Stdout() const;
 
  private:

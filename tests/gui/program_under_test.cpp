@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -42,7 +43,8 @@ bool ProgramUnderTest::Start(const Options& options) {
   std::map<std::string, std::string> environment = options.environment;
   environment.emplace("VOLTRANE_TRACE", "1");
   environment.emplace("VOLTRANE_PORT", pty);
-  m_program = std::make_unique<ProgramProcess>(kProgram, m_home.Path(), environment);
+  m_program = std::make_unique<ProgramProcess>(kProgram, m_home.Path(), environment,
+                                               options.keepStderr ? StderrPath() : std::string());
   const bool shown = WaitUntil([&] {
     for (const TopWindow& w : m_x11.ViewableWindowsOf(m_program->Pid())) {
       if (w.width == 1200 && w.height == 728) {
@@ -109,7 +111,7 @@ bool ProgramUnderTest::EmulatorCommand(const std::string& line) {
 bool ProgramUnderTest::Stop() {
   m_stopped = true;
   bool exitedWell = false;
-  if (m_program) {
+  if (m_program && !m_program->Reaped()) {
     ::kill(m_program->Pid(), SIGTERM);
     int status = -1;
     exitedWell = m_program->WaitExit(20000, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -119,6 +121,13 @@ bool ProgramUnderTest::Stop() {
     m_emulatorLog = m_emulator->ErrorOutput();
   }
   return exitedWell;
+}
+
+std::string ProgramUnderTest::StderrPath() const { return m_home.Path() + "/stderr.txt"; }
+
+std::string ProgramUnderTest::Stderr() const {
+  std::ifstream in(StderrPath(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<LoggedRequest> ProgramUnderTest::Requests() const { return RequestsOf(m_emulatorLog); }

@@ -32,6 +32,9 @@ class ProgramUnderTest {
     // installation.ini's text (mode 0600); empty: every address a closed loopback port.
     std::string installationIni;
     std::map<std::string, std::string> environment;
+    // The program's standard error kept for Stderr() instead of going to
+    // the test's.
+    bool keepStderr = false;
   };
 
   ProgramUnderTest();
@@ -45,6 +48,8 @@ class ProgramUnderTest {
   // Waits until the unit has been read and its sensors are polled.
   bool WaitForUnit(int timeoutMs = 20000);
   std::string Trace() const { return m_program ? m_program->Stdout() : std::string(); }
+  // What the program wrote to standard error (Options::keepStderr).
+  std::string Stderr() const;
   bool TraceHas(const std::string& text) const { return Trace().find(text) != std::string::npos; }
   bool WaitForTrace(const std::string& text, int timeoutMs = 20000);
 
@@ -68,7 +73,7 @@ class ProgramUnderTest {
   // One --commands line to the emulator ("unit none", "power-loss", ...).
   bool EmulatorCommand(const std::string& line);
   // Stops the program (SIGTERM, waits) and then the emulator; true when the
-  // program exited with 0. The emulator's frame log is then in Requests().
+  // program exited with 0 (false when a test has already seen it end). The emulator's frame log is then in Requests().
   bool Stop();
   // The request frames the emulator received, once Stop() has run.
   std::vector<LoggedRequest> Requests() const;
@@ -79,6 +84,8 @@ class ProgramUnderTest {
   ProgramProcess* Program() { return m_program.get(); }
 
  private:
+  std::string StderrPath() const;
+
   X11Probe m_x11;
   TempHome m_home;
   std::unique_ptr<voltrane::test::E2eEmulatorProcess> m_emulator;
