@@ -121,7 +121,7 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   InstallerActions::Connect(*this, ID_MAIN_SCREEN(),
                             {[this] { return static_cast<RequestSource*>(m_mainScreen); },
                              [this] { m_workerHost->CancelInstallerDownload(); }, [this] { Close(false); },
-                             [this](const wxString& message) { m_mainScreen->ShowError(message); },
+                             [this](const wxString& message) { m_mainScreen->ShowMessage("Program update", message); },
                              [this] { m_mainScreen->Status()->InstallerUnavailable(); }});
 
   if (!m_borderless) Maximize(true);
@@ -190,11 +190,12 @@ void MyMainAppFrame::StartWorker() {
 
 void MyMainAppFrame::ShowStartupProblems() {
   if (m_closing || m_startupProblems.empty()) return;
-  const wxString text = wxString::FromUTF8(
+  wxString text = wxString::FromUTF8(
       "Some installation settings were refused, so the features that need them will refuse to work "
       "until they are mended:\n\n" + m_startupProblems);
+  text.Trim(true);
   m_startupProblems.clear();
-  wxMessageBox(text, AppName, wxOK | wxICON_WARNING, this);
+  m_mainScreen->ShowMessage("Installation settings", text);
 }
 
 MyMainAppFrame::~MyMainAppFrame() {
@@ -232,7 +233,7 @@ void MyMainAppFrame::OnFirstRun(const Notification&) {
                               m_runTimeTimer.Start(kRunTimePeriodMs);
                               m_reportsTimer.Start(kReportsPeriodMs);
                             },
-                            [this](const wxString& text) { m_mainScreen->ShowError(text); }};
+                            [this](const wxString& text) { m_mainScreen->ShowMessage("Agreements", text); }};
   FirstRun(*m_mainScreen->License(), *m_mainScreen->Privacy(), *m_mainScreen->Account(), *m_configStore,
            std::move(actions))
       .Run();
