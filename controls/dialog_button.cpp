@@ -57,7 +57,7 @@ DialogButton::DialogButton(wxWindow* parent, wxWindowID id, const voltrane::Lang
   Bind(wxEVT_MOUSE_CAPTURE_LOST, &DialogButton::OnCaptureLost, this);
   Bind(wxEVT_SET_FOCUS, &DialogButton::OnFocus, this);
   Bind(wxEVT_KILL_FOCUS, &DialogButton::OnKillFocus, this);
-  SetCanFocus(true);
+  SetCanFocus(false);
 }
 
 DialogButton::~DialogButton() {
@@ -115,10 +115,7 @@ void DialogButton::Click() {
   GetEventHandler()->ProcessEvent(click);
 }
 
-void DialogButton::SetKeyboardFocusable(bool focusable) {
-  m_focusable = focusable;
-  SetCanFocus(focusable);
-}
+void DialogButton::SetKeyboardFocusable(bool focusable) { m_focusable = focusable; }
 
 void DialogButton::PressByKey() {
   if (m_pressed) return;  // a mouse press is under way: its release decides
@@ -143,6 +140,7 @@ void DialogButton::OnFocus(wxFocusEvent& event) {
 
 void DialogButton::OnKillFocus(wxFocusEvent& event) {
   event.Skip();
+  SetCanFocus(false);
   m_focused = false;
   // Still under the pointer: the pointer's look stays.
   if (m_look == Look::Rollover && !GetScreenRect().Contains(wxGetMousePosition())) SetLook(Look::Normal);

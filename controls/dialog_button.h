@@ -40,7 +40,7 @@ class DialogButton : public wxWindow, public KeyboardButton {
   bool AcceptsFocus() const override { return m_focusable; }
   bool AcceptsFocusFromKeyboard() const override { return m_focusable; }
   // The close glyph of a title band stays out of the keyboard's way.
-  void SetKeyboardFocusable(bool focusable);
+  void SetKeyboardFocusable(bool focusable) override;
   bool TakesKeyboardFocus() const override { return m_focusable && IsShownOnScreen() && IsEnabled(); }
   void PressByKey() override;
 

@@ -10,4 +10,8 @@ class KeyboardButton {
   // shown, enabled, and for a button with an active flag, active).
   virtual bool TakesKeyboardFocus() const = 0;
   virtual void PressByKey() = 0;
+  // Lets Tab stop on the button. The toolkit's own focus chain never picks
+  // it: only the keyboard navigation gives it the focus, and it gives the
+  // focus up to the toolkit again when it loses it.
+  virtual void SetKeyboardFocusable(bool focusable) = 0;
 };

@@ -11,7 +11,10 @@ KeyboardNavigation::KeyboardNavigation(wxWindow& window, Answers answers) : m_an
 
 void KeyboardNavigation::SetOrder(const std::vector<wxWindow*>& order) {
   m_order.clear();
-  for (wxWindow* window : order) m_order.emplace_back(window);
+  for (wxWindow* window : order) {
+    if (auto* button = dynamic_cast<KeyboardButton*>(window)) button->SetKeyboardFocusable(true);
+    m_order.emplace_back(window);
+  }
 }
 
 bool KeyboardNavigation::MayFocus(wxWindow* window) {
@@ -22,6 +25,8 @@ bool KeyboardNavigation::MayFocus(wxWindow* window) {
 
 bool KeyboardNavigation::Focus(wxWindow* window) {
   if (!MayFocus(window)) return false;
+  // A skinned button can take the focus only while it is being given it.
+  if (dynamic_cast<KeyboardButton*>(window)) window->SetCanFocus(true);
   window->SetFocus();
   return true;
 }

@@ -28,7 +28,8 @@ class KeyboardNavigation {
 
   KeyboardNavigation(wxWindow& window, Answers answers);
 
-  // The windows Tab moves through, in order.
+  // The windows Tab moves through, in order; its skinned buttons are made
+  // focusable.
   void SetOrder(const std::vector<wxWindow*>& order);
   // Gives `window` the focus when it may take it; false otherwise.
   bool Focus(wxWindow* window);

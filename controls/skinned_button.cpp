@@ -115,10 +115,7 @@ void SkinnedButton::SendClick() {
   HandleWindowEvent(click);
 }
 
-void SkinnedButton::SetKeyboardFocusable(bool focusable) {
-  m_focusable = focusable;
-  SetCanFocus(focusable);
-}
+void SkinnedButton::SetKeyboardFocusable(bool focusable) { m_focusable = focusable; }
 
 bool SkinnedButton::TakesKeyboardFocus() const {
   return m_focusable && IsShownOnScreen() && IsEnabled() && ActiveForKeyboard();
@@ -138,6 +135,7 @@ void SkinnedButton::OnFocus(wxFocusEvent& event) {
 
 void SkinnedButton::OnKillFocus(wxFocusEvent& event) {
   event.Skip();
+  SetCanFocus(false);
   if (!m_focused) return;
   m_focused = false;
   Refresh();

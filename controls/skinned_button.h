@@ -41,7 +41,7 @@ class SkinnedButton : public wxControl, public KeyboardButton {
   bool IsClickFilterClosed() const { return m_clickFilter.IsClosed(); }
 
   // Lets the keyboard focus the button (Tab, a dialog's first answer).
-  void SetKeyboardFocusable(bool focusable);
+  void SetKeyboardFocusable(bool focusable) override;
   bool AcceptsFocus() const override { return m_focusable; }
   bool AcceptsFocusFromKeyboard() const override { return m_focusable; }
   bool TakesKeyboardFocus() const override;

@@ -43,7 +43,6 @@ DialogSelectorWarning::DialogSelectorWarning(wxWindow* parent, wxWindowID id,
   m_checkBox = new ToggleBtmpButton(m_backgroundPanel, ids.checkbox, m_checkBoxImages.get(), true, 1,
                                     wxPoint(30, 150), wxSize(15, 15), wxBORDER_NONE, wxDefaultValidator,
                                     "ID_BTN_CHECKBOX");
-  m_checkBox->SetKeyboardFocusable(true);
   DialogButton* cancel =
       AddButton(ids.cancel, "d_sel_warn", "btn_cancel", wxPoint(11, 196), wxSize(152, 30), "ID_BTN_CANCEL");
   DialogButton* ok = AddButton(ids.ok, "d_sel_warn", "btn_ok", wxPoint(177, 196), wxSize(152, 30), "ID_BTN_OK");
