@@ -121,7 +121,9 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   InstallerActions::Connect(*this, ID_MAIN_SCREEN(),
                             {[this] { return static_cast<RequestSource*>(m_mainScreen); },
                              [this] { m_workerHost->CancelInstallerDownload(); }, [this] { Close(false); },
-                             [this](const wxString& message) { m_mainScreen->ShowMessage("Program update", message); },
+                             [this](const wxString& message) {
+                               m_mainScreen->ShowMessage("Installer not started", message);
+                             },
                              [this] { m_mainScreen->Status()->InstallerUnavailable(); }});
 
   if (!m_borderless) Maximize(true);
@@ -195,7 +197,7 @@ void MyMainAppFrame::ShowStartupProblems() {
       "until they are mended:\n\n" + m_startupProblems);
   text.Trim(true);
   m_startupProblems.clear();
-  m_mainScreen->ShowMessage("Installation settings", text);
+  m_mainScreen->ShowMessage("Installation settings refused", text);
 }
 
 MyMainAppFrame::~MyMainAppFrame() {
@@ -233,7 +235,9 @@ void MyMainAppFrame::OnFirstRun(const Notification&) {
                               m_runTimeTimer.Start(kRunTimePeriodMs);
                               m_reportsTimer.Start(kReportsPeriodMs);
                             },
-                            [this](const wxString& text) { m_mainScreen->ShowMessage("Agreements", text); }};
+                            [this](const wxString& text) {
+                              m_mainScreen->ShowMessage("Agreements not stored", text);
+                            }};
   FirstRun(*m_mainScreen->License(), *m_mainScreen->Privacy(), *m_mainScreen->Account(), *m_configStore,
            std::move(actions))
       .Run();
