@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 
 #include "app/notification_event.h"
@@ -184,7 +183,7 @@ void MyMainAppFrame::StartWorker() {
   // lives until that close has finished.
   const bool started = m_workerHost->Start([this] { CallAfter(&MyMainAppFrame::OnWorkerEnded); });
   if (!started) {
-    wxMessageBox("ERROR [C1]", "Error", wxOK | wxICON_ERROR, nullptr);
+    m_mainScreen->ShowMessage("Error", "ERROR [C1]");
     m_closing = true;
     Destroy();
   }

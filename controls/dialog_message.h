@@ -2,8 +2,8 @@
 // (config.ini not written, the installer not started, refused installation
 // settings): a title line, the text wrapped at the box's width, an OK and
 // an X button, in the look of the error and question boxes. A text longer
-// than the box makes the box taller (up to the screen's height), never cuts
-// it. OK, X, closing, Enter and Escape end it with 5100.
+// than the box makes the box taller rather than being cut, up to the
+// screen's height. OK, X, closing, Enter and Escape end it with 5100.
 // Interface thread only.
 #pragma once
 
