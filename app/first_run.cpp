@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kIndexAutoCheckUpdate = 8;
-constexpr int kIndexPrivatePolicyAgreement = 13;
 
 bool Accepts(AgreementDialog& dialog) {
   dialog.Centre(wxBOTH);
@@ -34,15 +33,13 @@ FirstRun::Outcome FirstRun::Run() {
     m_actions.closeProgram();
     return Outcome::PrivacyDeclined;
   }
-  const wxString before = m_store.GetConfigValue(kIndexPrivatePolicyAgreement);
   m_store.SetConfigValue("PrivatePolicyAgreement", "1");
   if (!m_store.WriteConfigFile()) {
-    // Going on would start the device work with an acceptance that the next
-    // start does not know of; the close must not write it either.
-    m_store.SetConfigValue("PrivatePolicyAgreement", before);
-    voltrane::TraceLine() << "\nfirst run: config.ini not written, agreements not stored";
-    m_actions.showError(NotStoredMessage());
-    m_actions.closeProgram();
+    // The user has accepted: the program is usable for this run; only the
+    // next start has to ask again.
+    voltrane::TraceLine() << "\nfirst run: config.ini not written, agreements accepted for this run only";
+    m_actions.showError(NotStoredMessage(m_store.FilePath()));
+    Accepted();
     return Outcome::NotStored;
   }
   Accepted();
@@ -73,4 +70,8 @@ voltrane::WorkerMessage FirstRun::EventReportRequest(const voltrane::ConfigStore
   return voltrane::MakeWorkerMessage(voltrane::E_WorkerMessage_EventReport, std::move(request));
 }
 
-wxString FirstRun::NotStoredMessage() { return "config.ini could not be written, so the agreements cannot be stored."; }
+wxString FirstRun::NotStoredMessage(const std::string& path) {
+  return wxString::FromUTF8("config.ini could not be written (" + path +
+                            "), so the agreements hold for this run only: the next start asks for them again. "
+                            "Check that the folder exists and that you may write to it.");
+}

@@ -7,9 +7,8 @@
 //
 // Declining either agreement closes the program and stores nothing, so
 // that the next start asks again. When config.ini cannot be written the
-// acceptance is not remembered: the failure is reported, the stored value
-// is put back and the program closes, as after a refusal, without starting
-// anything.
+// failure is reported in the message box and the program goes on with the
+// agreements accepted for this run only: the next start asks again.
 //
 // The frame runs it when the worker's first-run notification arrives. The
 // dialogs, the account window and the store are borrowed and must outlive
@@ -40,11 +39,12 @@ class FirstRun {
     std::function<void(voltrane::WorkerMessage)> post;
     // Starts the 1 s running-time and the 5 s saved-report timers.
     std::function<void()> startTimers;
-    // Shows a failure in the program's skinned error dialog and returns
-    // when the user has dismissed it.
+    // Shows a failure in the program's message box and returns when the
+    // user has dismissed it.
     std::function<void(const wxString&)> showError;
   };
 
+  // NotStored: accepted, and going on, but for this run only.
   enum class Outcome { LicenseDeclined, PrivacyDeclined, NotStored, Accepted };
 
   FirstRun(DialogLicense& license, DialogPrivacy& privacy, AccountFrame& account, voltrane::ConfigStore& store,
@@ -58,8 +58,8 @@ class FirstRun {
   // HideSerial) from `store`.
   static voltrane::WorkerMessage EventReportRequest(const voltrane::ConfigStore& store, const std::string& eventKind);
 
-  // The text shown when config.ini cannot be written.
-  static wxString NotStoredMessage();
+  // The text shown when config.ini, at `path`, cannot be written.
+  static wxString NotStoredMessage(const std::string& path);
 
  private:
   void Accepted();

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 
 #include "app/notification_event.h"
@@ -123,7 +122,9 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   InstallerActions::Connect(*this, ID_MAIN_SCREEN(),
                             {[this] { return static_cast<RequestSource*>(m_mainScreen); },
                              [this] { m_workerHost->CancelInstallerDownload(); }, [this] { Close(false); },
-                             [this](const wxString& message) { m_mainScreen->ShowError(message); },
+                             [this](const wxString& message) {
+                               m_mainScreen->ShowMessage("Installer not started", message);
+                             },
                              [this] { m_mainScreen->Status()->InstallerUnavailable(); }});
 
   if (!m_borderless) Maximize(true);
@@ -184,7 +185,7 @@ void MyMainAppFrame::StartWorker() {
   // lives until that close has finished.
   const bool started = m_workerHost->Start([this] { CallAfter(&MyMainAppFrame::OnWorkerEnded); });
   if (!started) {
-    wxMessageBox("ERROR [C1]", "Error", wxOK | wxICON_ERROR, nullptr);
+    m_mainScreen->ShowMessage("Error", "ERROR [C1]");
     m_closing = true;
     Destroy();
   }
@@ -192,11 +193,12 @@ void MyMainAppFrame::StartWorker() {
 
 void MyMainAppFrame::ShowStartupProblems() {
   if (m_closing || m_startupProblems.empty()) return;
-  const wxString text = wxString::FromUTF8(
+  wxString text = wxString::FromUTF8(
       "Some installation settings were refused, so the features that need them will refuse to work "
       "until they are mended:\n\n" + m_startupProblems);
+  text.Trim(true);
   m_startupProblems.clear();
-  wxMessageBox(text, AppName, wxOK | wxICON_WARNING, this);
+  m_mainScreen->ShowMessage("Installation settings refused", text);
 }
 
 MyMainAppFrame::~MyMainAppFrame() {
@@ -234,7 +236,9 @@ void MyMainAppFrame::OnFirstRun(const Notification&) {
                               m_runTimeTimer.Start(kRunTimePeriodMs);
                               m_reportsTimer.Start(kReportsPeriodMs);
                             },
-                            [this](const wxString& text) { m_mainScreen->ShowError(text); }};
+                            [this](const wxString& text) {
+                              m_mainScreen->ShowMessage("Agreements not stored", text);
+                            }};
   FirstRun(*m_mainScreen->License(), *m_mainScreen->Privacy(), *m_mainScreen->Account(), *m_configStore,
            std::move(actions))
       .Run();

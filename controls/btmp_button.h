@@ -38,6 +38,7 @@ class BtmpButton : public SkinnedButton {
   bool SetActiveFlag(bool active);
 
  private:
+  bool ActiveForKeyboard() const override { return m_active; }
   void UpdateBitmaps();
   void OnButton(wxCommandEvent& event);
 

@@ -8,14 +8,18 @@
 CommonDialog::CommonDialog(wxWindow* parent, wxWindowID id, voltrane::LanguageResources* resources,
                            const wxPoint& pos, const wxSize& size, long style, const wxString& name,
                            wxWindowID panelId, const std::string& backgroundPicture)
-    : m_languageResources(resources) {
+    : m_languageResources(resources),
+      m_keyboard(*this, {[this] {
+                           if (m_defaultButton) m_defaultButton->PressByKey();
+                         },
+                         [this] { Finish(m_cancelResult); }}) {
   Create(parent, id, wxEmptyString, pos, size, wxBORDER_NONE, name);
   voltrane::RegisterPrivateFont(resources->ResourcePath(voltrane::E_Resource_Fonts, "tt0246m.ttf"));
   m_backgroundPanel = new DialogBackground(
       this, panelId, resources->ResourcePath(voltrane::E_Resource_Images, backgroundPicture), wxPoint(0, 0), size,
       style);
   Bind(wxEVT_CLOSE_WINDOW, &CommonDialog::OnClose, this);
-  Bind(wxEVT_CHAR_HOOK, &CommonDialog::OnCharHook, this);
+  Bind(wxEVT_SHOW, &CommonDialog::OnShow, this);
 }
 
 CommonDialog::~CommonDialog() = default;
@@ -30,10 +34,21 @@ wxFont CommonDialog::InterfaceFont(int pixelHeight) {
 }
 
 DialogButton* CommonDialog::AddButton(wxWindowID id, const std::string& folder, const std::string& picture,
-                                      const wxPoint& pos, const wxSize& size, const wxString& name) {
+                                      const wxPoint& pos, const wxSize& size, const wxString& name, bool inTabOrder) {
   auto* button = new DialogButton(m_backgroundPanel, id, *m_languageResources, folder, picture, pos, size, name);
   m_buttons.push_back(button);
+  button->SetKeyboardFocusable(inTabOrder);
+  if (inTabOrder) {
+    m_tabOrder.push_back(button);
+    m_keyboard.SetOrder(m_tabOrder);
+    if (!m_defaultButton) m_defaultButton = button;
+  }
   return button;
+}
+
+void CommonDialog::SetTabOrder(const std::vector<wxWindow*>& order) {
+  m_tabOrder = order;
+  m_keyboard.SetOrder(m_tabOrder);
 }
 
 void CommonDialog::Finish(int code) {
@@ -45,12 +60,19 @@ void CommonDialog::Finish(int code) {
   }
 }
 
-void CommonDialog::OnClose(wxCloseEvent&) { Finish(kResultNo); }
+void CommonDialog::OnClose(wxCloseEvent&) { Finish(m_cancelResult); }
 
-void CommonDialog::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE) {
-    Finish(kResultNo);
-    return;
-  }
+void CommonDialog::OnShow(wxShowEvent& event) {
   event.Skip();
+  if (!event.IsShown()) return;
+  // Once the window is up: the toolkit gives a new window's focus away
+  // after this event.
+  CallAfter(&CommonDialog::FocusDefault);
+}
+
+void CommonDialog::FocusDefault() {
+  if (!IsShown()) return;
+  // Without a window manager nothing else gives the new window the keyboard.
+  Raise();
+  if (!m_keyboard.Focus(m_defaultButton)) m_keyboard.Move(+1);
 }

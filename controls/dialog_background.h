@@ -2,6 +2,9 @@
 // (missing or broken: the dark grey of the skin) and, over it, the
 // dialog's text lines, each at its place in its colour and font, with the
 // picture showing between the letters. The buttons are child windows on it.
+// A panel taller than its picture keeps the picture's top and bottom bands
+// as they are and stretches the rows between them, so that a dialog grown
+// for a longer text keeps its title band and its frame.
 // Interface thread only.
 #pragma once
 
@@ -27,10 +30,22 @@ class DialogBackground : public wxPanel {
   // Replaces a line's text and repaints; an unknown index does nothing.
   void SetLineText(int index, const wxString& text);
   wxString GetLineText(int index) const;
+  // Moves a line; an unknown index does nothing.
+  void MoveLine(int index, const wxPoint& pos);
+  wxPoint GetLinePosition(int index) const;
+  // The height a line's text takes in its font (every "\n" starts a line).
+  int LineHeight(int index) const;
+  wxFont GetLineFont(int index) const;
 
   bool PictureLoaded() const { return m_picture.IsOk(); }
-  // Paints the picture and the lines at (0, 0) of `dc`.
+  int PictureHeight() const { return m_picture.IsOk() ? m_picture.GetHeight() : 0; }
+  // Paints the picture (stretched to the panel's height, see above) and the
+  // lines at (0, 0) of `dc`.
   void Render(wxDC& dc) const;
+
+  // The rows of the picture kept as they are at its top and at its bottom.
+  static constexpr int kKeptTop = 40;
+  static constexpr int kKeptBottom = 50;
 
  private:
   struct Line {
@@ -41,6 +56,7 @@ class DialogBackground : public wxPanel {
   };
 
   void OnPaint(wxPaintEvent& event);
+  void DrawPicture(wxDC& dc, int height) const;
 
   wxBitmap m_picture;
   std::vector<Line> m_lines;

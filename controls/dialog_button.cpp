@@ -3,6 +3,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 
@@ -54,6 +55,9 @@ DialogButton::DialogButton(wxWindow* parent, wxWindowID id, const voltrane::Lang
   Bind(wxEVT_ENTER_WINDOW, &DialogButton::OnEnter, this);
   Bind(wxEVT_LEAVE_WINDOW, &DialogButton::OnLeave, this);
   Bind(wxEVT_MOUSE_CAPTURE_LOST, &DialogButton::OnCaptureLost, this);
+  Bind(wxEVT_SET_FOCUS, &DialogButton::OnFocus, this);
+  Bind(wxEVT_KILL_FOCUS, &DialogButton::OnKillFocus, this);
+  SetCanFocus(false);
 }
 
 DialogButton::~DialogButton() {
@@ -98,8 +102,12 @@ void DialogButton::OnLeftUp(wxMouseEvent& event) {
   if (!m_pressed) return;
   m_pressed = false;
   const bool inside = wxRect(GetClientSize()).Contains(event.GetPosition());
-  SetLook(inside ? Look::Rollover : Look::Normal);
+  SetLook(inside ? Look::Rollover : RestingLook());
   if (!inside) return;
+  Click();
+}
+
+void DialogButton::Click() {
   if (m_clickFilter.IsRunning()) return;
   m_clickFilter.Start();
   wxCommandEvent click(wxEVT_BUTTON, GetId());
@@ -107,12 +115,33 @@ void DialogButton::OnLeftUp(wxMouseEvent& event) {
   GetEventHandler()->ProcessEvent(click);
 }
 
+void DialogButton::SetKeyboardFocusable(bool focusable) { m_focusable = focusable; }
+
+void DialogButton::PressByKey() {
+  if (m_pressed) return;  // a mouse press is under way: its release decides
+  Click();
+}
+
 void DialogButton::OnEnter(wxMouseEvent&) { SetLook(m_pressed ? Look::Pressed : Look::Rollover); }
 
-void DialogButton::OnLeave(wxMouseEvent&) { SetLook(Look::Normal); }
+void DialogButton::OnLeave(wxMouseEvent&) { SetLook(RestingLook()); }
 
 void DialogButton::OnCaptureLost(wxMouseCaptureLostEvent&) {
   // The pointer went elsewhere (a modal loop, a grab): the press is over.
   m_pressed = false;
-  SetLook(Look::Normal);
+  SetLook(RestingLook());
+}
+
+void DialogButton::OnFocus(wxFocusEvent& event) {
+  event.Skip();
+  m_focused = true;
+  if (m_look == Look::Normal) SetLook(Look::Rollover);
+}
+
+void DialogButton::OnKillFocus(wxFocusEvent& event) {
+  event.Skip();
+  SetCanFocus(false);
+  m_focused = false;
+  // Still under the pointer: the pointer's look stays.
+  if (m_look == Look::Rollover && !GetScreenRect().Contains(wxGetMousePosition())) SetLook(Look::Normal);
 }

@@ -7,7 +7,10 @@
 // A release inside the button after a press on it sends wxEVT_BUTTON with
 // the button's identifier (processed at once, so it travels up to the
 // dialog), unless it comes within 250 ms of the last click that passed: a
-// quick double click counts once. Interface thread only.
+// quick double click counts once. The button takes the keyboard focus
+// (Tab, see KeyboardNavigation) unless told not to; focused, it shows its
+// "_ro" look, and Space or Enter press it as a click does, through the same
+// filter. Interface thread only.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -15,6 +18,7 @@
 
 #include <string>
 
+#include "controls/keyboard_button.h"
 #include "controls/timed_lock.h"
 
 class wxDC;
@@ -24,7 +28,7 @@ class Clock;
 class LanguageResources;
 }  // namespace voltrane
 
-class DialogButton : public wxWindow {
+class DialogButton : public wxWindow, public KeyboardButton {
  public:
   enum class Look { Normal, Rollover, Pressed };
 
@@ -33,7 +37,12 @@ class DialogButton : public wxWindow {
                const wxString& windowName);
   ~DialogButton() override;
 
-  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocus() const override { return m_focusable; }
+  bool AcceptsFocusFromKeyboard() const override { return m_focusable; }
+  // The close glyph of a title band stays out of the keyboard's way.
+  void SetKeyboardFocusable(bool focusable) override;
+  bool TakesKeyboardFocus() const override { return m_focusable && IsShownOnScreen() && IsEnabled(); }
+  void PressByKey() override;
 
   // Measures the click filter on `clock` (tests); the steady clock by default.
   void SetClock(voltrane::Clock& clock) { m_clickFilter.SetClock(clock); }
@@ -52,11 +61,18 @@ class DialogButton : public wxWindow {
   void OnEnter(wxMouseEvent& event);
   void OnLeave(wxMouseEvent& event);
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnFocus(wxFocusEvent& event);
+  void OnKillFocus(wxFocusEvent& event);
+  void Click();
+  // The look while neither pressed nor under the pointer.
+  Look RestingLook() const { return m_focused ? Look::Rollover : Look::Normal; }
 
   wxBitmap m_bmpNormal;
   wxBitmap m_bmpRollover;
   wxBitmap m_bmpClicked;
   Look m_look = Look::Normal;
   bool m_pressed = false;
+  bool m_focusable = true;
+  bool m_focused = false;
   voltrane::TimedLock m_clickFilter;
 };

@@ -1,7 +1,9 @@
 // The error box: a title, the failure text of the operation that cannot go
-// on, two fixed lines, an Abort and an X button. Abort, X, closing and
-// Escape end it with 16; the main frame ends it with 1 when the condition
-// clears.
+// on, two fixed lines, an ABORT and an X button. ABORT, X, closing, Escape
+// and Enter end it with 16; the main frame ends it with 1 when the
+// condition clears. The failure text is wrapped at the box's width; one
+// of more lines than fit above the fixed lines moves them and ABORT down
+// and makes the box taller, so no text is ever cut.
 //
 // The main frame drives it by the error-box protocol: ShowOnRequest opens it
 // unless it is already up, EndOnRequest ends it when it is; m_isActive is
@@ -19,6 +21,7 @@ class DialogError : public CommonDialog {
   ~DialogError() override;
 
   void SetErrorMessage(const wxString& text);
+  // The text as set (the box shows it wrapped).
   wxString GetErrorMessage() const;
 
   // Whether the main frame holds the box up (not the toolkit's IsActive,
@@ -38,5 +41,13 @@ class DialogError : public CommonDialog {
   bool m_isActive = false;
 
  private:
+  void Arrange();
+
+  wxSize m_baseSize;
+  wxString m_errorMessage;
+  DialogButton* m_btnAbort = nullptr;
   int m_errorLine = -1;
+  int m_message1Line = -1;
+  int m_message2Line = -1;
+  int m_extraHeight = 0;
 };

@@ -21,6 +21,8 @@ wxBEGIN_EVENT_TABLE(SkinnedButton, wxControl)
   EVT_LEAVE_WINDOW(SkinnedButton::OnLeave)
   EVT_MOUSE_CAPTURE_LOST(SkinnedButton::OnCaptureLost)
   EVT_IDLE(SkinnedButton::OnIdle)
+  EVT_SET_FOCUS(SkinnedButton::OnFocus)
+  EVT_KILL_FOCUS(SkinnedButton::OnKillFocus)
 wxEND_EVENT_TABLE()
 
 SkinnedButton::SkinnedButton() = default;
@@ -97,9 +99,7 @@ void SkinnedButton::OnLeftUp(wxMouseEvent& event) {
   const bool inside = GetClientRect().Contains(event.GetPosition());
   EndHold();
   if (!inside) return;
-  wxCommandEvent click(wxEVT_BUTTON, GetId());
-  click.SetEventObject(this);
-  HandleWindowEvent(click);
+  SendClick();
   // A handler that showed a modal dialog kept the pointer's leaving from
   // this button: without this the hover look would stay.
   const bool over = GetScreenRect().Contains(wxGetMousePosition());
@@ -107,6 +107,38 @@ void SkinnedButton::OnLeftUp(wxMouseEvent& event) {
     m_pointerOver = over;
     Refresh();
   }
+}
+
+void SkinnedButton::SendClick() {
+  wxCommandEvent click(wxEVT_BUTTON, GetId());
+  click.SetEventObject(this);
+  HandleWindowEvent(click);
+}
+
+void SkinnedButton::SetKeyboardFocusable(bool focusable) { m_focusable = focusable; }
+
+bool SkinnedButton::TakesKeyboardFocus() const {
+  return m_focusable && IsShownOnScreen() && IsEnabled() && ActiveForKeyboard();
+}
+
+void SkinnedButton::PressByKey() {
+  if (m_held) return;  // a mouse press is under way: its release decides
+  SendClick();
+}
+
+void SkinnedButton::OnFocus(wxFocusEvent& event) {
+  event.Skip();
+  if (m_focused) return;
+  m_focused = true;
+  Refresh();
+}
+
+void SkinnedButton::OnKillFocus(wxFocusEvent& event) {
+  event.Skip();
+  SetCanFocus(false);
+  if (!m_focused) return;
+  m_focused = false;
+  Refresh();
 }
 
 void SkinnedButton::OnMotion(wxMouseEvent& event) {

@@ -9,7 +9,10 @@
 // While the window is disabled (a wizard holds the main screen) no leave
 // event comes; the pointer-over look is then dropped when the pointer is
 // found elsewhere at the next idle time.
-// It takes no keyboard focus. Interface thread only.
+// It takes no keyboard focus unless made focusable (the dialogs and the
+// secondary windows do; the main screen does not): a focused button shows
+// its pointer-over look, and Space or Enter there (KeyboardNavigation)
+// press it as a click does. Interface thread only.
 #pragma once
 
 #include <memory>
@@ -18,23 +21,34 @@
 
 #include "controls/button_roles.h"
 #include "controls/click_filter.h"
+#include "controls/keyboard_button.h"
 
 namespace voltrane {
 class Clock;
 }
 
-class SkinnedButton : public wxControl {
+class SkinnedButton : public wxControl, public KeyboardButton {
  public:
   ~SkinnedButton() override;
 
   // The picture painted now (null: none over the page).
-  const wxBitmap* ShownPicture() const { return m_roles.Shown(m_pointerOver, m_held && m_heldInside); }
+  const wxBitmap* ShownPicture() const {
+    return m_roles.Shown(m_pointerOver || m_focused, m_held && m_heldInside);
+  }
   // The clock of the 250 ms click filter; it must outlive the button.
   void SetClickClock(const voltrane::Clock& clock) { m_clickFilter.SetClock(clock); }
   // True while the filter swallows clicks.
   bool IsClickFilterClosed() const { return m_clickFilter.IsClosed(); }
 
-  bool AcceptsFocus() const override { return false; }
+  // Lets the keyboard focus the button (Tab, a dialog's first answer).
+  void SetKeyboardFocusable(bool focusable) override;
+  bool AcceptsFocus() const override { return m_focusable; }
+  bool AcceptsFocusFromKeyboard() const override { return m_focusable; }
+  bool TakesKeyboardFocus() const override;
+  // A click as from the mouse: wxEVT_BUTTON through the derived class's
+  // filter and active flag.
+  void PressByKey() override;
+  bool HasKeyboardFocus() const { return m_focused; }
 
  protected:
   static constexpr std::uint32_t kClickFilterMs = 250;
@@ -60,12 +74,20 @@ class SkinnedButton : public wxControl {
   void OnLeave(wxMouseEvent& event);
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
   void OnIdle(wxIdleEvent& event);
+  void OnFocus(wxFocusEvent& event);
+  void OnKillFocus(wxFocusEvent& event);
   void EndHold();
+  void SendClick();
+  // Whether the button counts as active for the keyboard (BtmpButton and
+  // ToggleBtmpButton: their active flag).
+  virtual bool ActiveForKeyboard() const { return true; }
 
   std::unique_ptr<wxBitmap> m_substitute;
   bool m_pointerOver = false;
   bool m_held = false;
   bool m_heldInside = false;
+  bool m_focusable = false;
+  bool m_focused = false;
 
   wxDECLARE_EVENT_TABLE();
 };

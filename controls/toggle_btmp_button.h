@@ -37,6 +37,7 @@ class ToggleBtmpButton : public SkinnedButton {
   bool m_alwaysClickable = false;
 
  private:
+  bool ActiveForKeyboard() const override { return m_active || m_alwaysClickable; }
   void TakePictures(const ImageSet* images);
   void UpdateBitmaps();
   void OnButton(wxCommandEvent& event);

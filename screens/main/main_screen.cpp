@@ -8,6 +8,7 @@
 #include "controls/btmp_button.h"
 #include "controls/colours.h"
 #include "controls/dialog_error.h"
+#include "controls/dialog_message.h"
 #include "controls/dialog_yes_no.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
@@ -192,6 +193,9 @@ void MainScreen::CreateSecondaryWindows() {
   m_targets.RegisterErrorBox(m_dialogError);
   m_dialogYesNo = new DialogYesNo(owner, wxID_ANY, m_languageResources, wxPoint(0, 0), wxSize(341, 163), m_style);
   m_dialogYesNo->SetIcons(icons);
+  m_dialogMessage =
+      new DialogMessage(owner, wxID_ANY, m_languageResources, wxPoint(0, 0), wxSize(341, 163), m_style);
+  m_dialogMessage->SetIcons(icons);
   m_optionsFrame = new OptionsFrame(owner, wxID_ANY, m_languageResources, m_configStore, wxPoint(0, 0),
                                     wxSize(1000, 528), m_style);
   m_optionsFrame->SetIcons(icons);
@@ -378,11 +382,8 @@ bool MainScreen::Ask(const wxString& title, const wxString& message) {
   return m_dialogYesNo->ShowModal() == 5103;
 }
 
-void MainScreen::ShowError(const wxString& message) {
-  if (m_dialogError->IsShownActive()) return;  // the worker holds the box up
-  m_dialogError->SetErrorMessage(message);
-  m_dialogError->CentreOnParent(wxBOTH);
-  m_dialogError->ShowModal();
+void MainScreen::ShowMessage(const wxString& title, const wxString& message) {
+  m_dialogMessage->ShowMessage(title, message);
 }
 
 void MainScreen::SetStatus(const wxString& text, const wxColour& colour) {

@@ -29,6 +29,7 @@
 
 class BtmpButton;
 class DialogError;
+class DialogMessage;
 class DialogYesNo;
 class ImagePanel;
 class ImageSet;
@@ -92,6 +93,7 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
   DialogPrivacy* Privacy() const { return m_dialogPrivacy; }
   DialogError* ErrorDialog() const { return m_dialogError; }
   DialogYesNo* YesNoDialog() const { return m_dialogYesNo; }
+  DialogMessage* MessageDialog() const { return m_dialogMessage; }
   ScreenPage* PageObject(Page page) const { return m_pages[page].get(); }
   wxWindow* PageWindow(Page page) const;
   ToggleBtmpButton* Tab(Page page) const { return m_tabs[page]; }
@@ -106,7 +108,7 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
   wxWindow& ScreenWindow() override { return *this; }
   void Raise(wxEventType type, const wxString& text = wxString(), int number = 0) override;
   bool Ask(const wxString& title, const wxString& message) override;
-  void ShowError(const wxString& message) override;
+  void ShowMessage(const wxString& title, const wxString& message) override;
   void SetStatus(const wxString& text, const wxColour& colour) override;
   wxString StatusText() const override;
   const DeviceIdentity& Identity() const override { return m_identity; }
@@ -184,6 +186,7 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
 
   DialogError* m_dialogError = nullptr;
   DialogYesNo* m_dialogYesNo = nullptr;
+  DialogMessage* m_dialogMessage = nullptr;
   UpdateFrame* m_updateFrame = nullptr;
   OptionsFrame* m_optionsFrame = nullptr;
   DialogLicense* m_dialogLicense = nullptr;

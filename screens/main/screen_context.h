@@ -39,8 +39,9 @@ class ScreenContext {
 
   // Asks a yes/no question in the common dialog; true only for Yes.
   virtual bool Ask(const wxString& title, const wxString& message) = 0;
-  // Shows a message in the common error dialog and waits until it is closed.
-  virtual void ShowError(const wxString& message) = 0;
+  // Shows a failure that is not the device's (a file not written, a program
+  // not started) in the message box, and waits until it is closed.
+  virtual void ShowMessage(const wxString& title, const wxString& message) = 0;
 
   // The status line under the pages: text and colour, or the text alone
   // (the line keeps its colour, as guards and refusals of a click do).

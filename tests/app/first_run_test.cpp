@@ -181,18 +181,21 @@ TEST_F(FirstRunTest, NoUpdateCheckWhenItIsSwitchedOff) {
                                              voltrane::E_WorkerMessage_StartConnectionProcedure}));
 }
 
-TEST_F(FirstRunTest, UnwritableConfigIniIsReportedAndNothingStarts) {
+TEST_F(FirstRunTest, UnwritableConfigIniIsReportedAndTheRunGoesOnWithTheAgreementsAccepted) {
   // A file where the config folder should be.
   std::ofstream(m_folder + "/voltrane") << "not a folder";
   EXPECT_EQ(Run({Answer::Accept, Answer::Accept}), FirstRun::Outcome::NotStored);
   ASSERT_EQ(m_errors.size(), 1u);
-  EXPECT_EQ(m_errors[0], FirstRun::NotStoredMessage());
-  EXPECT_EQ(m_closes, 1);
-  EXPECT_TRUE(m_posted.empty());
-  EXPECT_EQ(m_timerStarts, 0);
-  EXPECT_FALSE(m_account->IsShown());
-  // The program's close must not write an acceptance that was not stored.
-  EXPECT_EQ(m_store->GetConfigValue(voltrane::E_Config_PrivatePolicyAgreement), "0");
+  EXPECT_EQ(m_errors[0], FirstRun::NotStoredMessage(m_configPath));
+  EXPECT_NE(m_errors[0].Find(wxString::FromUTF8(m_configPath)), wxNOT_FOUND) << "the user learns where";
+  EXPECT_EQ(m_closes, 0);
+  EXPECT_EQ(PostedKinds(),
+            (std::vector<int>{voltrane::E_WorkerMessage_EventReport, voltrane::E_WorkerMessage_StartConnectionProcedure,
+                              voltrane::E_WorkerMessage_Vlt_CheckUpdates}));
+  EXPECT_EQ(m_timerStarts, 1);
+  EXPECT_TRUE(m_account->IsShown());
+  EXPECT_EQ(m_store->GetConfigValue(voltrane::E_Config_PrivatePolicyAgreement), "1") << "for this run";
+  EXPECT_FALSE(std::filesystem::exists(m_configPath));
 }
 
 }  // namespace

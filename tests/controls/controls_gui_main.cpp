@@ -25,7 +25,17 @@ void WriteSkin() {
   };
   pic("d_error/error_box_clean.png", 341, 163, 0, 0, 120);
   pic("d_yesno/yesno_box_clean.png", 341, 163, 0, 90, 0);
-  for (const char* name : {"d_error/abort", "d_error/x", "d_yesno/y", "d_yesno/n", "d_yesno/x"}) {
+  // Three bands, to tell the kept top and bottom from the stretched rows.
+  {
+    wxImage bands(341, 163);
+    bands.SetRGB(wxRect(0, 0, 341, 40), 120, 0, 0);
+    bands.SetRGB(wxRect(0, 40, 341, 73), 0, 120, 0);
+    bands.SetRGB(wxRect(0, 113, 341, 50), 0, 0, 120);
+    std::filesystem::create_directories(g_root + "/resources/images/en/d_message");
+    bands.SaveFile(g_root + "/resources/images/en/d_message/message_box_clean.png", wxBITMAP_TYPE_PNG);
+  }
+  for (const char* name : {"d_error/abort", "d_error/x", "d_yesno/y", "d_yesno/n", "d_yesno/x", "d_message/ok",
+                           "d_message/x"}) {
     const std::string base(name);
     pic(base + "_n.png", 117, 30, 200, 0, 0);
     pic(base + "_ro.png", 117, 30, 0, 200, 0);

@@ -24,6 +24,7 @@
 #include "controls/clickable_static_text.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
+#include "controls/keyboard_navigation.h"
 #include "controls/my_transparent_static_text.h"
 #include "controls/progress_bar.h"
 #include "controls/toggle_btmp_button.h"
@@ -384,6 +385,49 @@ TEST_F(ButtonTest, PushButtonPaintsThePictureOfItsState) {
   button->SetImages(m_toggle.get());
   button->SetActive(true);
   EXPECT_TRUE(ShowsSoon(button, kInside, kRed));
+}
+
+// Keys through the X server: Tab skips the inactive button, the focused
+// button shows its pointer-over look, Space and Enter press it through its
+// click filter, Escape gives the cancelling answer.
+TEST_F(ButtonTest, TheKeyboardMovesThroughActiveButtonsShowsTheFocusAndPresses) {
+  auto* first = new BtmpButton(m_panel, 5011, m_push.get(), true, wxPoint(20, 50), wxSize(40, 20), kStyle);
+  auto* inactive = new BtmpButton(m_panel, 5012, m_push.get(), false, wxPoint(80, 50), wxSize(40, 20), kStyle);
+  auto* last = new ToggleBtmpButton(m_panel, 5013, m_toggle.get(), true, 1, wxPoint(140, 50), wxSize(40, 20), kStyle);
+  for (SkinnedButton* b : std::initializer_list<SkinnedButton*>{first, inactive, last}) b->SetClickClock(m_clock);
+  int cancels = 0;
+  KeyboardNavigation keyboard(*m_frame, {{}, [&cancels] { ++cancels; }});
+  keyboard.SetOrder({first, inactive, last});
+  MoveTo(m_panel, wxPoint(300, 250));  // the pointer over the frame, over no button
+  m_frame->Raise();
+  EXPECT_TRUE(ShowsSoon(first, kInside, kRed)) << "no focus before the keyboard gives it";
+
+  keyboard.Move(+1);
+  ASSERT_TRUE(PumpUntil([&] { return first->HasKeyboardFocus(); }));
+  EXPECT_TRUE(ShowsSoon(first, kInside, kGreen)) << "focused: the pointer-over look";
+
+  m_sim.Char(WXK_TAB);
+  ASSERT_TRUE(PumpUntil([&] { return last->HasKeyboardFocus(); })) << "the inactive button is skipped";
+  EXPECT_TRUE(ShowsSoon(first, kInside, kRed));
+  EXPECT_TRUE(ShowsSoon(last, kInside, kGreen));
+  EXPECT_TRUE(ShowsSoon(inactive, kInside, kGrey));
+
+  m_sim.Char(WXK_SPACE);
+  EXPECT_EQ(SettledClicks(), 1);
+  EXPECT_EQ(m_lastId, 5013);
+  m_sim.Char(WXK_RETURN);
+  EXPECT_EQ(SettledClicks(), 1) << "within 250 ms of the last press";
+  m_clock.Advance(250);
+  m_sim.Char(WXK_RETURN);
+  EXPECT_EQ(SettledClicks(), 2);
+
+  m_sim.Char(WXK_TAB);
+  ASSERT_TRUE(PumpUntil([&] { return first->HasKeyboardFocus(); })) << "round at the end";
+  m_sim.Char(WXK_TAB, wxMOD_SHIFT);
+  ASSERT_TRUE(PumpUntil([&] { return last->HasKeyboardFocus(); })) << "Shift+Tab goes back";
+  m_sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(PumpUntil([&] { return cancels == 1; }));
+  EXPECT_EQ(SettledClicks(), 2);
 }
 
 TEST_F(ButtonTest, APointerOverLookMissedByADisabledWindowIsDropped) {

@@ -6,9 +6,12 @@
 
 #include <wx/app.h>
 #include <wx/dc.h>
+#include <wx/dcclient.h>
+#include <wx/tokenzr.h>
 
 #include "controls/dialog_button.h"
 #include "controls/dialog_error.h"
+#include "controls/dialog_message.h"
 #include "controls/dialog_yes_no.h"
 #include "tests/controls/controls_gui_fixture.h"
 
@@ -183,6 +186,157 @@ TEST_F(DialogsTest, ErrorBoxFollowsTheFramesRequests) {
   m_clock.Advance(1000);
   ClickLater(dialog, "ID_BTN_EXIT");
   EXPECT_EQ(dialog->ShowOnRequest(), 16);
+  dialog->Destroy();
+}
+
+// Every line the panel shows for `line` fits in `width` at the line's font.
+::testing::AssertionResult LinesFit(DialogBackground* panel, int line, int width) {
+  wxClientDC dc(panel);
+  dc.SetFont(panel->GetLineFont(line));
+  for (const wxString& shown : wxStringTokenize(panel->GetLineText(line), "\n")) {
+    const int extent = dc.GetTextExtent(shown).x;
+    if (extent > width) return ::testing::AssertionFailure() << "\"" << shown << "\" is " << extent << " wide";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+wxString Unwrapped(wxString text) {
+  text.Replace("\n", " ");
+  return text;
+}
+
+const wxString kLongFailure =
+    "The device refused the setting that was written last, so the settings in the unit may now differ from "
+    "the page: read them again before saving anything else.";
+
+TEST_F(DialogsTest, ErrorBoxWrapsALongFailureAndGrowsRatherThanCuttingIt) {
+  auto* dialog = new DialogError(m_frame, -1, m_resources.get(), wxPoint(0, 0), wxSize(341, 163), 0);
+  DialogBackground* panel = dialog->GetBackgroundPanel();
+  wxWindow* abort = wxWindow::FindWindowByName("ID_BTN_ABORT", dialog);
+  ASSERT_NE(abort, nullptr);
+  const int errorLine = 1, lastFixedLine = 3;
+
+  dialog->SetErrorMessage("Error during saving settings.");
+  EXPECT_EQ(dialog->GetSize(), wxSize(341, 163)) << "a short text keeps the box's size";
+  EXPECT_EQ(abort->GetPosition(), wxPoint(111, 120));
+
+  dialog->SetErrorMessage(kLongFailure);
+  EXPECT_EQ(dialog->GetErrorMessage(), kLongFailure);
+  EXPECT_EQ(Unwrapped(panel->GetLineText(errorLine)), kLongFailure) << "no letter lost";
+  EXPECT_GT(panel->GetLineText(errorLine).Freq('\n'), 1);
+  EXPECT_TRUE(LinesFit(panel, errorLine, 341 - 20));
+  const int errorBottom = panel->GetLinePosition(errorLine).y + panel->LineHeight(errorLine);
+  EXPECT_LT(errorBottom, panel->GetLinePosition(2).y) << "the fixed lines moved below the text";
+  const int fixedBottom = panel->GetLinePosition(lastFixedLine).y + panel->LineHeight(lastFixedLine);
+  EXPECT_LT(fixedBottom, abort->GetPosition().y);
+  EXPECT_EQ(dialog->GetSize().y, abort->GetRect().GetBottom() + 1 + 13) << "ABORT keeps its margin";
+  EXPECT_EQ(panel->GetSize(), dialog->GetSize());
+
+  // Ends the same way, grown.
+  ClickLater(dialog, "ID_BTN_ABORT");
+  EXPECT_EQ(dialog->ShowOnRequest(), 16);
+
+  dialog->SetErrorMessage("Error during saving settings.");
+  EXPECT_EQ(dialog->GetSize(), wxSize(341, 163)) << "back to its size";
+  EXPECT_EQ(abort->GetPosition(), wxPoint(111, 120));
+  dialog->Destroy();
+}
+
+TEST_F(DialogsTest, MessageBoxEndsWithOkByEveryWayOut) {
+  auto* dialog = new DialogMessage(m_frame, -1, m_resources.get(), wxPoint(0, 0), wxSize(341, 163), 0);
+  dialog->SetClock(m_clock);
+  dialog->SetTitleText("Agreements");
+  dialog->SetMessageText("config.ini could not be written.");
+  for (const char* button : {"ID_BTN_OK", "ID_BTN_EXIT"}) {
+    m_clock.Advance(1000);
+    ClickLater(dialog, button);
+    dialog->Centre(wxBOTH);
+    EXPECT_EQ(dialog->ShowModal(), DialogMessage::kResultOk) << button;
+  }
+  dialog->CallAfter([dialog] { dialog->Close(); });
+  EXPECT_EQ(dialog->ShowModal(), DialogMessage::kResultOk) << "closing the window";
+  for (int key : {WXK_ESCAPE, WXK_RETURN}) {
+    m_clock.Advance(1000);
+    dialog->CallAfter([dialog, key] {
+      wxKeyEvent event(wxEVT_CHAR_HOOK);
+      event.m_keyCode = key;
+      event.SetEventObject(dialog);
+      dialog->GetEventHandler()->ProcessEvent(event);
+    });
+    EXPECT_EQ(dialog->ShowModal(), DialogMessage::kResultOk) << key;
+  }
+  EXPECT_EQ(dialog->GetTitleText(), "Agreements");
+  dialog->Destroy();
+}
+
+TEST_F(DialogsTest, MessageBoxGrowsForItsTextAndKeepsItsTitleBandAndFrame) {
+  auto* dialog = new DialogMessage(m_frame, -1, m_resources.get(), wxPoint(0, 0), wxSize(341, 163), 0);
+  DialogBackground* panel = dialog->GetBackgroundPanel();
+  wxWindow* ok = wxWindow::FindWindowByName("ID_BTN_OK", dialog);
+  ASSERT_NE(ok, nullptr);
+  const int textLine = 1;
+
+  dialog->SetMessageText("The installer could not be started. Download it again.");
+  EXPECT_EQ(dialog->GetSize(), wxSize(341, 163));
+  EXPECT_TRUE(LinesFit(panel, textLine, 341 - 20));
+
+  wxString text = "Some installation settings were refused:\n\n";
+  for (int i = 0; i < 4; ++i) text += kLongFailure + "\n";
+  dialog->SetMessageText(text);
+  EXPECT_EQ(dialog->GetMessageText(), text);
+  EXPECT_TRUE(LinesFit(panel, textLine, 341 - 20));
+  EXPECT_EQ(Unwrapped(dialog->GetShownText()).Trim(), Unwrapped(text).Trim());
+  const wxSize grown = dialog->GetSize();
+  EXPECT_EQ(grown.x, 341);
+  EXPECT_GT(grown.y, 163);
+  EXPECT_LT(panel->GetLinePosition(textLine).y + panel->LineHeight(textLine), ok->GetPosition().y);
+  EXPECT_EQ(ok->GetRect().GetBottom() + 1 + 13, grown.y);
+  EXPECT_EQ(ok->GetPosition().x, (341 - 117) / 2);
+
+  // The picture's top and bottom bands as they are, the rows between stretched.
+  const auto pixel = [panel](int y) {
+    return PixelOf(panel->GetClientSize(), [panel](wxDC& dc) { panel->Render(dc); }, 5, y);
+  };
+  EXPECT_EQ(pixel(20), wxColour(120, 0, 0));
+  EXPECT_EQ(pixel(grown.y / 2), wxColour(0, 120, 0));
+  EXPECT_EQ(pixel(grown.y - 20), wxColour(0, 0, 120));
+  dialog->Destroy();
+}
+
+// The question through the X server's keyboard: the focus starts on Yes,
+// which shows its pointer-over look; Tab moves it to No, Enter answers No.
+TEST_F(DialogsTest, TheQuestionStartsOnYesAndTheKeyboardMovesAndAnswers) {
+  auto* dialog = new DialogYesNo(m_frame, -1, m_resources.get(), wxPoint(0, 0), wxSize(341, 163), 0);
+  dialog->SetClock(m_clock);
+  auto* yes = dynamic_cast<DialogButton*>(wxWindow::FindWindowByName("ID_BTN_YES", dialog));
+  auto* no = dynamic_cast<DialogButton*>(wxWindow::FindWindowByName("ID_BTN_NO", dialog));
+  ASSERT_TRUE(yes && no);
+  MoveTo(m_frame, 5, 5);  // the pointer away from the box
+  bool startedOnYes = false, movedToNo = false;
+  DialogButton::Look yesLook{}, noLook{};
+  dialog->CallAfter([&] {
+    startedOnYes = PumpUntil([&] { return wxWindow::FindFocus() == yes; });
+    yesLook = yes->GetLook();
+    m_sim.Char(WXK_TAB);
+    movedToNo = PumpUntil([&] { return wxWindow::FindFocus() == no; });
+    noLook = no->GetLook();
+    m_sim.Char(WXK_RETURN);
+  });
+  dialog->Centre(wxBOTH);
+  EXPECT_EQ(dialog->ShowModal(), 16);
+  EXPECT_TRUE(startedOnYes);
+  EXPECT_EQ(yesLook, DialogButton::Look::Rollover);
+  EXPECT_TRUE(movedToNo);
+  EXPECT_EQ(noLook, DialogButton::Look::Rollover);
+  EXPECT_EQ(yes->GetLook(), DialogButton::Look::Normal) << "the focus left Yes";
+
+  // Shown again: on Yes again, and Enter answers Yes.
+  m_clock.Advance(1000);
+  dialog->CallAfter([&] {
+    PumpUntil([&] { return wxWindow::FindFocus() == yes; });
+    m_sim.Char(WXK_RETURN);
+  });
+  EXPECT_EQ(dialog->ShowModal(), 5103);
   dialog->Destroy();
 }
 

@@ -237,6 +237,41 @@ TEST(ProgramFirstRun, AStoredRefusalIsAFirstRunAndTheUpdateCheckFollowsTheStored
   EXPECT_EQ(ConfigValue(config, "NickName"), "anka") << "the stored options are kept";
 }
 
+// config.ini cannot be written: the message box says so, and once it is
+// dismissed the program goes on as after any acceptance.
+TEST(ProgramFirstRun, AConfigIniThatCannotBeWrittenIsToldAndTheRunGoesOnWithTheAgreementsAccepted) {
+  ProgramUnderTest p;
+  // A folder where config.ini should be: it can be neither read nor replaced.
+  std::filesystem::create_directories(p.Home() + "/config/voltrane/config.ini/held");
+  ASSERT_TRUE(p.Start(FirstRunOptions())) << p.Error();
+  ASSERT_TRUE(Accept(p, kLicense)) << p.Trace();
+  ASSERT_TRUE(Accept(p, kPrivacy)) << p.Trace();
+
+  std::optional<TopWindow> box;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const TopWindow& w : p.X11().ViewableWindowsOf(p.Program()->Pid())) {
+          if (w.width == 341 && w.height >= 163) box = w;
+        }
+        return box.has_value();
+      },
+      10000))
+      << "no message box: " << p.Trace();
+  EXPECT_TRUE(p.TraceHas("config.ini not written, agreements accepted for this run only")) << p.Trace();
+  ASSERT_TRUE(p.X11().PressKey("Return"));
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const TopWindow& w : p.X11().ViewableWindowsOf(p.Program()->Pid())) {
+      if (w.id == box->id) return false;
+    }
+    return true;
+  }, 5000)) << "the message box stayed";
+
+  EXPECT_TRUE(p.WaitForWindow(847, 528)) << "no account window";
+  EXPECT_TRUE(p.WaitForUnit()) << p.Trace();
+  EXPECT_TRUE(p.Stop()) << "the program did not end cleanly";
+  EXPECT_TRUE(std::filesystem::is_directory(p.Home() + "/config/voltrane/config.ini"));
+}
+
 TEST(ProgramFirstRun, DecliningEitherAgreementEndsTheProgramWithoutConfigIni) {
   struct Case {
     const char* what;

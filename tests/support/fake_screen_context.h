@@ -43,7 +43,7 @@ class FakeScreenContext : public ScreenContext {
     questions.push_back(title + "|" + message);
     return answerYes;
   }
-  void ShowError(const wxString& message) override { errors.push_back(message); }
+  void ShowMessage(const wxString&, const wxString& message) override { messages.push_back(message); }
   void SetStatus(const wxString& text, const wxColour& colour) override {
     status = text;
     statusColour = colour;
@@ -65,7 +65,7 @@ class FakeScreenContext : public ScreenContext {
 
   std::vector<Raised> raised;
   std::vector<wxString> questions;
-  std::vector<wxString> errors;
+  std::vector<wxString> messages;
   bool answerYes = true;
   wxString status;
   wxColour statusColour;

@@ -1,5 +1,7 @@
 #include "windows/calibration/calibration_wizard_frame.h"
 
+#include <algorithm>
+
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -8,6 +10,7 @@
 #include "controls/colours.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
+#include "controls/keyboard_navigation.h"
 #include "controls/my_transparent_static_text.h"
 #include "core/app_constants.h"
 #include "core/language_resources.h"
@@ -30,6 +33,20 @@ CalibrationWizardFrame::CalibrationWizardFrame(wxWindow* parent, wxWindowID id,
   const std::string titleFile = folder == "f_calib_sel" ? "sel_cali_title.png" : "trig_cali_title.png";
   new ImagePanel(m_backgroundPanel, wxID_ANY, LoadPicture(titleFile), wxPoint(29, 24), wxSize(556, 24), style);
   m_picturePanel = new ImagePanel(m_backgroundPanel, pictureId, nullptr, wxPoint(30, 69), wxSize(555, 257), style);
+  m_keyboard = std::make_unique<KeyboardNavigation>(*this, KeyboardNavigation::Answers{{}, [this] {
+                                                      if (m_btnClose) m_btnClose->PressByKey();
+                                                    }});
+}
+
+void CalibrationWizardFrame::OrderButtonsForKeyboard() {
+  std::vector<BtmpButton*> buttons;
+  for (BtmpButton* button : m_buttons) {
+    if (button != m_btnClose) buttons.push_back(button);
+  }
+  std::stable_sort(buttons.begin(), buttons.end(), [](const BtmpButton* a, const BtmpButton* b) {
+    return a->GetPosition().x < b->GetPosition().x;
+  });
+  m_keyboard->SetOrder(std::vector<wxWindow*>(buttons.begin(), buttons.end()));
 }
 
 CalibrationWizardFrame::~CalibrationWizardFrame() = default;

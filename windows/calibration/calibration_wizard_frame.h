@@ -5,6 +5,8 @@
 // screen (the wizard's parent's parent, or the parent itself when it has
 // none) is disabled. The wizards decide nothing about a calibration: they
 // show the state the worker names and send each press as a step event.
+// The keyboard: Tab moves through the shown buttons from left to right,
+// Space and Enter press the focused one, Escape presses CLOSE.
 // Interface thread only.
 #pragma once
 
@@ -16,6 +18,7 @@
 
 class BtmpButton;
 class ImagePanel;
+class KeyboardNavigation;
 class ImageSet;
 class MyTransparentStaticText;
 class wxBitmap;
@@ -47,6 +50,9 @@ class CalibrationWizardFrame : public wxFrame {
   BtmpButton* AddButton(wxWindowID id, const ImageSet* images, const wxPoint& pos, const wxSize& size,
                         const wxString& name);
   MyTransparentStaticText* AddText(const wxString& label, const wxPoint& pos);
+  // Puts the buttons added so far, but CLOSE, in the keyboard's order, left
+  // to right (a derived wizard calls it once its buttons are built).
+  void OrderButtonsForKeyboard();
 
   // Sends a step event from the wizard's own handler (it climbs to the parent).
   void SendStep(wxEventType type, const wxString& step, int number);
@@ -68,4 +74,5 @@ class CalibrationWizardFrame : public wxFrame {
  private:
   std::vector<std::unique_ptr<wxBitmap>> m_pictures;
   std::vector<std::unique_ptr<ImageSet>> m_imageSets;
+  std::unique_ptr<KeyboardNavigation> m_keyboard;
 };

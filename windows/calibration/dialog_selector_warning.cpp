@@ -1,6 +1,7 @@
 #include "windows/calibration/dialog_selector_warning.h"
 
 #include "controls/colours.h"
+#include "controls/dialog_button.h"
 #include "controls/image_set.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/app_constants.h"
@@ -42,9 +43,13 @@ DialogSelectorWarning::DialogSelectorWarning(wxWindow* parent, wxWindowID id,
   m_checkBox = new ToggleBtmpButton(m_backgroundPanel, ids.checkbox, m_checkBoxImages.get(), true, 1,
                                     wxPoint(30, 150), wxSize(15, 15), wxBORDER_NONE, wxDefaultValidator,
                                     "ID_BTN_CHECKBOX");
-  AddButton(ids.cancel, "d_sel_warn", "btn_cancel", wxPoint(11, 196), wxSize(152, 30), "ID_BTN_CANCEL");
-  AddButton(ids.ok, "d_sel_warn", "btn_ok", wxPoint(177, 196), wxSize(152, 30), "ID_BTN_OK");
-  AddButton(ids.exit, "d_sel_warn", "x", wxPoint(292, 1), wxSize(47, 23), "ID_BTN_EXIT");
+  DialogButton* cancel =
+      AddButton(ids.cancel, "d_sel_warn", "btn_cancel", wxPoint(11, 196), wxSize(152, 30), "ID_BTN_CANCEL");
+  DialogButton* ok = AddButton(ids.ok, "d_sel_warn", "btn_ok", wxPoint(177, 196), wxSize(152, 30), "ID_BTN_OK");
+  AddButton(ids.exit, "d_sel_warn", "x", wxPoint(292, 1), wxSize(47, 23), "ID_BTN_EXIT", false);
+  SetTabOrder({m_checkBox, cancel, ok});
+  SetDefaultButton(ok);
+  SetCancelResult(kResultCancel);
 
   Bind(wxEVT_BUTTON, &DialogSelectorWarning::OnBtnOkClick, this, ids.ok);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Finish(kResultCancel); }, ids.cancel);

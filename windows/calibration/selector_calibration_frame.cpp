@@ -110,6 +110,7 @@ SelectorCalibrationFrame::SelectorCalibrationFrame(wxWindow* parent, wxWindowID 
   for (std::size_t i = 0; i < m_texts.size(); ++i)
     m_texts[i] = AddText(wxString::FromUTF8(kTexts[i].text), wxPoint(kTexts[i].x, kTexts[i].y));
   ApplyLayout(E_SelectorCalibration_SelectType);
+  OrderButtonsForKeyboard();
 
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseWizard(); }, ids.close);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseWizard(); }, ids.cancel);

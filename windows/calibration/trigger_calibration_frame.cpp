@@ -95,6 +95,7 @@ TriggerCalibrationFrame::TriggerCalibrationFrame(wxWindow* parent, wxWindowID id
     if (i > 0) m_texts[i]->Hide();
   }
 
+  OrderButtonsForKeyboard();
   Bind(wxEVT_BUTTON, &TriggerCalibrationFrame::OnBtnCloseClick, this, ids.close);
   Bind(wxEVT_BUTTON, &TriggerCalibrationFrame::OnBtnNextStateClick, this, ids.nextState);
   Bind(wxEVT_BUTTON, &TriggerCalibrationFrame::OnBtnCancelClick, this, ids.cancel);

@@ -3,6 +3,7 @@
 #include "controls/btmp_button.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
+#include "controls/keyboard_navigation.h"
 #include "controls/my_transparent_static_text.h"
 #include "core/app_constants.h"
 #include "core/installation_settings.h"
@@ -74,6 +75,10 @@ AboutFrame::AboutFrame(wxWindow* parent, wxWindowID id, const voltrane::Language
   };
   voltrane::BindClicks(*this, clicks);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { HideFrame(); });
+  // Enter as OK, Escape as the close button.
+  m_keyboard = std::make_unique<KeyboardNavigation>(
+      *this, KeyboardNavigation::Answers{[this] { HideFrame(); }, [this] { HideFrame(); }});
+  m_keyboard->SetOrder({m_btnWebsite, m_btnOk});
 }
 
 AboutFrame::~AboutFrame() = default;

@@ -12,6 +12,7 @@
 
 class BtmpButton;
 class ImagePanel;
+class KeyboardNavigation;
 class ImageSet;
 
 namespace voltrane {
@@ -52,4 +53,5 @@ class AboutFrame : public wxFrame {
   std::unique_ptr<ImageSet> m_exitImages;
   std::unique_ptr<ImageSet> m_okImages;
   std::unique_ptr<ImageSet> m_websiteImages;
+  std::unique_ptr<KeyboardNavigation> m_keyboard;
 };

@@ -6,6 +6,7 @@
 #include "controls/btmp_button.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
+#include "controls/keyboard_navigation.h"
 #include "controls/my_transparent_static_text.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/config_store.h"
@@ -187,6 +188,11 @@ AccountFrame::AccountFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
   Bind(wxEVT_TIMER, &AccountFrame::OnRepeatTimerEvent, this, Ids().timer);
   // Consumed: the window is hidden, never destroyed, by a close request.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { RevertAndHide(); });
+  // Tab from the top of the window down; Escape as the close button.
+  m_keyboard = std::make_unique<KeyboardNavigation>(*this, KeyboardNavigation::Answers{{}, [this] { OnClose(); }});
+  m_keyboard->SetOrder({m_textNickName, m_textName, m_textEmail, m_btnCountryLeft, m_btnCountryRight,
+                        m_btnShareStatsOn, m_btnShareStatsOff, m_btnRankings, m_btnHideSerialOn, m_btnHideSerialOff,
+                        m_btnPrivacyPolicy, m_btnPrivacyPolicyOn, m_btnPrivacyPolicyOff, m_btnSave});
 }
 
 AccountFrame::~AccountFrame() { m_repeatTimer.Stop(); }

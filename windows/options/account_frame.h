@@ -34,6 +34,7 @@
 
 class BtmpButton;
 class ImagePanel;
+class KeyboardNavigation;
 class ImageSet;
 class MyTransparentStaticText;
 class ToggleBtmpButton;
@@ -144,4 +145,5 @@ class AccountFrame : public wxFrame {
   std::unique_ptr<ImageSet> m_privacyImages;
   std::unique_ptr<ImageSet> m_leftImages;
   std::unique_ptr<ImageSet> m_rightImages;
+  std::unique_ptr<KeyboardNavigation> m_keyboard;
 };

@@ -3,6 +3,7 @@
 #include "controls/btmp_button.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
+#include "controls/keyboard_navigation.h"
 #include "controls/my_transparent_static_text.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/language_resources.h"
@@ -94,13 +95,22 @@ AgreementDialog::AgreementDialog(wxWindow* parent, wxWindowID id, const voltrane
   voltrane::BindClicks(*this, clicks);
   // Closing never destroys the dialog: it counts as the close button.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnExit(); });
-  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_ESCAPE) {
-      OnExit();
-      return;
-    }
+  // Enter presses OK (which refuses while NO is chosen), Escape the close
+  // button; every showing starts on the down button, for reading.
+  m_keyboard = std::make_unique<KeyboardNavigation>(
+      *this, KeyboardNavigation::Answers{[this] { m_btnOk->PressByKey(); }, [this] { OnExit(); }});
+  m_keyboard->SetOrder({m_btnUp, m_btnDown, m_checkboxYes, m_checkboxNo, m_btnOk, m_btnExit});
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
     event.Skip();
+    if (event.IsShown()) CallAfter(&AgreementDialog::FocusFirst);
   });
+}
+
+void AgreementDialog::FocusFirst() {
+  if (!IsShown()) return;
+  // Without a window manager nothing else gives the new window the keyboard.
+  Raise();
+  if (!m_keyboard->Focus(m_btnDown)) m_keyboard->Move(+1);
 }
 
 AgreementDialog::~AgreementDialog() = default;

@@ -2,7 +2,10 @@
 // with paged read-only text, up and down buttons that turn the pages, a
 // YES/NO choice on the last page, and an OK button usable only while YES is
 // chosen. OK ends the modal loop with kResultOk (5100); the close button,
-// the close-window event and Escape with kResultExit (5101).
+// the close-window event and Escape with kResultExit (5101). The keyboard:
+// Tab moves through the page buttons, the YES and NO boxes, OK and the
+// close button; Space and Enter press the focused one; Enter elsewhere
+// presses OK.
 //
 // The page shown and the choice are kept between showings. Built once,
 // hidden, by the main screen; `resources` is borrowed and must outlive it.
@@ -17,6 +20,7 @@
 
 class BtmpButton;
 class ImagePanel;
+class KeyboardNavigation;
 class ImageSet;
 class MyTransparentStaticText;
 class ToggleBtmpButton;
@@ -68,6 +72,7 @@ class AgreementDialog : public wxDialog {
   void OnExit();
   void OnCheckboxYes();
   void OnCheckboxNo();
+  void FocusFirst();
 
   const voltrane::LanguageResources* m_languageResources;
   ImagePanel* m_backgroundPanel = nullptr;
@@ -93,4 +98,5 @@ class AgreementDialog : public wxDialog {
   std::unique_ptr<ImageSet> m_imagesUp;
   std::unique_ptr<ImageSet> m_imagesDown;
   std::unique_ptr<ImageSet> m_imagesCheckbox;
+  std::unique_ptr<KeyboardNavigation> m_keyboard;
 };

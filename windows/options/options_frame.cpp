@@ -5,6 +5,7 @@
 #include "controls/btmp_button.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
+#include "controls/keyboard_navigation.h"
 #include "controls/my_transparent_static_text.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/config_store.h"
@@ -117,6 +118,10 @@ OptionsFrame::OptionsFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
   voltrane::BindClicks(*this, clicks);
   // Consumed: the window is hidden, never destroyed, by a close request.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { RevertAndHide(); });
+  // Escape as the close button.
+  m_keyboard = std::make_unique<KeyboardNavigation>(*this, KeyboardNavigation::Answers{{}, [this] { RevertAndHide(); }});
+  m_keyboard->SetOrder({m_btnLanguageEnglish, m_btnAutoCheckUpdateYes, m_btnAutoCheckUpdateNo, m_btnAutoSaveYes,
+                        m_btnAutoSaveNo, m_btnSoundsOn, m_btnSoundsOff, m_btnSave});
 }
 
 OptionsFrame::~OptionsFrame() = default;

@@ -17,6 +17,7 @@
 
 class BtmpButton;
 class ImagePanel;
+class KeyboardNavigation;
 class ImageSet;
 class MyTransparentStaticText;
 class ToggleBtmpButton;
@@ -76,4 +77,5 @@ class OptionsFrame : public wxFrame {
   std::unique_ptr<ImageSet> m_closeImages;
   std::unique_ptr<ImageSet> m_saveImages;
   std::unique_ptr<ImageSet> m_circleImages;
+  std::unique_ptr<KeyboardNavigation> m_keyboard;
 };

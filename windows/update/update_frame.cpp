@@ -9,6 +9,7 @@
 #include "controls/btmp_button.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
+#include "controls/keyboard_navigation.h"
 #include "core/app_constants.h"
 #include "core/config_store.h"
 #include "core/installation_settings.h"
@@ -94,6 +95,10 @@ UpdateFrame::UpdateFrame(wxWindow* parent, wxWindowID id, const voltrane::Langua
   m_backgroundPanel->Bind(wxEVT_BUTTON, &UpdateFrame::OnOk, this, Id().ok);
   m_backgroundPanel->Bind(wxEVT_BUTTON, &UpdateFrame::OnUpgrade, this, Id().upgrade);
   Bind(wxEVT_CLOSE_WINDOW, &UpdateFrame::OnCloseWindow, this);
+  // Enter as OK, Escape as the close button.
+  m_keyboard = std::make_unique<KeyboardNavigation>(
+      *this, KeyboardNavigation::Answers{[this] { HideFrame(); }, [this] { HideFrame(); }});
+  m_keyboard->SetOrder({m_btnUpgrade, m_btnOk});
 }
 
 // The toolkit offers no removal of a private font; the registration ends

@@ -23,6 +23,7 @@
 
 class BtmpButton;
 class ImagePanel;
+class KeyboardNavigation;
 class ImageSet;
 class wxCloseEvent;
 class wxCommandEvent;
@@ -68,6 +69,7 @@ class UpdateFrame : public wxFrame {
   std::unique_ptr<ImageSet> m_imagesExit;
   std::unique_ptr<ImageSet> m_imagesOk;
   std::unique_ptr<ImageSet> m_imagesUpgrade;
+  std::unique_ptr<KeyboardNavigation> m_keyboard;
   wxBitmap m_bmpBackground;
   wxBitmap m_bmpDefault;
   std::unique_ptr<wxBitmap> m_bmpEdition;

@@ -229,6 +229,72 @@ TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByItsButtonsAndKeepsTheTick
   warning->Destroy();
 }
 
+// Keys through the X server, one a tick once the warning is up with the
+// focus on one of its buttons.
+class ModalTyper : public wxTimer {
+ public:
+  ModalTyper(wxUIActionSimulator& sim, wxWindow* dialog, std::vector<std::pair<int, int>> keys)
+      : m_sim(sim), m_dialog(dialog), m_keys(std::move(keys)) {
+    Start(300);
+  }
+  void Notify() override {
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (!m_dialog->IsShownOnScreen() || !focus || wxGetTopLevelParent(const_cast<wxWindow*>(focus)) != m_dialog) {
+      return;
+    }
+    if (m_next >= m_keys.size()) {
+      Stop();
+      return;
+    }
+    m_sim.Char(m_keys[m_next].first, m_keys[m_next].second);
+    ++m_next;
+  }
+
+ private:
+  wxUIActionSimulator& m_sim;
+  wxWindow* m_dialog;
+  std::vector<std::pair<int, int>> m_keys;
+  std::size_t m_next = 0;
+};
+
+TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByTheKeyboard) {
+  auto* warning = new DialogSelectorWarning(m_screen, wxID_ANY, m_resources.get());
+  const auto run = [&](std::vector<std::pair<int, int>> keys) {
+    ModalTyper typer(m_sim, warning, std::move(keys));
+    warning->CentreOnParent();
+    return warning->ShowModal();
+  };
+  const std::pair<int, int> enter{WXK_RETURN, wxMOD_NONE}, space{WXK_SPACE, wxMOD_NONE},
+      tab{WXK_TAB, wxMOD_NONE}, back{WXK_TAB, wxMOD_SHIFT}, escape{WXK_ESCAPE, wxMOD_NONE};
+  EXPECT_EQ(run({enter}), DialogSelectorWarning::kResultOk) << "the focus starts on OK";
+  EXPECT_EQ(run({back, back, space, tab, tab, enter}), DialogSelectorWarning::kResultOkRemember);
+  EXPECT_TRUE(warning->Ticked());
+  EXPECT_EQ(run({back, space}), DialogSelectorWarning::kResultCancel) << "Space on CANCEL";
+  EXPECT_EQ(run({escape}), DialogSelectorWarning::kResultCancel);
+  warning->Destroy();
+}
+
+TEST_F(CalibrationWindowsTest, AWizardTakesTheKeyboardAndEscapePressesClose) {
+  auto* wizard = new SelectorCalibrationFrame(m_screen, wxID_ANY, m_resources.get(), nullptr);
+  Record(wizard, EVT_SELECTOR_CALIBRATION_STEP);
+  wizard->SetState(E_SelectorCalibration_Open);
+  ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
+  m_sim.MouseMove(wizard->ClientToScreen(wxPoint(300, 60)));  // over the wizard, over no button
+  PumpFor(100);
+  // AK and G36 are the shown buttons, left to right.
+  m_sim.Char(WXK_TAB);
+  ASSERT_TRUE(PumpUntil([wizard] { return wxWindow::FindFocus() == wxWindow::FindWindowByName("ID_BTN_TYPE_AK", wizard); }));
+  m_sim.Char(WXK_TAB);
+  ASSERT_TRUE(PumpUntil([wizard] { return wxWindow::FindFocus() == wxWindow::FindWindowByName("ID_BTN_TYPE_G36", wizard); }));
+  m_sim.Char(WXK_SPACE);
+  ASSERT_TRUE(PumpUntil([this] { return !m_steps.empty(); }));
+  EXPECT_EQ(m_steps.back().text, "step_select_type");
+  EXPECT_EQ(m_steps.back().number, 1);
+  m_sim.Char(WXK_ESCAPE);
+  EXPECT_TRUE(PumpUntil([wizard] { return !wizard->IsShown(); }));
+  EXPECT_TRUE(m_frame->IsEnabled());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

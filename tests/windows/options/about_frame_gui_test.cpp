@@ -54,5 +54,28 @@ TEST_F(AboutFrameTest, LinkOpensTheHomePageOncePerFilteredClick) {
   EXPECT_TRUE(m_frame->IsShown());
 }
 
+// Keys through the X server: Enter with no button focused is OK, Tab goes
+// to the link and Space opens it, Escape hides as the close button does.
+TEST_F(AboutFrameTest, TheKeyboardAnswersOkOpensTheLinkAndCloses) {
+  const auto keys = [this](std::initializer_list<int> codes) {
+    m_sim.MouseMove(m_frame->ClientToScreen(wxPoint(170, 150)));  // over the window, over no button
+    m_frame->Raise();
+    Settle();
+    for (int code : codes) {
+      m_sim.Char(code);
+      Settle();
+    }
+  };
+  keys({WXK_RETURN});
+  EXPECT_TRUE(PumpUntil([this] { return !m_frame->IsShown(); })) << "Enter";
+  ShowAndWait(m_frame);
+  keys({WXK_TAB, WXK_SPACE});
+  ASSERT_TRUE(PumpUntil([this] { return m_launcher.m_started.size() == 1; })) << "Space on the link";
+  EXPECT_EQ(m_launcher.m_started[0][1], AboutFrame::HomePageAddress());
+  EXPECT_TRUE(m_frame->IsShown());
+  keys({WXK_ESCAPE});
+  EXPECT_TRUE(PumpUntil([this] { return !m_frame->IsShown(); })) << "Escape";
+}
+
 }  // namespace
 }  // namespace windows_test

@@ -115,6 +115,52 @@ TEST_F(AccountFrameTest, TypedNicknameIsSavedWithTheOtherValues) {
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 18);
 }
 
+// The whole window by keyboard through the X server: Tab from nothing into
+// the first field, typing there, Space on an arrow and a choice, Shift+Tab
+// round the start, Enter on SAVE.
+TEST_F(AccountFrameTest, TheKeyboardTabsThroughFieldsAndButtonsAndSaves) {
+  Make();
+  Open();
+  m_sim.MouseMove(m_frame->ClientToScreen(wxPoint(100, 60)));  // over the window, over no control
+  m_frame->Raise();
+  Settle();
+  const auto focusOn = [](wxWindow* window) { return PumpUntil([window] { return wxWindow::FindFocus() == window; }); };
+  const auto press = [this](int key, int modifiers = wxMOD_NONE) {
+    m_sim.Char(key, modifiers);
+    Settle();
+  };
+
+  press(WXK_TAB);
+  ASSERT_TRUE(focusOn(Field(AccountFrame::kNickName)));
+  m_sim.Text("Ace");
+  Settle();
+  press(WXK_TAB);
+  ASSERT_TRUE(focusOn(Field(AccountFrame::kName)));
+  press(WXK_TAB);
+  press(WXK_TAB);
+  ASSERT_TRUE(focusOn(Named(m_frame, "ID_BTN_COUNTRY_LEFT")));
+  const wxString detected = CountryLabel();
+  press(WXK_SPACE);
+  EXPECT_NE(CountryLabel(), detected) << "Space pressed the arrow";
+
+  for (int i = 0; i < 4; ++i) press(WXK_TAB, wxMOD_SHIFT);
+  ASSERT_TRUE(focusOn(Named(m_frame, "ID_BTN_SAVE"))) << "Shift+Tab goes round from the first field to the last button";
+  press(WXK_TAB, wxMOD_SHIFT);
+  press(WXK_TAB, wxMOD_SHIFT);
+  ASSERT_TRUE(focusOn(Named(m_frame, "ID_BTN_OPT_PRIVATE_POLICY_ON")));
+  press(WXK_SPACE);
+  EXPECT_EQ(State("ID_BTN_OPT_PRIVATE_POLICY_ON"), 0);
+  press(WXK_TAB);
+  press(WXK_TAB);
+  ASSERT_TRUE(focusOn(Named(m_frame, "ID_BTN_SAVE")));
+  press(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([this] { return !m_frame->IsShown(); }));
+  const auto ini = ReadConfigIni(m_configPath);
+  EXPECT_EQ(ini.at("NickName"), "Ace");
+  EXPECT_EQ(ini.at("PrivatePolicyAgreement"), "1");
+  EXPECT_NE(ini.at("Country"), "250");
+}
+
 TEST_F(AccountFrameTest, NoSharingAllowsAnEmptyNickname) {
   m_store->SetConfigValue("PrivatePolicyAgreement", "1");
   Make();
