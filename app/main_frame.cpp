@@ -69,7 +69,9 @@ long FrameStyleFor(bool borderless) {
 
 MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame"), m_borderless(style != wxDEFAULT_FRAME_STYLE) {
-  if (!m_borderless) m_frameFit = std::make_unique<FrameFit>(*this, wxSize(320, 240), wxSize(kDesignWidth, kDesignHeight));
+  if (!m_borderless) {
+    m_frameFit = std::make_unique<FrameFit>(*this, wxSize(320, 240), wxSize(kDesignWidth, kDesignHeight));
+  }
   m_reportsTimer.SetOwner(this, ID_TIMER_REPORTS());
   m_runTimeTimer.SetOwner(this, ID_TIMER_RUNTIME());
 
