@@ -9,7 +9,9 @@
 
 class ProgramProcess {
  public:
-  // `home` holds config/, cache/ and runtime/; stdout goes to `home`/stdout.txt.
+  // `home` holds config/, cache/ and runtime/; standard output and error
+  // go to files in `home` (the error's text is copied to the test's own
+  // standard error at destruction).
   ProgramProcess(const std::string& program, const std::string& home, std::map<std::string, std::string> env);
   ~ProgramProcess();
   pid_t Pid() const { return m_pid; }
@@ -17,10 +19,14 @@ class ProgramProcess {
   bool WaitExit(int timeoutMs, int& status);
   bool Running();
   std::string Stdout() const;
+  std::string Stderr() const;
 
  private:
+  static std::string ReadWhole(const std::string& path);
+
   pid_t m_pid = -1;
   std::string m_stdoutPath;
+  std::string m_stderrPath;
   bool m_reaped = false;
 };
 
