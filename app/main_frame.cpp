@@ -9,6 +9,7 @@
 #include "app/notification_event.h"
 #include "app/event_report_posting.h"
 #include "app/first_run.h"
+#include "app/frame_fit.h"
 #include "app/installer_actions.h"
 #include "app/modal_windows.h"
 #include "app/notification_handlers.h"
@@ -69,8 +70,7 @@ long FrameStyleFor(bool borderless) {
 MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame"), m_borderless(style != wxDEFAULT_FRAME_STYLE) {
   if (!m_borderless) {
-    SetMinClientSize(wxSize(320, 240));
-    SetMaxClientSize(wxSize(kDesignWidth, kDesignHeight));
+    m_frameFit = std::make_unique<FrameFit>(*this, wxSize(320, 240), wxSize(kDesignWidth, kDesignHeight));
   }
   m_modalWindows = std::make_unique<ModalWindows>();
   m_reportsTimer.SetOwner(this, ID_TIMER_REPORTS());

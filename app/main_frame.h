@@ -30,6 +30,7 @@ class ConfigStore;
 class LanguageResources;
 class WorkerHost;
 }  // namespace voltrane
+class FrameFit;
 class FrameNotificationSink;
 class NotificationDispatcher;
 
@@ -92,6 +93,8 @@ class MyMainAppFrame : public wxFrame {
   std::unique_ptr<voltrane::LanguageResources> m_languageResources;
   ::MainScreen* m_mainScreen = nullptr;
   wxScrolledWindow* m_scrolledWindow = nullptr;
+  // The resizable kind's limits and place on the screen.
+  std::unique_ptr<FrameFit> m_frameFit;
   std::unique_ptr<FrameNotificationSink> m_notificationSink;
   std::unique_ptr<NotificationDispatcher> m_notificationDispatcher;
   // Declared after the sink: the worker ends before the sink goes.

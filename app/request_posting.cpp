@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/main_frame.h"
+#include "platform/trace.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_screen_events.h"
 #include "screens/main/request_source.h"
@@ -172,6 +173,7 @@ void RequestPosting::OnTriggerCalibrationStep(const wxCommandEvent& event) {
 }
 
 void RequestPosting::OnSelectorCalibrationStep(const wxCommandEvent& event) {
+  Trace("\n\n\nSELECTOR CALIBRATION BUTTON >" + std::string(event.GetString().utf8_str()) + "<\n\n\n\n");
   if (event.GetString() == "step_select_type") {
     if (event.GetInt() == 0) PostKind(E_WorkerMessage_V3_SelCalibTypeAK);
     if (event.GetInt() == 1) PostKind(E_WorkerMessage_V3_SelCalibTypeG36);

@@ -13,8 +13,11 @@ const wxColour kEmpty(32, 32, 32);
 constexpr double kPi = 3.141592653589793;
 constexpr float kFullTurnDegrees = 56.0f;
 const wxPoint kPivot(60, 60);
-const wxPoint kGlowAt(59, 18);
-const wxPoint kElementAt(45, 34);
+// The dial's centre on the control: the halved element turns about it and
+// the glow sits above it, as the dial picture is painted around it.
+const wxPoint kDialCentre(63, 64);
+const wxPoint kGlowAt(kDialCentre.x - 16, 18);
+const wxPoint kElementAt(kDialCentre.x - kPivot.x / 2, kDialCentre.y - kPivot.y / 2);
 
 }  // namespace
 

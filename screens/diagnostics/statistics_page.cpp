@@ -13,6 +13,7 @@
 #include "core/app_constants.h"
 #include "core/language_resources.h"
 #include "core/text_file_reader.h"
+#include "platform/gui/native_look.h"
 #include "platform/trace.h"
 #include "screens/main/main_screen_events.h"
 #include "screens/main/screen_context.h"
@@ -126,6 +127,7 @@ void StatisticsPage::Build(wxWindow* pageHost) {
                                           "staticText");
     value->SetBackgroundColour(*wxBLACK);
     value->SetForegroundColour(kValueColour);
+    CentreLabelVertically(*value);
     m_values[static_cast<std::size_t>(k)] = value;
   };
   for (int k = 0; k < 15; ++k) makeStatistic(k, m_page);

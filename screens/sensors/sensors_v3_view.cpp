@@ -17,6 +17,7 @@
 #include "controls/trigger_indicator.h"
 #include "core/app_constants.h"
 #include "core/text_helpers.h"
+#include "platform/gui/native_look.h"
 #include "screens/sensors/sensors_ids.h"
 #include "worker/notification.h"
 
@@ -179,6 +180,7 @@ wxTextCtrl* SensorsV3View::MakeEntry(wxWindow* parent, wxWindowID id, const wxPo
   entry->SetBackgroundColour(*wxBLACK);
   entry->SetForegroundColour(Yellow());
   entry->SetFont(m_font);
+  DropFocusRing(*entry);  // the skin has no ring; the caret shows the focus
   return entry;
 }
 

@@ -9,6 +9,7 @@
 #include "controls/toggle_btmp_button.h"
 #include "core/config_store.h"
 #include "core/language_resources.h"
+#include "platform/trace.h"
 #include "screens/main/screen_context.h"
 #include "screens/settings/settings_page_ids.h"
 
@@ -145,6 +146,7 @@ void SettingsPage::OnNotification(const Notification& notification) {
     m_adapterMainProgram = edition->adapterMainProgram;
     m_adapterLockCapable = edition->regionalLockCapable != 0;
     m_btnRegionalLock->Show(AdapterOffersRegionalLock());
+    Trace(AdapterOffersRegionalLock() ? "\n\n\nPADRIX ADVANCED\n\n\n" : "\n\n\nPADRIX NORMAL\n\n\n");
   }
 }
 

@@ -340,21 +340,22 @@ TEST_F(IndicatorTest, DialTurnsItsElementAndFadesItsGlow) {
 
   wxImage image = Rendered(dial);  // level 0: unturned element, no glow
   EXPECT_EQ(At(image, 5, 5), kBackground);
-  EXPECT_EQ(At(image, 64, 22), kBackground) << "glow invisible";
-  EXPECT_TRUE(NearlyWhite(At(image, 50, 40))) << "element's upper-left, halved, at (45, 34)";
-  EXPECT_TRUE(NearlyWhite(At(image, 100, 90)));
-  EXPECT_EQ(At(image, 110, 100), kBackground);
+  EXPECT_EQ(At(image, 52, 22), kBackground) << "glow invisible";
+  EXPECT_TRUE(NearlyWhite(At(image, 38, 40))) << "element's upper-left, halved, at (33, 34)";
+  EXPECT_TRUE(NearlyWhite(At(image, 88, 90)));
+  EXPECT_EQ(At(image, 98, 100), kBackground);
+  EXPECT_EQ(At(image, 30, 40), kBackground) << "nothing left of the element";
 
-  dial->SetLevel(100.0f);  // turned 56 degrees about (75, 64)
+  dial->SetLevel(100.0f);  // turned 56 degrees about the dial's centre (63, 64)
   image = Rendered(dial);
-  EXPECT_EQ(At(image, 64, 22), green);
-  EXPECT_EQ(At(image, 47, 36), kBackground) << "the unturned corner is uncovered";
-  EXPECT_TRUE(NearlyWhite(At(image, 75, 64))) << "the pivot stays covered";
+  EXPECT_EQ(At(image, 52, 22), green);
+  EXPECT_EQ(At(image, 35, 36), kBackground) << "the unturned corner is uncovered";
+  EXPECT_TRUE(NearlyWhite(At(image, 63, 64))) << "the pivot stays covered";
 
   dial->SetLevel(250.0f);  // limited to 100: the same picture
   const wxImage limited = Rendered(dial);
-  EXPECT_EQ(At(limited, 47, 36), kBackground);
-  EXPECT_EQ(At(limited, 64, 22), green);
+  EXPECT_EQ(At(limited, 35, 36), kBackground);
+  EXPECT_EQ(At(limited, 52, 22), green);
 }
 
 TEST_F(IndicatorTest, DialRebuildsTheElementForANewAngleAndTheGlowForANewWholeLevel) {

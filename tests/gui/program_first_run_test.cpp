@@ -158,6 +158,21 @@ bool ShowsTitled(ProgramUnderTest& p, const std::string& title) {
   return ::testing::AssertionSuccess();
 }
 
+// The lines of `stderrText` other than blank ones and the statistics
+// upload's failure lines.
+std::string ErrorsBesidesUploadFailures(const std::string& stderrText) {
+  std::string rest;
+  std::size_t from = 0;
+  while (from < stderrText.size()) {
+    std::size_t end = stderrText.find('\n', from);
+    if (end == std::string::npos) end = stderrText.size();
+    const std::string line = stderrText.substr(from, end - from);
+    if (!line.empty() && line.rfind("curl_easy_perform() failed: ", 0) != 0) rest += line + "\n";
+    from = end + 1;
+  }
+  return rest;
+}
+
 ProgramUnderTest::Options FirstRunOptions() {
   ProgramUnderTest::Options options;
   options.configIni.clear();
@@ -215,6 +230,9 @@ TEST(ProgramFirstRun, AcceptingBothAgreementsStoresThemShowsTheAccountWindowAndS
   // AutoCheckUpdate is "1" by default: the program's update check follows.
   EXPECT_TRUE(p.WaitForTrace("status line: Checking...")) << p.Trace();
   EXPECT_TRUE(p.Stop());
+  // A normal run writes nothing on standard error but the statistics
+  // upload's own failure line (the loopback server's port is closed).
+  EXPECT_EQ(ErrorsBesidesUploadFailures(p.Program()->Stderr()), "");
 
   // The running-time timer counted the seconds the program ran.
   const std::string runTime = ConfigValue(ReadFile(p.Home() + "/config/voltrane/config.ini"), "RunTime");
@@ -317,6 +335,7 @@ TEST(ProgramFirstRun, AccountDataTypedAndSavedIsInConfigIniAfterTheProgramCloses
   ASSERT_TRUE(p.ClickIn(*account, 675 + 76, 486 + 15));  // Save
   EXPECT_TRUE(WaitUntil([&] { return !p.WaitForWindow(847, 528, 0); }, 5000)) << "Save left the window open";
   EXPECT_TRUE(p.Stop());
+  EXPECT_EQ(ErrorsBesidesUploadFailures(p.Program()->Stderr()), "") << "the account window, opened and typed in";
 
   const std::string config = ReadFile(p.Home() + "/config/voltrane/config.ini");
   EXPECT_EQ(CrLfLines(config).size(), 18u) << config;

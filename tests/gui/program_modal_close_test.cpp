@@ -255,7 +255,6 @@ TEST_P(ProgramModalClose, EndsTheModalWindowThenClosesInOrder) {
     options.installationIni = voltrane::testing::LoopbackInstallationText() + state.installationExtra;
   }
   options.environment["GSETTINGS_BACKEND"] = "memory";  // the file dialog's settings stay in the process
-  options.keepStderr = true;
   ASSERT_TRUE(p.Start(options)) << p.Error();
   const Opened modal = state.open(p);
   ASSERT_TRUE(modal) << state.name << " did not open\n" << p.Trace();

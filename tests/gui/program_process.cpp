@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "tests/support/loopback_installation.h"
@@ -17,8 +18,10 @@
 extern char** environ;
 
 ProgramProcess::ProgramProcess(const std::string& program, const std::string& home,
-                               std::map<std::string, std::string> env, const std::string& stderrPath) {
-  m_stdoutPath = home + "/stdout-" + std::to_string(std::rand()) + ".txt";
+                               std::map<std::string, std::string> env) {
+  const std::string tag = std::to_string(std::rand());
+  m_stdoutPath = home + "/stdout-" + tag + ".txt";
+  m_stderrPath = home + "/stderr-" + tag + ".txt";
   env.emplace("HOME", home);
   env.emplace("XDG_CONFIG_HOME", home + "/config");
   env.emplace("XDG_CACHE_HOME", home + "/cache");
@@ -39,10 +42,8 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& ho
   if (m_pid == 0) {
     int out = ::open(m_stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out >= 0) ::dup2(out, 1);
-    if (!stderrPath.empty()) {
-      const int err = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (err >= 0) ::dup2(err, 2);
-    }
+    int err = ::open(m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) ::dup2(err, 2);
     // As a user starts it from a terminal in their home: the folder its
     // file dialogs open in.
     if (::chdir(home.c_str()) != 0) ::_exit(126);
@@ -60,6 +61,10 @@ ProgramProcess::~ProgramProcess() {
     ::kill(m_pid, SIGKILL);
     ::waitpid(m_pid, nullptr, 0);
   }
+  // What the program wrote there belongs in the test's log, as before it
+  // was caught.
+  const std::string errors = Stderr();
+  if (!errors.empty()) std::cerr << "the program's standard error:\n" << errors << std::flush;
 }
 
 bool ProgramProcess::Running() {
@@ -79,8 +84,12 @@ bool ProgramProcess::WaitExit(int timeoutMs, int& status) {
   return ended;
 }
 
-std::string ProgramProcess::Stdout() const {
-  std::ifstream in(m_stdoutPath, std::ios::binary);
+std::string ProgramProcess::Stdout() const { return ReadWhole(m_stdoutPath); }
+
+std::string ProgramProcess::Stderr() const { return ReadWhole(m_stderrPath); }
+
+std::string ProgramProcess::ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

@@ -9,10 +9,10 @@
 
 class ProgramProcess {
  public:
-  // `home` holds config/, cache/ and runtime/; stdout goes to a file in
-  // `home`; stderr to `stderrPath` when given, else to the test's own.
-  ProgramProcess(const std::string& program, const std::string& home, std::map<std::string, std::string> env,
-                 const std::string& stderrPath = std::string());
+  // `home` holds config/, cache/ and runtime/; standard output and error
+  // go to files in `home` (the error's text is copied to the test's own
+  // standard error at destruction).
+  ProgramProcess(const std::string& program, const std::string& home, std::map<std::string, std::string> env);
   ~ProgramProcess();
   pid_t Pid() const { return m_pid; }
   // Waits (bounded) for the process to end; true with its exit status set.
@@ -22,10 +22,14 @@ class ProgramProcess {
   // then belong to another process).
   bool Reaped() const { return m_reaped; }
   std::string Stdout() const;
+  std::string Stderr() const;
 
  private:
+  static std::string ReadWhole(const std::string& path);
+
   pid_t m_pid = -1;
   std::string m_stdoutPath;
+  std::string m_stderrPath;
   bool m_reaped = false;
 };
 

@@ -5,11 +5,13 @@
 // emulator's frame log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_under_test.h"
@@ -20,6 +22,16 @@ constexpr int kPage = 144;         // the page host's top in the window
 constexpr int kSubPage = kPage + 50;  // the V2 and V3 sub-pages' top
 const std::string kPoll = "SendData - ab 04 41 ee";
 const std::string kQuietConfig = "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\nSounds=0\r\n";
+
+// The program's icon in the sizes its pictures offer.
+const std::vector<std::pair<int, int>> kProgramIconSizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {256, 256}};
+
+// The icon sizes a window offers, smallest first.
+std::vector<std::pair<int, int>> SortedIconSizes(ProgramUnderTest& p, Window window) {
+  std::vector<std::pair<int, int>> sizes = p.X11().IconSizes(window);
+  std::sort(sizes.begin(), sizes.end());
+  return sizes;
+}
 
 constexpr int kWizardWidth = 615;
 constexpr int kWizardHeight = 397;
@@ -110,6 +122,7 @@ TEST(ProgramSensors, ATriggerCalibrationOfAV3UnitStoresThePulledAndReleasedReadi
   ASSERT_TRUE(wizard) << p.Trace();
   EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_trig/trig_cali_step1_notext.png"));
   EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_next_n.png"));
+  EXPECT_EQ(SortedIconSizes(p, wizard->id), kProgramIconSizes) << "the wizard carries the program's icon";
 
   ASSERT_TRUE(Hands(p, "trigger 100"));
   ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));  // the pulled reading
@@ -148,6 +161,9 @@ TEST(ProgramSensors, ASelectorCalibrationOfAV3UnitStoresTheSwitchingPointsAndLim
   const auto wizard = p.WaitForWindow(kWizardWidth, kWizardHeight, 10000);
   ASSERT_TRUE(wizard) << p.Trace();
   EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_sel/sel_cali_choice_notext.png"));
+  EXPECT_EQ(SortedIconSizes(p, wizard->id), kProgramIconSizes) << "the wizard carries the program's icon";
+  // Each of the wizard's steps is traced as the frame takes it.
+  EXPECT_TRUE(p.TraceHas("\n\n\nSELECTOR CALIBRATION BUTTON >step_show_frame<\n\n\n\n")) << p.Trace();
   ASSERT_TRUE(ClickInWizard(p, *wizard, kG36X, kRowY));
   EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_sel/sel_cali_g36_step1_notext.png")) << p.Trace();
 

@@ -345,6 +345,7 @@ TEST_P(ProgramSettingsOnUnit, RegionalLockIsSwitchedOnAndOff) {
   ProgramUnderTest p;
   ASSERT_TRUE(OpenSettings(p, GetParam(), kAutomaticSaving));
   ASSERT_TRUE(p.Shows(kRegionalLock.x, kPage + kRegionalLock.y, "p_settings/btn_rl_n.png"));
+  EXPECT_TRUE(p.TraceHas("\n\n\nPADRIX ADVANCED\n\n\n")) << p.Trace();
   ASSERT_TRUE(Click(p, kRegionalLock));
   ASSERT_TRUE(AnswerYes(p));
   EXPECT_TRUE(StatusLine(p, "Regional Lock state changed successfully.")) << p.Trace();
@@ -379,6 +380,8 @@ TEST(ProgramSettings, RegionalLockIsRefusedWhereTheFirmwareOrAdapterLacksIt) {
     ASSERT_TRUE(OpenSettings(p, "v3,advanced,0.4,adapter-rl=no", kAutomaticSaving));
     EXPECT_TRUE(p.ShowsPart(kRegionalLock.x, kPage + kRegionalLock.y, "p_settings/bg.png",
                             {kRegionalLock.x, kRegionalLock.y, kRegionalLock.width, kRegionalLock.height}));
+    EXPECT_TRUE(p.TraceHas("\n\n\nPADRIX NORMAL\n\n\n")) << p.Trace();
+    EXPECT_FALSE(p.TraceHas("PADRIX ADVANCED")) << p.Trace();
   }
 }
 

@@ -43,8 +43,7 @@ bool ProgramUnderTest::Start(const Options& options) {
   std::map<std::string, std::string> environment = options.environment;
   environment.emplace("VOLTRANE_TRACE", "1");
   environment.emplace("VOLTRANE_PORT", pty);
-  m_program = std::make_unique<ProgramProcess>(kProgram, m_home.Path(), environment,
-                                               options.keepStderr ? StderrPath() : std::string());
+  m_program = std::make_unique<ProgramProcess>(kProgram, m_home.Path(), environment);
   const bool shown = WaitUntil([&] {
     for (const TopWindow& w : m_x11.ViewableWindowsOf(m_program->Pid())) {
       if (w.width == 1200 && w.height == 728) {
@@ -123,11 +122,6 @@ bool ProgramUnderTest::Stop() {
   return exitedWell;
 }
 
-std::string ProgramUnderTest::StderrPath() const { return m_home.Path() + "/stderr.txt"; }
-
-std::string ProgramUnderTest::Stderr() const {
-  std::ifstream in(StderrPath(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ProgramUnderTest::Stderr() const { return m_program ? m_program->Stderr() : std::string(); }
 
 std::vector<LoggedRequest> ProgramUnderTest::Requests() const { return RequestsOf(m_emulatorLog); }

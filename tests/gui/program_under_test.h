@@ -32,9 +32,6 @@ class ProgramUnderTest {
     // installation.ini's text (mode 0600); empty: every address a closed loopback port.
     std::string installationIni;
     std::map<std::string, std::string> environment;
-    // The program's standard error kept for Stderr() instead of going to
-    // the test's.
-    bool keepStderr = false;
   };
 
   ProgramUnderTest();
@@ -48,7 +45,7 @@ class ProgramUnderTest {
   // Waits until the unit has been read and its sensors are polled.
   bool WaitForUnit(int timeoutMs = 20000);
   std::string Trace() const { return m_program ? m_program->Stdout() : std::string(); }
-  // What the program wrote to standard error (Options::keepStderr).
+  // What the program wrote to standard error so far.
   std::string Stderr() const;
   bool TraceHas(const std::string& text) const { return Trace().find(text) != std::string::npos; }
   bool WaitForTrace(const std::string& text, int timeoutMs = 20000);
@@ -84,7 +81,6 @@ class ProgramUnderTest {
   ProgramProcess* Program() { return m_program.get(); }
 
  private:
-  std::string StderrPath() const;
 
   X11Probe m_x11;
   TempHome m_home;

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "program_process.h"
+#include "screen_pictures.h"
 #include "x11_probe.h"
 
 namespace {
@@ -90,6 +91,48 @@ TEST_F(ProgramWindowTest, ResizableOnSmallScreen) {
   ASSERT_TRUE(frame.maxSize.has_value());
   EXPECT_EQ(*frame.minSize, std::make_pair(320, 240));
   EXPECT_EQ(*frame.maxSize, std::make_pair(1200, 728));
+  CloseAndExpectExit(program, frame.id);
+}
+
+// No window manager places or maximises the frame here: the program itself
+// keeps it on the screen, as large as the screen and the design allow, and
+// the bottom bar with the status line in sight without scrolling.
+TEST_F(ProgramWindowTest, StatusLineInSightOnSmallScreen) {
+  ASSERT_LT(m_x11.ScreenWidth(), 1200) << "run this case on a 1024 x 768 screen";
+  std::filesystem::create_directories(m_home.Path() + "/config/voltrane");
+  // The update check at start-up fails against the closed loopback port
+  // and says so on the status line.
+  std::ofstream(m_home.ConfigIni(), std::ios::binary) << "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=1\r\n";
+  ProgramProcess program(kProgram, m_home.Path(),
+                         {{"VOLTRANE_TRACE", "1"}, {"VOLTRANE_PORT", "emulator:v3,advanced,0.4"}});
+  TopWindow frame = WaitForMainWindow(program);
+  EXPECT_GE(frame.x, 0);
+  EXPECT_GE(frame.y, 0);
+  EXPECT_LE(frame.x + frame.width, m_x11.ScreenWidth());
+  EXPECT_LE(frame.y + frame.height, m_x11.ScreenHeight());
+  EXPECT_EQ(frame.width, m_x11.ScreenWidth()) << "as wide as the screen";
+  EXPECT_EQ(frame.height, 728) << "the design's height, which the screen holds";
+
+  // The firmware button of the bottom bar, whole, once the unit is read.
+  PictureMatch firmware;
+  EXPECT_TRUE(WaitUntil([&] {
+    firmware = CompareWithPicture(m_x11, frame.x + 699, frame.y + 698, GeneratedPicture("main/firm_adv_n.png"));
+    return Matches(firmware);
+  })) << firmware.Describe() << "\n" << program.Stdout();
+
+  // The status line's text, yellow on the bar at (35, 704).
+  ASSERT_TRUE(WaitUntil([&] { return program.Stdout().find("status line: Internet not connected.") !=
+                                     std::string::npos; }))
+      << program.Stdout();
+  int yellow = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<unsigned char> line = m_x11.Grab(frame.x + 35, frame.y + 700, 300, 26);
+    yellow = 0;
+    for (std::size_t i = 0; i + 2 < line.size(); i += 3) {
+      if (line[i] > 180 && line[i + 1] > 140 && line[i + 2] < 90) ++yellow;
+    }
+    return yellow > 40;
+  })) << "yellow pixels of the status text: " << yellow;
   CloseAndExpectExit(program, frame.id);
 }
 

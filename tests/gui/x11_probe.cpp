@@ -101,6 +101,27 @@ std::vector<TopWindow> X11Probe::ViewableWindowsOf(long pid) {
   return result;
 }
 
+std::vector<std::pair<int, int>> X11Probe::IconSizes(Window window) {
+  std::vector<std::pair<int, int>> sizes;
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  // Width, height and width x height pixels per icon, one after another.
+  if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                         XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+      data) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long at = 0; at + 2 <= items;) {
+      const unsigned long width = values[at], height = values[at + 1];
+      sizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+      at += 2 + width * height;
+    }
+    XFree(data);
+  }
+  return sizes;
+}
+
 void X11Probe::RequestClose(Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -31,6 +31,9 @@ class X11Probe {
   std::vector<TopWindow> ViewableWindowsOf(long pid);
   int ScreenWidth() const;
   int ScreenHeight() const;
+  // The sizes of the icons a window offers the desktop (_NET_WM_ICON), in
+  // their order; empty when it sets none.
+  std::vector<std::pair<int, int>> IconSizes(Window window);
   // Asks the window to close, as a window manager's close box does.
   void RequestClose(Window window);
 

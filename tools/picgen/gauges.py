@@ -140,12 +140,13 @@ def paint_scale(w, h, state, label, fonts, look=""):
 
 
 def paint_dial(w, h, state, label, fonts, look=""):
-    """The pendulum's dial: a dark disc with a yellow arc over the swing of the element."""
+    """The pendulum's dial: a dark disc round the element's pivot, with a yellow arc over its swing."""
     img = Image.new("RGBA", (w, h), PAGE + (255,))
-    cx, cy = 75, 64  # the element's pivot on the control
+    cx, cy = 63, 64  # the element's pivot on the control (controls/pendulum.cpp)
+    r = min(cx, w - 1 - cx, cy, h - 1 - cy)  # as large as the picture holds
 
     def disc(d, s):
-        d.ellipse(((cx - 58) * s, (cy - 58) * s, (cx + 50) * s, (cy + 62) * s), fill=255)
+        d.ellipse(((cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s), fill=255)
     skin.paint_through(img, skin.shape_mask((w, h), disc), (34, 34, 34))
 
     def arc(d, s):

@@ -13,6 +13,7 @@
 #include "core/installation_settings.h"
 #include "core/language_resources.h"
 #include "platform/environment.h"
+#include "platform/gui/native_look.h"
 #include "platform/web_pages.h"
 #include "windows/options/option_values.h"
 #include "windows/options/window_look.h"
@@ -143,11 +144,17 @@ AccountFrame::AccountFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
 
   m_focusHolder =
       new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(0, 0), 0, wxDefaultValidator, "text");
+  DropEntryExtents(*m_focusHolder);
+  // Each field sits in a well painted on the background, so that it shows
+  // before it is entered; the well's frame, not the theme's ring, shows
+  // the focus.
   const auto field = [this](wxWindowID fid, int x, int y) {
     auto* text = new wxTextCtrl(m_backgroundPanel, fid, wxString(), wxPoint(x, y), wxSize(290, 19),
                                 wxBORDER_NONE | wxCLIP_CHILDREN, wxDefaultValidator, "text");
-    text->SetBackgroundColour(ToColour(voltrane::ColourDarkGrey));
+    text->SetBackgroundColour(ToColour(voltrane::FieldColour));
     text->SetForegroundColour(ToColour(ColourYellow));
+    DropFocusRing(*text);
+    voltrane::PaintFieldWell(*m_background, text->GetRect(), false);
     return text;
   };
   m_textName = field(Ids().name, 301, 153);
@@ -160,6 +167,7 @@ AccountFrame::AccountFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
 
   for (wxTextCtrl* text : {m_textName, m_textNickName, m_textEmail}) {
     text->Bind(wxEVT_SET_FOCUS, &AccountFrame::OnFieldFocus, this);
+    text->Bind(wxEVT_KILL_FOCUS, &AccountFrame::OnFieldFocusLost, this);
   }
   m_repeatTimer.SetOwner(this, Ids().timer);
   // The repeat ticks only while an arrow is held: an idle program wakes for nothing.
@@ -195,7 +203,15 @@ AccountFrame::AccountFrame(wxWindow* parent, wxWindowID id, const voltrane::Lang
                         m_btnPrivacyPolicy, m_btnPrivacyPolicyOn, m_btnPrivacyPolicyOff, m_btnSave});
 }
 
-AccountFrame::~AccountFrame() { m_repeatTimer.Stop(); }
+AccountFrame::~AccountFrame() {
+  m_repeatTimer.Stop();
+  // The fields outlive this part of the window (the toolkit destroys the
+  // children later) and lose the focus as they go: their well is gone by then.
+  for (wxTextCtrl* text : {m_textName, m_textNickName, m_textEmail}) {
+    text->Unbind(wxEVT_SET_FOCUS, &AccountFrame::OnFieldFocus, this);
+    text->Unbind(wxEVT_KILL_FOCUS, &AccountFrame::OnFieldFocusLost, this);
+  }
+}
 
 void AccountFrame::RefreshFromConfig() {
   for (int index : {kName, kNickName, kEmail, kShareStats, kHideSerial, kPrivatePolicyAgreement}) {
@@ -303,6 +319,8 @@ void AccountFrame::OnSave() {
   for (int index : {kName, kNickName, kEmail, kCountry, kShareStats, kHideSerial, kPrivatePolicyAgreement}) {
     m_configStore->SetConfigValue(Key(index), GetFieldValue(index));
   }
+  // The fields show what was stored (one line each), as a reopened window does.
+  for (int index : {kName, kNickName, kEmail}) ApplyConfigValue(index, m_configStore->GetConfigValue(index));
   const bool written = m_configStore->WriteConfigFile();
   const bool withdrawn = GetFieldValue(kPrivatePolicyAgreement) == "0";
   if (!written && !withdrawn) {
@@ -359,8 +377,19 @@ void AccountFrame::OnRepeatTimer() {
 void AccountFrame::OnFieldFocus(wxFocusEvent& event) {
   if (auto* text = dynamic_cast<wxTextCtrl*>(event.GetEventObject())) {
     if (text->GetValue() == "-") text->ChangeValue(wxString());
+    ShowFieldFocus(*text, true);
   }
   event.Skip();
+}
+
+void AccountFrame::OnFieldFocusLost(wxFocusEvent& event) {
+  if (auto* text = dynamic_cast<wxTextCtrl*>(event.GetEventObject())) ShowFieldFocus(*text, false);
+  event.Skip();
+}
+
+void AccountFrame::ShowFieldFocus(wxTextCtrl& field, bool focused) {
+  voltrane::PaintFieldWell(*m_background, field.GetRect(), focused);
+  m_backgroundPanel->RefreshRect(voltrane::FieldWellRect(field.GetRect()));
 }
 
 void AccountFrame::ShowSaveProblem(const wxString& text) {

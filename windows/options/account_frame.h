@@ -9,7 +9,9 @@
 // Sharing statistics needs a nickname: a Save or close that finds none
 // turns "Nickname:" orange and changes nothing, in the window or in the
 // store. Typed texts are stored as one line each (control characters and
-// line breaks become blanks). A config.ini that cannot be written is
+// line breaks become blanks), and the fields then show the stored text.
+// Each field lies in a well painted on the background (its frame yellow
+// while the field has the keyboard focus). A config.ini that cannot be written is
 // reported on the window, which then stays open.
 //
 // The privacy-policy link sends EVT_ACCOUNT_PRIVACY_POLICY (a command event
@@ -100,6 +102,9 @@ class AccountFrame : public wxFrame {
   void OnRepeatTimer();
   void OnRepeatTimerEvent(wxTimerEvent& event);
   void OnFieldFocus(wxFocusEvent& event);
+  void OnFieldFocusLost(wxFocusEvent& event);
+  // Paints the field's well with its focus frame on or off.
+  void ShowFieldFocus(wxTextCtrl& field, bool focused);
   void SetNicknameWarning(bool warn);
   void ShowSaveProblem(const wxString& text);
   void ApplySwitch(ToggleBtmpButton* on, ToggleBtmpButton* off, const wxString& value);

@@ -1,6 +1,7 @@
 #include "windows/options/window_look.h"
 
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/event.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -26,6 +27,20 @@ void RegisterWindowFont(const LanguageResources& resources) {
 wxStaticBitmap* AddSeparator(wxWindow* parent, const wxBitmap& picture, int x, int y) {
   return new wxStaticBitmap(parent, wxID_ANY, picture.IsOk() ? picture : wxNullBitmap, wxPoint(x, y), wxSize(880, 1),
                             wxBORDER_NONE, "staticBitmap");
+}
+
+wxRect FieldWellRect(const wxRect& field) {
+  wxRect well = field;
+  return well.Inflate(4, 3);
+}
+
+void PaintFieldWell(wxBitmap& background, const wxRect& field, bool focused) {
+  if (!background.IsOk()) return;
+  wxMemoryDC dc(background);
+  dc.SetPen(wxPen(ToColour(focused ? ColourYellow : ColourGrey)));
+  dc.SetBrush(wxBrush(ToColour(FieldColour)));
+  dc.DrawRectangle(FieldWellRect(field));
+  dc.SelectObject(wxNullBitmap);
 }
 
 void FitLabel(wxWindow* label) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <wx/gdicmn.h>
+
 #include "controls/colours.h"
 #include "controls/picture_file.h"
 #include "core/app_constants.h"
@@ -36,6 +38,17 @@ void RegisterWindowFont(const LanguageResources& resources);
 // A 880 x 1 separator line at `pos` on `parent` showing `picture` (the
 // control keeps its own copy of the picture).
 wxStaticBitmap* AddSeparator(wxWindow* parent, const wxBitmap& picture, int x, int y);
+
+// The inside of a text field: black, as the program's other entries and
+// value boxes.
+inline constexpr Rgb FieldColour{0, 0, 0, 255};
+
+// The well around a text field at `field` (in the picture's pixels), on
+// which a window's background picture shows the field before it is
+// entered: the field's colour with a one-pixel frame, grey, or yellow while
+// the field has the keyboard focus.
+wxRect FieldWellRect(const wxRect& field);
+void PaintFieldWell(wxBitmap& background, const wxRect& field, bool focused);
 
 // Sizes a label to its text in its own font. Needed after SetFont: GTK
 // applies a window's font later, so the toolkit's best size still measures

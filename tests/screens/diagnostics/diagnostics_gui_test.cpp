@@ -27,6 +27,10 @@
 #include "tests/support/fake_screen_context.h"
 #include "tests/support/gui_test_main.h"
 
+// Last: the X headers' macros would clash with the ones above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 using namespace voltrane;
 using voltrane::testing::FakeScreenContext;
 using voltrane::testing::PumpUntil;
@@ -149,6 +153,43 @@ TEST_F(StatisticsPageTest, FillShowsTheValuesAndLabelsExplainAndHighlight) {
   ClickAt(480 + 40, 55 + 10);  // a value of rows 1..15 does nothing
   EXPECT_TRUE(m_context->raised.empty());
   EXPECT_EQ(m_page->SelectedCounter(), -1);
+}
+
+// The rows of a window's area that the X server shows with yellow text.
+std::vector<int> YellowRows(const wxWindow& window) {
+  std::vector<int> rows;
+  const wxPoint p = window.GetScreenPosition();
+  const wxSize size = window.GetSize();
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return rows;
+  if (XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, static_cast<unsigned>(size.x),
+                                static_cast<unsigned>(size.y), AllPlanes, ZPixmap)) {
+    for (int y = 0; y < size.y; ++y) {
+      for (int x = 0; x < size.x; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        if (((pixel >> 16) & 0xff) > 150 && ((pixel >> 8) & 0xff) > 150 && (pixel & 0xff) < 100) {
+          rows.push_back(y);
+          break;
+        }
+      }
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return rows;
+}
+
+TEST_F(StatisticsPageTest, ValuesSitInTheMiddleOfTheirBoxes) {
+  m_page->OnNotification(Notification{NotificationType::EVT_WK_STATISTICS_VIEW, FillRecord(190)});
+  for (int id : {1, 8, 16}) {  // a page value, a temperature and a counter
+    const wxWindow& box = *m_page->StatisticValue(id);
+    std::vector<int> rows;
+    ASSERT_TRUE(PumpUntil([&] { return !(rows = YellowRows(box)).empty(); })) << id;
+    const double textMiddle = (rows.front() + rows.back()) / 2.0;
+    const double boxMiddle = (box.GetSize().y - 1) / 2.0;
+    EXPECT_NEAR(textMiddle, boxMiddle, 1.5) << "value " << id << ": text rows " << rows.front() << ".."
+                                            << rows.back() << " of " << box.GetSize().y;
+  }
 }
 
 TEST_F(StatisticsPageTest, CounterValuesChooseAndResetButtonsRaiseTheirRequests) {

@@ -38,6 +38,10 @@
 #include "windows/calibration/selector_calibration_frame.h"
 #include "windows/calibration/trigger_calibration_frame.h"
 
+// Last: the X headers' macros would clash with the ones above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 using voltrane::Notification;
 using voltrane::NotificationType;
 using voltrane::testing::FakeScreenContext;
@@ -303,6 +307,40 @@ TEST_F(SensorsPageTest, TriggerArrowStepsFromTheEntryAndTwoPointEntriesCheckTheS
   EXPECT_EQ(TakeRaised(), std::vector<wxEventType>{EVT_MS_SENSOR_SETTINGS});
   EnterText(0, "abc");
   EXPECT_EQ(m_context->status, "Not a valid number.");
+}
+
+// Pixels of the theme's blue focus ring that the X server shows around a
+// window (its rectangle and two pixels more on each side).
+int BlueRingPixels(const wxWindow& window) {
+  int blue = 0;
+  const wxRect around = window.GetScreenRect().Inflate(2, 2);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return -1;
+  if (XImage* image = XGetImage(display, DefaultRootWindow(display), around.x, around.y,
+                                static_cast<unsigned>(around.width), static_cast<unsigned>(around.height), AllPlanes,
+                                ZPixmap)) {
+    for (int y = 0; y < around.height; ++y) {
+      for (int x = 0; x < around.width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        const long r = (pixel >> 16) & 0xff, b = pixel & 0xff;
+        if (b > 150 && b > r + 60) ++blue;
+      }
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return blue;
+}
+
+TEST_F(SensorsPageTest, AFocusedEntryShowsNoThemeRing) {
+  ClickAt(kTabV3);
+  Feed(NotificationType::EVT_WK_SETTINGS_VIEW, Snapshot(0x0C2));
+  wxTextCtrl* entry = m_page->V3().Entry(0);
+  ASSERT_TRUE(entry->IsShownOnScreen());
+  ClickOn(entry, wxPoint(26, 10));
+  ASSERT_TRUE(PumpUntil([&] { return entry->HasFocus(); }));
+  PumpFor(100);
+  EXPECT_EQ(BlueRingPixels(*entry), 0);
 }
 
 TEST_F(SensorsPageTest, SelectorChangesAskFirstWhileTheWarningIsOn) {

@@ -11,6 +11,10 @@
 #include "tests/windows/options/windows_gui_fixture.h"
 #include "windows/options/account_frame.h"
 
+// Last: the X headers' macros would clash with the ones above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace windows_test {
 namespace {
 
@@ -69,6 +73,21 @@ class AccountFrameTest : public WindowsTest {
 
 const wxColour kOrange(255, 129, 0), kYellow(255, 212, 0);
 
+// What the X server shows at a point of a window's client area.
+wxColour ScreenColour(const wxWindow* window, const wxPoint& at) {
+  const wxPoint p = window->ClientToScreen(at);
+  wxColour colour;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return colour;
+  if (XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y, 1, 1, AllPlanes, ZPixmap)) {
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    colour.Set((pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return colour;
+}
+
 TEST_F(AccountFrameTest, SharingWithoutNicknameRefusesCloseAndSave) {
   Make();
   Open();
@@ -113,6 +132,34 @@ TEST_F(AccountFrameTest, TypedNicknameIsSavedWithTheOtherValues) {
   for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++lines;
   EXPECT_EQ(lines, 18u);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 18);
+
+  // Opened again, the window shows what was stored, not what was typed.
+  Open();
+  EXPECT_EQ(Field(AccountFrame::kName)->GetValue(), "Ann Lee");
+  EXPECT_EQ(Field(AccountFrame::kNickName)->GetValue(), "Ace");
+}
+
+// The fields show before they are entered: each lies in a black well with
+// a grey frame, which turns yellow while the field has the keyboard focus.
+TEST_F(AccountFrameTest, FieldsLieInWellsWhoseFrameShowsTheFocus) {
+  Make();
+  Open();
+  const wxColour black(0, 0, 0), grey(71, 71, 71);
+  const auto frameAt = [&](int index) {
+    const wxRect field = Field(index)->GetRect();
+    return wxPoint(field.x + field.width / 2, field.y - 3);  // the well's top edge
+  };
+  for (int index : {AccountFrame::kName, AccountFrame::kNickName, AccountFrame::kEmail}) {
+    const wxRect field = Field(index)->GetRect();
+    EXPECT_EQ(ScreenColour(m_frame, wxPoint(field.GetRight() - 2, field.y + field.height / 2)), black) << index;
+    EXPECT_EQ(ScreenColour(m_frame, frameAt(index)), grey) << index;
+  }
+  ClickAt(m_frame, kNickField.x, kNickField.y);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenColour(m_frame, frameAt(AccountFrame::kNickName)) == kYellow; }));
+  EXPECT_EQ(ScreenColour(m_frame, frameAt(AccountFrame::kName)), grey);
+  Field(AccountFrame::kEmail)->SetFocus();
+  EXPECT_TRUE(PumpUntil([&] { return ScreenColour(m_frame, frameAt(AccountFrame::kEmail)) == kYellow; }));
+  EXPECT_TRUE(PumpUntil([&] { return ScreenColour(m_frame, frameAt(AccountFrame::kNickName)) == grey; }));
 }
 
 // The whole window by keyboard through the X server: Tab from nothing into

@@ -1,0 +1,44 @@
+// The resizable kind of the main frame on a screen smaller than its design:
+// its client area ranges from the smallest size up to the design size, and
+// the frame lies inside the screen's work area even where no window manager
+// places it.
+//
+// The toolkit turns client limits into window limits with the decorations
+// it knows at the time; the window manager tells the real ones only once
+// the frame is shown, and the toolkit then keeps the old window limits, so
+// the client area could no longer reach its largest size. FrameFit sets the
+// limits again whenever the decorations have changed.
+//
+// Interface thread only.
+#pragma once
+
+#include <wx/gdicmn.h>
+
+class wxTopLevelWindow;
+class wxSizeEvent;
+
+// The frame's outer rectangle for a screen's work area: the client area as
+// large as `maxClient` allows and the work area holds with `decorations`
+// (the frame's size less its client size) around it, centred in the work
+// area and never beginning left of or above it.
+wxRect FitFrameInWorkArea(const wxRect& workArea, const wxSize& decorations, const wxSize& maxClient);
+
+class FrameFit {
+ public:
+  // Sets the limits on `frame` (which must outlive this object), sizes and
+  // places it in the work area of its display, and keeps the limits right
+  // while it lives.
+  FrameFit(wxTopLevelWindow& frame, const wxSize& minClient, const wxSize& maxClient);
+  ~FrameFit();
+  FrameFit(const FrameFit&) = delete;
+  FrameFit& operator=(const FrameFit&) = delete;
+
+ private:
+  void ApplyLimits();
+  void OnSize(wxSizeEvent& event);
+
+  wxTopLevelWindow& m_frame;
+  wxSize m_minClient;
+  wxSize m_maxClient;
+  wxSize m_decorations;  // those the limits were computed with
+};
