@@ -26,6 +26,8 @@ bool ProcedureContext::WriteEeprom(std::uint8_t address, std::uint8_t value) {
   return Unit(DEV_WRITE_EEPROM);
 }
 
+bool ProcedureContext::WriteRefused() const { return links.device.m_replyText == "ER"; }
+
 bool ProcedureContext::SendMode(int mode) {
   links.padrix.m_adapterMode = mode;
   return Adapter(ADP_SET_MODE);

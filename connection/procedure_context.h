@@ -99,6 +99,9 @@ struct ProcedureContext {
   bool Unit(int command);
   // DEV_WRITE_EEPROM of one byte; true on success.
   bool WriteEeprom(std::uint8_t address, std::uint8_t value);
+  // After a DEV_WRITE_EEPROM that failed: true when the unit answered and
+  // declined the value ("ER"), false when no valid answer came.
+  bool WriteRefused() const;
   // Stores `mode` and sends it with ADP_SET_MODE; true on success.
   bool SendMode(int mode);
   // The same, only when `mode` differs from the adapter's current mode

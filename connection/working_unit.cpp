@@ -157,7 +157,7 @@ EepromListOutcome WriteEepromList(ProcedureContext& context, const std::vector<E
     device.m_eepromWriteAddress = entry.address;
     device.m_eepromWriteValue = entry.data;
     if (!context.Unit(DEV_WRITE_EEPROM)) {
-      return device.m_replyText == "ER" ? EepromListOutcome::kRefused : EepromListOutcome::kFailed;
+      return context.WriteRefused() ? EepromListOutcome::kRefused : EepromListOutcome::kFailed;
     }
   }
   return EepromListOutcome::kWritten;
