@@ -16,6 +16,8 @@ namespace voltrane {
 
 std::int64_t ProcedureContext::NowMs() const { return static_cast<std::int64_t>(links.clock.NowMs()); }
 
+std::int64_t ProcedureContext::NowUs() const { return static_cast<std::int64_t>(links.clock.NowUs()); }
+
 bool ProcedureContext::Adapter(int command) { return links.padrix.ExecuteAdapterCommand(command) == 0; }
 
 bool ProcedureContext::Unit(int command) { return links.device.ExecuteDeviceCommand(command) == 0; }

@@ -55,9 +55,9 @@ constexpr int kUnitTaskOrder[] = {
     D_Task_StatsResetAll,
 };
 
-// The poll interval: more than 9 ms from the end of one successful poll to
-// the next poll.
-constexpr std::int64_t kPollIntervalMs = 9;
+// At least 10 ms from the end of one successful poll to the start of the
+// next, measured in microseconds.
+constexpr std::int64_t kPollIntervalUs = 10000;
 constexpr std::int64_t kKorvalineProbeMs = 250;
 
 constexpr std::uint8_t kSensorViewUpdate = 1;
@@ -74,6 +74,7 @@ void WorkingUnit::RunState(int) {
       RunKorvaline();
       return;
     default:
+      TracePolls();
       m_context.UnitLost();
       return;
   }
@@ -95,10 +96,12 @@ void WorkingUnit::RunUnit() {
   for (const int task : kUnitTaskOrder) {
     if (task == kFirmwareUpdate) {
       if (!UpdateRequested()) continue;
+      TracePolls();
       HandOverUpdate();
       return;
     }
     if (!device.GetTask(task)) continue;
+    TracePolls();
     if (!m_context.RunUnitTask(task)) {
       // A flag no group runs would hold the dispatch here for good, with
       // nothing due: drop it, and say so in the trace.
@@ -112,15 +115,23 @@ void WorkingUnit::RunUnit() {
 
 void WorkingUnit::PollSensors() {
   // The interval is a pause, not a spin: the worker sleeps through it and a
-  // task requested meanwhile runs before the next poll.
-  const std::int64_t sinceLastPoll = m_context.NowMs() - m_context.sensorPollStartMs;
-  if (sinceLastPoll <= kPollIntervalMs) {
-    m_context.Pause(std::max<std::int64_t>(1, kPollIntervalMs - sinceLastPoll));
+  // task requested meanwhile runs before the next poll. It passes without
+  // the wait states, whose trace line would come a hundred times a second.
+  const std::int64_t sinceLastPollUs = m_context.NowUs() - m_context.sensorPollEndUs;
+  if (sinceLastPollUs < kPollIntervalUs) {
+    m_context.quietPauseMs = (kPollIntervalUs - sinceLastPollUs + 999) / 1000;
     return;
   }
 
   Device& device = m_context.links.device;
-  if (!m_context.Unit(DEV_GET_ADC)) {
+  // The exchange's own trace lines are kept for the first poll of a run and
+  // for a poll that fails; the others are only counted.
+  TraceHold hold;
+  const bool answered = m_context.Unit(DEV_GET_ADC);
+  const std::string exchange = hold.End();
+  if (!answered) {
+    TracePolls();
+    Trace(exchange);
     if (device.SupportsTurbo()) {
       // The unit may only have dropped out of turbo mode: renegotiate first.
       device.m_turboRetries = 0;
@@ -130,7 +141,9 @@ void WorkingUnit::PollSensors() {
     }
     return;
   }
-  m_context.sensorPollStartMs = m_context.NowMs();
+  m_context.sensorPollEndUs = m_context.NowUs();
+  if (m_polls == 0) Trace(exchange);
+  ++m_polls;
 
   WorkerNotifier& notifier = m_context.links.notifier;
   if (device.m_deviceType == D_DeviceType_V2) {
@@ -139,6 +152,14 @@ void WorkingUnit::PollSensors() {
     notifier.QueueSensorsView(kSensorViewUpdate);
   }
   if (device.SupportsStatistics()) notifier.QueueStatisticsView(kStatisticsViewTemperature);
+}
+
+void WorkingUnit::TracePolls() {
+  // The polls are counted, not traced one by one: a trace a user sends in
+  // stays readable, and still tells how long the unit was polled.
+  if (m_polls == 0) return;
+  TraceLine() << "\nSensor polls: " << m_polls;
+  m_polls = 0;
 }
 
 void WorkingUnit::RunKorvaline() {

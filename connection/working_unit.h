@@ -1,7 +1,8 @@
 // The connection procedure's state 19, a device that runs a usable main
 // program: for a unit, one step of the first pending task in the working
 // unit's fixed order (the task groups run it), the hand-over of a firmware
-// update, or else one sensor poll about every 10 ms; for a Korvaline, the
+// update, or else one sensor poll every 10 ms or a little more (the polls
+// are counted in the trace, not traced one by one); for a Korvaline, the
 // hand-over of an update or a version probe every 250 ms.
 //
 // Also what the one-shot unit tasks share: their trace line, the adapter's
@@ -11,6 +12,7 @@
 // Worker thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,8 +39,11 @@ class WorkingUnit {
   void RunKorvaline();
   bool UpdateRequested() const;
   void HandOverUpdate();
+  // "\nSensor polls: N" for the polls since the last such line, if any.
+  void TracePolls();
 
   ProcedureContext& m_context;
+  std::uint64_t m_polls = 0;
 };
 
 // What became of a settings write list.

@@ -19,6 +19,11 @@ struct LoggedFrame {
   FrameDirection direction = FrameDirection::kToDevice;
   std::vector<std::uint8_t> bytes;   // exactly as on the wire (faults included)
   std::string note;                  // who handled or sent it, faults applied
+  // The same times in microseconds, for the frame's first and last byte:
+  // request: the PC began sending it, it was complete at the device;
+  // reply: its first and its last byte were due at the PC.
+  std::uint64_t first_us = 0;
+  std::uint64_t last_us = 0;
 
   char Letter() const { return bytes.size() > 2 ? static_cast<char>(bytes[2]) : 0; }
 };
