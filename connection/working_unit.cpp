@@ -124,14 +124,8 @@ void WorkingUnit::PollSensors() {
   }
 
   Device& device = m_context.links.device;
-  // The exchange's own trace lines are kept for the first poll of a run and
-  // for a poll that fails; the others are only counted.
-  TraceHold hold;
-  const bool answered = m_context.Unit(DEV_GET_ADC);
-  const std::string exchange = hold.End();
-  if (!answered) {
+  if (!m_context.Unit(DEV_GET_ADC)) {
     TracePolls();
-    Trace(exchange);
     if (device.SupportsTurbo()) {
       // The unit may only have dropped out of turbo mode: renegotiate first.
       device.m_turboRetries = 0;
@@ -142,7 +136,6 @@ void WorkingUnit::PollSensors() {
     return;
   }
   m_context.sensorPollEndUs = m_context.NowUs();
-  if (m_polls == 0) Trace(exchange);
   ++m_polls;
 
   WorkerNotifier& notifier = m_context.links.notifier;
@@ -155,8 +148,8 @@ void WorkingUnit::PollSensors() {
 }
 
 void WorkingUnit::TracePolls() {
-  // The polls are counted, not traced one by one: a trace a user sends in
-  // stays readable, and still tells how long the unit was polled.
+  // The procedure counts the polls instead of tracing a line for each (the
+  // exchange itself keeps its lines in the device layer's trace).
   if (m_polls == 0) return;
   TraceLine() << "\nSensor polls: " << m_polls;
   m_polls = 0;

@@ -1,9 +1,9 @@
 // The connection procedure's state 19, a device that runs a usable main
 // program: for a unit, one step of the first pending task in the working
 // unit's fixed order (the task groups run it), the hand-over of a firmware
-// update, or else one sensor poll every 10 ms or a little more (the polls
-// are counted in the trace, not traced one by one); for a Korvaline, the
-// hand-over of an update or a version probe every 250 ms.
+// update, or else one sensor poll every 10 ms or a little more (the
+// procedure counts the polls in its trace rather than a line for each); for
+// a Korvaline, the hand-over of an update or a version probe every 250 ms.
 //
 // Also what the one-shot unit tasks share: their trace line, the adapter's
 // busy (4) and idle (3) modes around them, the unit's configuration mode,

@@ -11,7 +11,6 @@ namespace {
 std::atomic<bool> g_enabled{true};
 std::mutex g_lock;
 bool g_atLineStart = true;  // guarded by g_lock
-thread_local std::string* t_held = nullptr;  // this thread's TraceHold text
 
 }  // namespace
 
@@ -21,11 +20,6 @@ bool TraceEnabled() { return g_enabled; }
 
 void Trace(std::string_view text) {
   if (!g_enabled || text.empty()) return;
-  if (t_held != nullptr) {
-    if (!t_held->empty() && t_held->back() != '\n' && text.front() != '\n') t_held->push_back('\n');
-    t_held->append(text);
-    return;
-  }
   std::lock_guard<std::mutex> lock(g_lock);
   // Through std::cout, which hands every write on to the C stream (and so to
   // the file descriptor) and flushes it here.
@@ -37,22 +31,6 @@ void Trace(std::string_view text) {
 
 TraceLine::~TraceLine() {
   if (m_text) Trace(m_text->str());
-}
-
-TraceHold::TraceHold() {
-  if (t_held != nullptr) return;
-  t_held = &m_text;
-  m_holding = true;
-}
-
-TraceHold::~TraceHold() { End(); }
-
-std::string TraceHold::End() {
-  if (m_holding) {
-    t_held = nullptr;
-    m_holding = false;
-  }
-  return std::move(m_text);
 }
 
 }  // namespace voltrane

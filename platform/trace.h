@@ -9,7 +9,6 @@
 
 #include <optional>
 #include <sstream>
-#include <string>
 #include <string_view>
 
 namespace voltrane {
@@ -43,24 +42,6 @@ class TraceLine {
  private:
   // Nothing is formatted while the trace is off.
   std::optional<std::ostringstream> m_text = TraceEnabled() ? std::make_optional<std::ostringstream>() : std::nullopt;
-};
-
-// Keeps the trace lines that this thread writes while the hold lives,
-// instead of writing them; End() stops holding and hands them over as one
-// text that Trace() writes as they would have been written. For a caller
-// that decides afterwards whether an exchange is worth its lines (the
-// sensor poll, a hundred times a second). Holds do not nest; one thread.
-class TraceHold {
- public:
-  TraceHold();
-  TraceHold(const TraceHold&) = delete;
-  TraceHold& operator=(const TraceHold&) = delete;
-  ~TraceHold();
-  std::string End();
-
- private:
-  std::string m_text;
-  bool m_holding = false;
 };
 
 }  // namespace voltrane

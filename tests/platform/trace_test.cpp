@@ -37,25 +37,6 @@ TEST(Trace, OffWritesNothing) {
             }));
 }
 
-TEST(Trace, AHoldKeepsThisThreadsLinesUntilTheyAreWrittenOrDropped) {
-  EXPECT_EQ("\nother\nSendData - ab <SUCCESS<\nReadData - ac\nafter", Captured([] {
-              TraceHold hold;
-              Trace("\nSendData - ab <SUCCESS<");
-              Trace("ReadData - ac");  // gets its own line, as unheld
-              std::thread([] { Trace("\nother"); }).join();  // another thread is not held
-              const std::string held = hold.End();
-              Trace(held);
-              Trace("after");
-            }));
-  EXPECT_EQ("\nkept", Captured([] {
-              {
-                TraceHold hold;
-                Trace("\ndropped");
-              }
-              Trace("\nkept");
-            }));
-}
-
 TEST(Trace, LinesFromSeveralThreadsNeverMix) {
   const std::string out = Captured([] {
     std::vector<std::thread> threads;
