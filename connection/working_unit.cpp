@@ -1,6 +1,5 @@
 #include "connection/working_unit.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "connection/procedure_context.h"
