@@ -20,7 +20,9 @@ std::int64_t ProcedureContext::NowUs() const { return static_cast<std::int64_t>(
 
 bool ProcedureContext::Adapter(int command) { return links.padrix.ExecuteAdapterCommand(command) == 0; }
 
-bool ProcedureContext::Unit(int command) { return links.device.ExecuteDeviceCommand(command) == 0; }
+bool ProcedureContext::Unit(int command, ExchangeTrace trace) {
+  return links.device.ExecuteDeviceCommand(command, trace) == 0;
+}
 
 bool ProcedureContext::WriteEeprom(std::uint8_t address, std::uint8_t value) {
   links.device.m_eepromWriteAddress = address;

@@ -14,6 +14,7 @@
 
 #include "connection/procedure_state.h"
 #include "core/update_entry.h"
+#include "device/exchange_trace.h"
 
 namespace voltrane {
 
@@ -105,7 +106,7 @@ struct ProcedureContext {
 
   // One command; true on success (a result of 0).
   bool Adapter(int command);
-  bool Unit(int command);
+  bool Unit(int command, ExchangeTrace trace = ExchangeTrace::kEvery);
   // DEV_WRITE_EEPROM of one byte; true on success.
   bool WriteEeprom(std::uint8_t address, std::uint8_t value);
   // After a DEV_WRITE_EEPROM that failed: true when the unit answered and

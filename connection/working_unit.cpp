@@ -58,6 +58,9 @@ constexpr int kUnitTaskOrder[] = {
 // next, measured in microseconds.
 constexpr std::int64_t kPollIntervalUs = 10000;
 constexpr std::int64_t kKorvalineProbeMs = 250;
+// A long run of polls still shows in the trace that it goes on: about
+// every ten seconds.
+constexpr std::uint64_t kPollsPerCountLine = 1000;
 
 constexpr std::uint8_t kSensorViewUpdate = 1;
 constexpr std::uint8_t kStatisticsViewTemperature = 8;
@@ -123,7 +126,10 @@ void WorkingUnit::PollSensors() {
   }
 
   Device& device = m_context.links.device;
-  if (!m_context.Unit(DEV_GET_ADC)) {
+  // The first poll of a run shows its exchange; the later ones only when
+  // they have trouble, and are counted.
+  const ExchangeTrace trace = m_polls == 0 ? ExchangeTrace::kEvery : ExchangeTrace::kOnTrouble;
+  if (!m_context.Unit(DEV_GET_ADC, trace)) {
     TracePolls();
     if (device.SupportsTurbo()) {
       // The unit may only have dropped out of turbo mode: renegotiate first.
@@ -136,6 +142,7 @@ void WorkingUnit::PollSensors() {
   }
   m_context.sensorPollEndUs = m_context.NowUs();
   ++m_polls;
+  if (m_polls % kPollsPerCountLine == 0) TraceLine() << "\nSensor polls so far: " << m_polls;
 
   WorkerNotifier& notifier = m_context.links.notifier;
   if (device.m_deviceType == D_DeviceType_V2) {
@@ -147,8 +154,8 @@ void WorkingUnit::PollSensors() {
 }
 
 void WorkingUnit::TracePolls() {
-  // The procedure counts the polls instead of tracing a line for each (the
-  // exchange itself keeps its lines in the device layer's trace).
+  // The polls are counted, not traced one by one: a trace that a user
+  // sends in stays readable, and still tells how long the unit was polled.
   if (m_polls == 0) return;
   TraceLine() << "\nSensor polls: " << m_polls;
   m_polls = 0;

@@ -1,9 +1,15 @@
 // The connection procedure's state 19, a device that runs a usable main
 // program: for a unit, one step of the first pending task in the working
 // unit's fixed order (the task groups run it), the hand-over of a firmware
-// update, or else one sensor poll every 10 ms or a little more (the
-// procedure counts the polls in its trace rather than a line for each); for
-// a Korvaline, the hand-over of an update or a version probe every 250 ms.
+// update, or else one sensor poll every 10 ms or a little more; for a
+// Korvaline, the hand-over of an update or a version probe every 250 ms.
+//
+// The trace of a run of polls (those between two other things the
+// procedure does): the first poll's exchange, the exchange of any poll that
+// has trouble (a failed try, see ExchangeTrace), "\nSensor polls so far: N"
+// every 1000 polls, and "\nSensor polls: N" (the run's answered polls) when
+// the run ends: before the task or update that ends it, or after the
+// exchange of the poll that failed.
 //
 // Also what the one-shot unit tasks share: their trace line, the adapter's
 // busy (4) and idle (3) modes around them, the unit's configuration mode,
@@ -39,7 +45,7 @@ class WorkingUnit {
   void RunKorvaline();
   bool UpdateRequested() const;
   void HandOverUpdate();
-  // "\nSensor polls: N" for the polls since the last such line, if any.
+  // "\nSensor polls: N" for the run of polls that ends here, if any.
   void TracePolls();
 
   ProcedureContext& m_context;

@@ -145,22 +145,28 @@ TEST(WorkingUnit, TheTenMillisecondsAreMeasuredFinerThanAMillisecond) {
   EXPECT_GT(fractions.size(), 1u) << "the answers end at several points within a millisecond";
 }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const std::string kPollSent = "\nSendData - ab 04 41 ee <SUCCESS<";
+
 TEST(WorkingUnit, PollsAreCountedInTheTraceNotTracedOneByOne) {
-  const auto count = [](const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  };
   WorkingUnitHarness h("v3,advanced,0.4,sensors=still");
   ASSERT_TRUE(h.Attached());
   h.RunFor(1000);
   const std::size_t polls = h.Requests().size();
   ASSERT_GE(polls, 80u);
-  // A second of polling: each exchange's own lines, no wait line and
-  // nothing else of the procedure's.
-  EXPECT_EQ(count(h.Trace(), "\nSendData - ab 04 41 ee <SUCCESS<"), polls);
-  EXPECT_EQ(count(h.Trace(), "\nE_ConnectionProcedure_"), 0u) << h.Trace();
-  // The count comes when something else happens: here a task.
+  // A second of polling: the first poll's exchange and nothing else.
+  EXPECT_EQ(h.Trace().rfind(kPollSent + "\nReadData - >START> ac ", 0), 0u) << h.Trace();
+  EXPECT_EQ(Count(h.Trace(), "\nSendData"), 1u) << h.Trace();
+  EXPECT_EQ(Count(h.Trace(), "\nReadData"), 1u);
+  EXPECT_EQ(Count(h.Trace(), "\nE_ConnectionProcedure_"), 0u) << h.Trace();
+
+  // The count comes when something else happens: here a task. The run
+  // after it shows its first poll again.
   h.ClearTrace();
   h.Unit().SetTask(D_Task_ClearDTC, true);
   h.RunUntil([&] { return !h.Unit().GetTask(D_Task_ClearDTC); });
@@ -169,12 +175,57 @@ TEST(WorkingUnit, PollsAreCountedInTheTraceNotTracedOneByOne) {
                             0),
             0u)
       << h.Trace();
-  // And when the unit is lost.
-  h.RunFor(100);
-  h.UnplugUnit();
   h.ClearTrace();
+  h.RunFor(100);
+  EXPECT_EQ(Count(h.Trace(), kPollSent), 1u) << h.Trace();
+
+  // A long run says now and then that it goes on.
+  ASSERT_TRUE(h.RunUntil([&] { return h.Trace().find("so far: 2000") != std::string::npos; }, 50000));
+  EXPECT_NE(h.Trace().find("\nSensor polls so far: 1000\n"), std::string::npos) << h.Trace();
+  EXPECT_NE(h.Trace().find("\nSensor polls so far: 2000"), std::string::npos);
+  EXPECT_EQ(Count(h.Trace(), "\nSensor polls"), 2u);
+  EXPECT_EQ(Count(h.Trace(), kPollSent), 1u);
+}
+
+TEST(WorkingUnit, APollWithTroubleShowsItsExchangeInTheTrace) {
+  const unsigned tries = [] {
+    WorkingUnitHarness h("v3,advanced,0.4");
+    return h.Unit().CommandRetriesAndTimeout(DEV_GET_ADC, 0);
+  }();
+  ASSERT_GE(tries, 2u);
+  WorkingUnitHarness h("v3,advanced,0.4,sensors=still");
+  ASSERT_TRUE(h.Attached());
+  h.RunFor(100);
+  const std::size_t polls = h.Requests().size();
+
+  // A try without its answer: the poll's every try, in the middle of the run.
+  h.ClearTrace();
+  h.Inject("missing@A#3*1");
+  h.RunUntil([&] { return h.Requests().size() >= polls + 10; });
+  const std::string retried = h.Trace();
+  EXPECT_EQ(Count(retried, kPollSent), 2u) << retried;
+  const std::size_t timeout = retried.find("<Timeout [");
+  ASSERT_NE(timeout, std::string::npos) << retried;
+  EXPECT_LT(retried.find(kPollSent), timeout);
+  EXPECT_LT(timeout, retried.rfind(kPollSent));
+  EXPECT_NE(retried.find("<Valid packet [", timeout), std::string::npos);
+  EXPECT_EQ(Count(retried, "\nSensor polls"), 0u) << "the run goes on";
+  EXPECT_EQ(h.Context().state, kWorking);
+
+  // A poll that fails: its exchange, then the count that ends the run.
+  h.ClearTrace();
+  h.UnplugUnit();
   h.RunUntil([&] { return h.Context().state != kWorking; });
-  EXPECT_NE(h.Trace().find("\nSensor polls: "), std::string::npos) << h.Trace();
+  const std::string failed = h.Trace() + "\n";  // the count may be the last line
+  EXPECT_EQ(Count(failed, kPollSent), tries) << failed;
+  EXPECT_EQ(Count(failed, "<Timeout ["), tries);
+  std::size_t answered = 0;
+  for (const LoggedFrame& frame : h.Emulator().Log()) {
+    answered += frame.direction == FrameDirection::kToHost && frame.Letter() == 'A' ? 1 : 0;
+  }
+  const std::size_t count = failed.find("\nSensor polls: " + std::to_string(answered) + "\n");
+  ASSERT_NE(count, std::string::npos) << failed;
+  EXPECT_GT(count, failed.rfind("<Timeout [")) << failed;
 }
 
 TEST(WorkingUnit, TheViewsCarryWhatThePollRead) {
