@@ -346,6 +346,11 @@ std::vector<LoggedFrame> DeviceEmulator::Log() {
   return m_log.Frames();
 }
 
+std::size_t DeviceEmulator::CountRequests(const std::vector<std::uint8_t>& start) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_log.CountRequests(start);
+}
+
 void DeviceEmulator::ClearLog() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_log.Clear();

@@ -161,6 +161,8 @@ class DeviceEmulator {
   void SetExternalLight(bool on);
 
   std::vector<LoggedFrame> Log();
+  // FrameLog::CountRequests of the log, without copying it.
+  std::size_t CountRequests(const std::vector<std::uint8_t>& start);
   void ClearLog();
   std::string FormatLog();
 

@@ -33,6 +33,8 @@ class FrameLog {
   void Add(LoggedFrame frame) { m_frames.push_back(std::move(frame)); }
   const std::vector<LoggedFrame>& Frames() const { return m_frames; }
   void Clear() { m_frames.clear(); }
+  // The requests so far whose bytes begin with `start`.
+  std::size_t CountRequests(const std::vector<std::uint8_t>& start) const;
   // One line per frame: "   12 ms  PC>DEV  ab 04 76 d9   (adapter)".
   static std::string Format(const std::vector<LoggedFrame>& frames);
 
