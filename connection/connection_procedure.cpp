@@ -45,6 +45,8 @@ ConnectionProcedure::ConnectionProcedure(ProcedureLinks links)
 
 ConnectionProcedure::~ConnectionProcedure() = default;
 
+void ConnectionProcedure::EndSensorPolls() { m_groups->working.TracePolls(); }
+
 std::uint32_t ConnectionProcedure::Step() {
   m_context.quietPauseMs = 0;
   const int state = m_context.state;

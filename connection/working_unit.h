@@ -8,8 +8,8 @@
 // procedure does): the first poll's exchange, the exchange of any poll that
 // has trouble (a failed try, see ExchangeTrace), "\nSensor polls so far: N"
 // every 1000 polls, and "\nSensor polls: N" (the run's answered polls) when
-// the run ends: before the task or update that ends it, or after the
-// exchange of the poll that failed.
+// the run ends: before the task or update that ends it, after the exchange
+// of the poll that failed, or before the worker's closing commands.
 //
 // Also what the one-shot unit tasks share: their trace line, the adapter's
 // busy (4) and idle (3) modes around them, the unit's configuration mode,
@@ -38,6 +38,8 @@ class WorkingUnit {
 
   // One step of state 19.
   void RunState(int state);
+  // "\nSensor polls: N" for the run of polls that ends here, if any.
+  void TracePolls();
 
  private:
   void RunUnit();
@@ -45,8 +47,6 @@ class WorkingUnit {
   void RunKorvaline();
   bool UpdateRequested() const;
   void HandOverUpdate();
-  // "\nSensor polls: N" for the run of polls that ends here, if any.
-  void TracePolls();
 
   ProcedureContext& m_context;
   std::uint64_t m_polls = 0;

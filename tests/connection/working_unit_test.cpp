@@ -185,6 +185,12 @@ TEST(WorkingUnit, PollsAreCountedInTheTraceNotTracedOneByOne) {
   EXPECT_NE(h.Trace().find("\nSensor polls so far: 2000"), std::string::npos);
   EXPECT_EQ(Count(h.Trace(), "\nSensor polls"), 2u);
   EXPECT_EQ(Count(h.Trace(), kPollSent), 1u);
+
+  // The worker's close ends the run too, once.
+  h.ClearTrace();
+  h.Procedure().EndSensorPolls();
+  h.Procedure().EndSensorPolls();
+  EXPECT_EQ(h.Trace(), "\nSensor polls: 2000");
 }
 
 TEST(WorkingUnit, APollWithTroubleShowsItsExchangeInTheTrace) {
