@@ -39,14 +39,16 @@ struct ConnectionProcedure::Groups {
 
 ConnectionProcedure::ConnectionProcedure(ProcedureLinks links)
     : m_context(std::move(links)), m_groups(std::make_unique<Groups>(m_context)) {
-  const std::int64_t now = m_context.NowMs();
-  m_context.waitDeadlineMs = now;
-  m_context.sensorPollStartMs = now;
+  m_context.waitDeadlineMs = m_context.NowMs();
+  m_context.sensorPollEndUs = m_context.NowUs();
 }
 
 ConnectionProcedure::~ConnectionProcedure() = default;
 
+void ConnectionProcedure::EndSensorPolls() { m_groups->working.TracePolls(); }
+
 std::uint32_t ConnectionProcedure::Step() {
+  m_context.quietPauseMs = 0;
   const int state = m_context.state;
   if (state == E_ConnectionProcedure_Init_Wait) {
     InitWait();  // no common exit
@@ -109,6 +111,9 @@ std::uint32_t ConnectionProcedure::DueInMs() const {
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(due, 0, 0x7fffffff));
   }
   if (state < 0 || state >= kConnectionProcedureStates) return WorkerDeviceSide::kNothingDue;
+  if (state != E_ConnectionProcedure_Init_Wait) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(m_context.quietPauseMs, 0, 0x7fffffff));
+  }
   return 0;
 }
 

@@ -28,6 +28,10 @@ class ConnectionProcedure {
   // milliseconds until the next step is due (0: at once).
   std::uint32_t Step();
 
+  // Ends the run of sensor polls in progress, if any, with its count in the
+  // trace (the worker closes).
+  void EndSensorPolls();
+
   int State() const { return m_context.state; }
   ProcedureContext& Context() { return m_context; }
 

@@ -16,15 +16,21 @@ namespace voltrane {
 
 std::int64_t ProcedureContext::NowMs() const { return static_cast<std::int64_t>(links.clock.NowMs()); }
 
+std::int64_t ProcedureContext::NowUs() const { return static_cast<std::int64_t>(links.clock.NowUs()); }
+
 bool ProcedureContext::Adapter(int command) { return links.padrix.ExecuteAdapterCommand(command) == 0; }
 
-bool ProcedureContext::Unit(int command) { return links.device.ExecuteDeviceCommand(command) == 0; }
+bool ProcedureContext::Unit(int command, ExchangeTrace trace) {
+  return links.device.ExecuteDeviceCommand(command, trace) == 0;
+}
 
 bool ProcedureContext::WriteEeprom(std::uint8_t address, std::uint8_t value) {
   links.device.m_eepromWriteAddress = address;
   links.device.m_eepromWriteValue = value;
   return Unit(DEV_WRITE_EEPROM);
 }
+
+bool ProcedureContext::WriteRefused() const { return links.device.m_replyText == "ER"; }
 
 bool ProcedureContext::SendMode(int mode) {
   links.padrix.m_adapterMode = mode;

@@ -14,6 +14,7 @@
 
 #include "connection/procedure_state.h"
 #include "core/update_entry.h"
+#include "device/exchange_trace.h"
 
 namespace voltrane {
 
@@ -68,7 +69,15 @@ struct ProcedureContext {
   int stateAfterWait = E_ConnectionProcedure_Init_Wait;
   std::int64_t waitMs = 0;
   std::int64_t waitDeadlineMs = 0;
-  std::int64_t sensorPollStartMs = 0;  // when the last sensor poll succeeded
+  // When the last sensor poll succeeded, in microseconds: the 10 ms to the
+  // next one are measured finer than a millisecond, or two truncated
+  // millisecond stamps would let a poll go out up to a millisecond early.
+  std::int64_t sensorPollEndUs = 0;
+  // A step that only has to run again later, in the same state, with
+  // nothing to trace (the sensor poll's interval): the step is due again in
+  // this many ms. Unlike Pause(), no wait state runs; a request that comes
+  // meanwhile is still taken first. Cleared at every step.
+  std::int64_t quietPauseMs = 0;
   std::int64_t blockTimerMs = 0;
   std::int64_t remainingMs = 0;
   std::uint8_t reconnectTries = 0;
@@ -83,8 +92,9 @@ struct ProcedureContext {
 
   std::vector<UnitTaskRunner*> unitTaskRunners;
 
-  // Steady milliseconds of the procedure's clock.
+  // Steady milliseconds / microseconds of the procedure's clock.
   std::int64_t NowMs() const;
+  std::int64_t NowUs() const;
 
   void Next(int nextState) { state = nextState; }
   // A pause of `ms` before the next state runs (the common exit turns it
@@ -96,9 +106,12 @@ struct ProcedureContext {
 
   // One command; true on success (a result of 0).
   bool Adapter(int command);
-  bool Unit(int command);
+  bool Unit(int command, ExchangeTrace trace = ExchangeTrace::kEvery);
   // DEV_WRITE_EEPROM of one byte; true on success.
   bool WriteEeprom(std::uint8_t address, std::uint8_t value);
+  // After a DEV_WRITE_EEPROM that failed: true when the unit answered and
+  // declined the value ("ER"), false when no valid answer came.
+  bool WriteRefused() const;
   // Stores `mode` and sends it with ADP_SET_MODE; true on success.
   bool SendMode(int mode);
   // The same, only when `mode` differs from the adapter's current mode

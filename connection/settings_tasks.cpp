@@ -42,6 +42,10 @@ constexpr std::uint8_t kDtcViewV2 = 1;
 constexpr std::uint8_t kDtcViewV3 = 2;
 constexpr std::uint8_t kStatisticsViewFill = 1;
 
+// A write the unit declined, in the tasks that have no failure text of
+// their own (the factory restore, the V2 optimal settings) and in the saves.
+constexpr const char* kRefusedSaveText = "Unexpected error occurred during saving configuration.";
+
 // The three tasks that write the pending settings in configuration mode.
 struct SaveTask {
   int task;
@@ -57,10 +61,10 @@ struct SaveTask {
 // clang-format off
 constexpr SaveTask kSaveTasks[] = {
     {D_Task_SaveConfigAll, "Saving...", 0x23,
-     "Failed to save settings.", "Unexpected error occurred during saving configuration.",
+     "Failed to save settings.", kRefusedSaveText,
      "Settings saved successfully.", false, false},
     {D_Task_SaveConfigSensors, "Saving...", 0x22,
-     "Permission denied. Unable to save settings.", "Unexpected error occurred during saving configuration.",
+     "Permission denied. Unable to save settings.", kRefusedSaveText,
      "Settings saved successfully.", false, true},
     {D_Task_LoadDefaultSettings, nullptr, 0x21,
      "Failed to load default settings.", "Unexpected error occurred during loading default settings.",
@@ -159,7 +163,7 @@ void SettingsTasks::SaveSettings(int task) {
   FinishTask(m_context, task, text);
 }
 
-bool SettingsTasks::FitAndWriteTriggerBytes(int mode, bool enterConfig) {
+EepromListOutcome SettingsTasks::FitAndWriteTriggerBytes(int mode, bool enterConfig) {
   Device& device = m_context.links.device;
   std::array<std::uint8_t, 4> fitted{};
   for (std::size_t i = 0; i < fitted.size(); ++i) fitted[i] = device.m_eeprom[kV2TriggerBytes[i]];
@@ -169,15 +173,13 @@ bool SettingsTasks::FitAndWriteTriggerBytes(int mode, bool enterConfig) {
   for (std::size_t i = 0; i < fitted.size(); ++i) {
     if (fitted[i] != device.m_eeprom[kV2TriggerBytes[i]]) list.push_back({kV2TriggerBytes[i], fitted[i]});
   }
-  if (list.empty()) return true;
-  if (enterConfig && !TaskEnterConfig(m_context)) return false;
-  // A refused byte is not a lost unit: the task goes on and the views show
-  // the image as the unit kept it.
-  if (WriteEepromList(m_context, list) == EepromListOutcome::kFailed) {
-    m_context.UnitLost();
-    return false;
-  }
-  return true;
+  if (list.empty()) return EepromListOutcome::kWritten;
+  if (enterConfig && !TaskEnterConfig(m_context)) return EepromListOutcome::kFailed;
+  // A refused byte is not a lost unit: the task goes on, the views show the
+  // image as the unit kept it, and the task's text says it did not succeed.
+  const EepromListOutcome outcome = WriteEepromList(m_context, list);
+  if (outcome == EepromListOutcome::kFailed) m_context.UnitLost();
+  return outcome;
 }
 
 void SettingsTasks::QueueDtcViewOfGeneration() {
@@ -205,14 +207,21 @@ void SettingsTasks::RestoreFactorySettings() {
       return;
     }
   }
-  if (v2 && !FitAndWriteTriggerBytes(kFitFactory, false)) return;
+  bool refused = false;
+  if (v2) {
+    const EepromListOutcome outcome = FitAndWriteTriggerBytes(kFitFactory, false);
+    if (outcome == EepromListOutcome::kFailed) return;
+    refused = outcome == EepromListOutcome::kRefused;
+  }
   if (device.IsV3FromVersion03()) {
     std::vector<EepromWrite> limits;
     for (const std::uint8_t address : kV3SelectorLimits) limits.push_back({address, 0});
-    if (WriteEepromList(m_context, limits) == EepromListOutcome::kFailed) {
+    const EepromListOutcome outcome = WriteEepromList(m_context, limits);
+    if (outcome == EepromListOutcome::kFailed) {
       m_context.UnitLost();
       return;
     }
+    refused = refused || outcome == EepromListOutcome::kRefused;
   }
   if (!TaskModeIdle(m_context)) return;
 
@@ -220,7 +229,8 @@ void SettingsTasks::RestoreFactorySettings() {
   if (v3) notifier.QueueSettingsView(0xE3);
   QueueDtcViewOfGeneration();
   if (device.SupportsStatistics()) notifier.QueueStatisticsView(kStatisticsViewFill);
-  FinishTask(m_context, D_Task_RestoreFactorySettings, "Factory settings restored successfully.");
+  FinishTask(m_context, D_Task_RestoreFactorySettings,
+             refused ? kRefusedSaveText : "Factory settings restored successfully.");
 }
 
 void SettingsTasks::LoadV2OptimalSettings() {
@@ -228,10 +238,12 @@ void SettingsTasks::LoadV2OptimalSettings() {
   TraceWorkingTask(D_Task_V2_LoadOptimalSettings);
   if (!TaskModeBusy(m_context)) return;
   device.m_triggerSensorMask = device.m_eeprom[kV2TriggerSensorMask];
-  if (!FitAndWriteTriggerBytes(kFitV2Optimal, true)) return;
+  const EepromListOutcome outcome = FitAndWriteTriggerBytes(kFitV2Optimal, true);
+  if (outcome == EepromListOutcome::kFailed) return;
   if (!TaskModeIdle(m_context)) return;
   m_context.links.notifier.QueueSettingsView(0x06);
-  FinishTask(m_context, D_Task_V2_LoadOptimalSettings, "Optimal settings loaded successfully.");
+  FinishTask(m_context, D_Task_V2_LoadOptimalSettings,
+             outcome == EepromListOutcome::kRefused ? kRefusedSaveText : "Optimal settings loaded successfully.");
 }
 
 void SettingsTasks::LoadV3OptimalSettings() {

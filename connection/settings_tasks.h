@@ -13,6 +13,7 @@
 #pragma once
 
 #include "connection/procedure_context.h"
+#include "connection/working_unit.h"
 
 namespace voltrane {
 
@@ -34,9 +35,9 @@ class SettingsTasks : public UnitTaskRunner {
   void ClearTroubleCodes();
 
   // The four V2 trigger bytes fitted by `mode` and written where they
-  // changed (configuration mode entered first when `enterConfig`); false
-  // when the task stopped at a loss.
-  bool FitAndWriteTriggerBytes(int mode, bool enterConfig);
+  // changed (configuration mode entered first when `enterConfig`): the
+  // list's outcome; kFailed means the task stopped at a loss.
+  EepromListOutcome FitAndWriteTriggerBytes(int mode, bool enterConfig);
   // The generation's trouble-code view (V2 or V3), if any.
   void QueueDtcViewOfGeneration();
 

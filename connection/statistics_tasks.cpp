@@ -68,6 +68,8 @@ constexpr ResetTask kResetTasks[] = {
     {D_Task_StatsResetAll, 0, 4, nullptr},
 };
 
+const ResetTask& ResetRow(int task) { return kResetTasks[task - D_Task_StatsResetROF]; }
+
 std::string ResetText(const ResetTask& row, const char* outcome) {
   std::string text = "Reset statistics";
   if (row.name != nullptr) text += std::string(" (") + row.name + ")";
@@ -164,33 +166,53 @@ bool StatisticsTasks::RunUnitTask(int task) {
 
 void StatisticsTasks::RunReset(int task) {
   ProcedureContext::TraceUnitTask(E_ConnectionProcedure_Device_Connected_With_Software, task);
-  const ResetTask& row = kResetTasks[task - D_Task_StatsResetROF];
-  Device& device = m_context.links.device;
-  WorkerNotifier& notifier = m_context.links.notifier;
-
+  const ResetTask& row = ResetRow(task);
   if (!m_context.SendMode(kBusyMode)) {
     m_context.AdapterLost();
     return;
   }
   // The configuration mode's answer text is not judged: a refusal shows in
   // the writes.
-  bool ok = m_context.Unit(DEV_ENTER_CONFIG);
-  for (int g = row.firstGroup; ok && g <= row.lastGroup; ++g) {
-    const ResetGroup& group = kGroups[g];
-    for (std::size_t i = 0; ok && i < group.count; ++i) ok = m_context.WriteEeprom(group.writes[i].address, group.writes[i].data);
-  }
-  if (!ok) {
-    // The flag stays for the next connection, unless this unit has failed
-    // the task too often in a row.
-    if (m_resetRounds.Count(UnitKey(), task)) {
-      device.SetTask(task, false);
-      notifier.QueueErrorDialog(false);
-      m_context.Status(ResetText(row, " has failed."));
-      TraceLine() << "\nStatistics reset given up after " << static_cast<int>(kFailedRoundLimit) << " failed rounds";
-    }
-    m_context.UnitLost();
+  if (!m_context.Unit(DEV_ENTER_CONFIG)) {
+    LostDuringReset(task);
     return;
   }
+  for (int g = row.firstGroup; g <= row.lastGroup; ++g) {
+    const ResetGroup& group = kGroups[g];
+    for (std::size_t i = 0; i < group.count; ++i) {
+      if (m_context.WriteEeprom(group.writes[i].address, group.writes[i].data)) continue;
+      if (!m_context.WriteRefused()) {
+        LostDuringReset(task);
+        return;
+      }
+      // The unit answered and declined the value: it is still there, so
+      // this is the reset's failure, not a lost unit to power again. What
+      // it took stays written, and the page shows the image as it is.
+      TraceLine() << "\nStatistics reset refused by the unit at 0x" << ByteToHex(group.writes[i].address);
+      EndReset(task, " has failed.");
+      return;
+    }
+  }
+  EndReset(task, " has been finished successfully.");
+}
+
+void StatisticsTasks::LostDuringReset(int task) {
+  const ResetTask& row = ResetRow(task);
+  // The flag stays for the next connection, unless this unit has failed
+  // the task too often in a row.
+  if (m_resetRounds.Count(UnitKey(), task)) {
+    m_context.links.device.SetTask(task, false);
+    m_context.links.notifier.QueueErrorDialog(false);
+    m_context.Status(ResetText(row, " has failed."));
+    TraceLine() << "\nStatistics reset given up after " << static_cast<int>(kFailedRoundLimit) << " failed rounds";
+  }
+  m_context.UnitLost();
+}
+
+void StatisticsTasks::EndReset(int task, const char* outcome) {
+  const ResetTask& row = ResetRow(task);
+  Device& device = m_context.links.device;
+  WorkerNotifier& notifier = m_context.links.notifier;
   m_resetRounds.Clear();
   if (!m_context.SendMode(kIdleMode)) {
     m_context.AdapterLost();
@@ -199,18 +221,18 @@ void StatisticsTasks::RunReset(int task) {
   device.SetTask(task, false);
   if (device.SupportsStatistics()) notifier.QueueStatisticsView(kStatisticsViewFill);
   notifier.QueueErrorDialog(false);
-  m_context.Status(ResetText(row, " has been finished successfully."));
+  m_context.Status(ResetText(row, outcome));
 }
 
 void StatisticsTasks::RunState(int state) {
   ProcedureContext::TraceState(state);
   Device& device = m_context.links.device;
   const std::string unit = UnitKey();
-  const bool rewrite = m_unrepairedUnit != unit;
-  m_unrepairedUnit.clear();
+  const bool rewrite = m_givenUpUnits.count(unit) == 0;
 
   std::string text = "{";
   bool failed = false;
+  bool refused = false;
   if (device.SupportsStatistics()) {
     for (const StatisticCheck& check : kChecks) {
       const unsigned value = StoredValue(device, check);
@@ -222,7 +244,12 @@ void StatisticsTasks::RunState(int state) {
       for (unsigned b = 0; b < check.width; ++b) {
         const unsigned shift = 8 * (check.width - 1 - b);
         const auto address = static_cast<std::uint8_t>(check.address + b);
-        if (!m_context.WriteEeprom(address, static_cast<std::uint8_t>(check.reset >> shift))) failed = true;
+        if (m_context.WriteEeprom(address, static_cast<std::uint8_t>(check.reset >> shift))) continue;
+        if (m_context.WriteRefused()) {
+          refused = true;
+        } else {
+          failed = true;
+        }
       }
     }
   }
@@ -234,23 +261,28 @@ void StatisticsTasks::RunState(int state) {
   device.m_statsErrorReportMsg = text;
   TraceLine() << "\n\nstatsErrorReportMsg = " << text << "\n";
 
+  if (refused) {
+    // A unit that declines a rewrite answers and keeps its value: asking it
+    // again at every connection would only power it off and on for good.
+    GiveUpRewrites(unit, "\nStatistics rewrite refused by the unit; not asked again for this unit");
+  }
   if (!failed) {
     m_validationRounds.Clear();
     m_context.Next(E_ConnectionProcedure_ZIREL_Get_ADC);
     return;
   }
   if (m_validationRounds.Count(unit, kValidationWork)) {
-    m_unrepairedUnit = unit;
-    m_context.Status(kUnrepairedText);
-    TraceLine() << "\nStatistics rewrite given up after " << static_cast<int>(kFailedRoundLimit) << " failed rounds";
+    GiveUpRewrites(unit, "\nStatistics rewrite given up after " + std::to_string(kFailedRoundLimit) + " failed rounds");
   }
   m_context.UnitLost();
 }
 
-
-std::string StatisticsTasks::UnitKey() const {
-  const Device& device = m_context.links.device;
-  return device.m_serialNumber + "/" + std::to_string(device.m_deviceType);
+void StatisticsTasks::GiveUpRewrites(const std::string& unit, const std::string& traceLine) {
+  if (!m_givenUpUnits.insert(unit).second) return;
+  m_context.Status(kUnrepairedText);
+  TraceLine() << traceLine;
 }
+
+std::string StatisticsTasks::UnitKey() const { return m_context.links.device.m_serialNumber; }
 
 }  // namespace voltrane

@@ -6,18 +6,24 @@
 // pass each: adapter mode 4, configuration mode, the task's writes, mode 3,
 // then the refreshed statistics view and the task's text.
 //
-// A write that fails sends the unit to the unit-loss state, and the next
-// connection tries again. A unit that keeps refusing (or never answering)
-// the same write would make that an endless round, so the rounds are
-// counted per unit: after kFailedRoundLimit failed rounds in a row the work
-// is given up with its reason on the status line. A reset task then ends
-// (its flag cleared, the error dialog closed); the validation's next round
-// on that unit reports without rewriting and lets the connection go on.
+// A write the unit refuses (it answers "ER" and keeps its value) is a
+// refusal, never a lost unit: a reset ends with its failure text, and the
+// validation gives the rewrites up for that unit (by serial number) for the
+// rest of the run, so its later connections report without rewriting.
+//
+// A write without a valid answer sends the unit to the unit-loss state, and
+// the next connection tries again. A unit that never answers the same write
+// would make that an endless round, so those rounds are counted per unit:
+// after kFailedRoundLimit failed rounds in a row the work is given up with
+// its reason on the status line. A reset task then ends (its flag cleared,
+// the error dialog closed); the validation gives that unit's rewrites up as
+// for a refusal.
 //
 // Worker thread only.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "connection/procedure_context.h"
@@ -51,15 +57,22 @@ class StatisticsTasks : public UnitTaskRunner {
   };
 
   void RunReset(int task);
-  // Tells which unit the rounds are counted on.
+  // A reset whose unit did not answer: unit lost, the task kept unless it
+  // has failed too often on this unit.
+  void LostDuringReset(int task);
+  // Mode 3, the flag cleared, the page refreshed, the text shown.
+  void EndReset(int task, const char* outcome);
+  // No more rewrites for `unit` in this run; says so once.
+  void GiveUpRewrites(const std::string& unit, const std::string& traceLine);
+  // Tells which unit the rounds are counted on: its serial number.
   std::string UnitKey() const;
 
   ProcedureContext& m_context;
   FailedRounds m_resetRounds;
   FailedRounds m_validationRounds;
-  // The unit whose validation was given up: its next validation reports
-  // without rewriting.
-  std::string m_unrepairedUnit;
+  // The units whose rewrites were given up: their validation reports
+  // without rewriting for the rest of the run.
+  std::set<std::string> m_givenUpUnits;
 };
 
 }  // namespace voltrane

@@ -5,6 +5,7 @@
 
 #include "connection/procedure_context.h"
 #include "connection/procedure_texts.h"
+#include "core/text_helpers.h"
 #include "device/adapter_command.h"
 #include "device/device.h"
 #include "device/padrix.h"
@@ -95,6 +96,12 @@ bool UnitStates::Power(bool on) {
 
 bool UnitStates::WriteEeprom(int address, int value) {
   if (m_context.WriteEeprom(static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(value))) return true;
+  // A unit that answers and declines the byte keeps its own value and is
+  // still there: powering it again would only meet the same refusal.
+  if (m_context.WriteRefused()) {
+    TraceLine() << "\nEEPROM write refused by the unit at 0x" << ByteToHex(static_cast<std::uint8_t>(address));
+    return true;
+  }
   m_context.UnitLost();
   return false;
 }
@@ -159,7 +166,15 @@ void UnitStates::NotConnected() {
     m_context.Next(E_ConnectionProcedure_Device_Pre_Reset);
     return;
   }
-  ++m_context.bootloaderRounds;
+  // Only a bootloader's answer starts a round that may count towards a
+  // damaged program (the round fails when the unit is silent after the
+  // power cycle of states 13 and 14); any other answer ends the count, so
+  // that a working unit power cycled for other reasons never adds up to one.
+  if (device.m_firmwareState == D_FirmwareState_Bootloader) {
+    ++m_context.bootloaderRounds;
+  } else {
+    m_context.bootloaderRounds = 0;
+  }
   notifier.QueueLabelAndColour(UiTarget::DeviceStatusText, m_context.Text(kTextSearching), ColourWhite);
   notifier.QueueControlValue(UiTarget::DevicePicture, UiPicture::DeviceReconnecting);
   if (!m_context.SendModeIfChanged(kModeIdle)) {

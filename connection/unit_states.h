@@ -68,7 +68,8 @@ class UnitStates {
   bool Power(bool on);
   // 17 when both ends can switch to turbo, else 15.
   int AfterIdentification() const;
-  // Writes `value` at `address`; false (and the unit lost) when it failed.
+  // Writes `value` at `address`; false (and the unit lost) when no valid
+  // answer came. A byte the unit declines is traced and passed over.
   bool WriteEeprom(int address, int value);
 
   // unit_connected_states.cpp

@@ -78,7 +78,10 @@ WorkerHost::WorkerHost(WorkerHostServices services)
                        },
                        services.languageResources};
   m_procedure = std::make_unique<ConnectionProcedure>(std::move(links));
-  m_deviceSide = std::make_unique<DeviceSide>(*m_padrix, *m_device, [this] { return RunConnectionProcedure(); });
+  // At the close, a run of sensor polls ends too: its count goes before the
+  // closing commands.
+  m_deviceSide = std::make_unique<DeviceSide>(
+      *m_padrix, *m_device, [this] { return RunConnectionProcedure(); }, [this] { m_procedure->EndSensorPolls(); });
   m_loop = std::make_unique<WorkerLoop>(m_queue, m_exitFlag, *m_deviceSide, m_clock);
   RegisterDeviceRequests(*m_loop, *m_context);
   RegisterCalibrationRequests(*m_loop, *m_context);

@@ -1,6 +1,5 @@
 #include "connection/working_unit.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "connection/procedure_context.h"
@@ -55,10 +54,13 @@ constexpr int kUnitTaskOrder[] = {
     D_Task_StatsResetAll,
 };
 
-// The poll interval: more than 9 ms from the end of one successful poll to
-// the next poll.
-constexpr std::int64_t kPollIntervalMs = 9;
+// At least 10 ms from the end of one successful poll to the start of the
+// next, measured in microseconds.
+constexpr std::int64_t kPollIntervalUs = 10000;
 constexpr std::int64_t kKorvalineProbeMs = 250;
+// A long run of polls still shows in the trace that it goes on: about
+// every ten seconds.
+constexpr std::uint64_t kPollsPerCountLine = 1000;
 
 constexpr std::uint8_t kSensorViewUpdate = 1;
 constexpr std::uint8_t kStatisticsViewTemperature = 8;
@@ -74,6 +76,7 @@ void WorkingUnit::RunState(int) {
       RunKorvaline();
       return;
     default:
+      TracePolls();
       m_context.UnitLost();
       return;
   }
@@ -95,10 +98,12 @@ void WorkingUnit::RunUnit() {
   for (const int task : kUnitTaskOrder) {
     if (task == kFirmwareUpdate) {
       if (!UpdateRequested()) continue;
+      TracePolls();
       HandOverUpdate();
       return;
     }
     if (!device.GetTask(task)) continue;
+    TracePolls();
     if (!m_context.RunUnitTask(task)) {
       // A flag no group runs would hold the dispatch here for good, with
       // nothing due: drop it, and say so in the trace.
@@ -112,15 +117,20 @@ void WorkingUnit::RunUnit() {
 
 void WorkingUnit::PollSensors() {
   // The interval is a pause, not a spin: the worker sleeps through it and a
-  // task requested meanwhile runs before the next poll.
-  const std::int64_t sinceLastPoll = m_context.NowMs() - m_context.sensorPollStartMs;
-  if (sinceLastPoll <= kPollIntervalMs) {
-    m_context.Pause(std::max<std::int64_t>(1, kPollIntervalMs - sinceLastPoll));
+  // task requested meanwhile runs before the next poll. It passes without
+  // the wait states, whose trace line would come a hundred times a second.
+  const std::int64_t sinceLastPollUs = m_context.NowUs() - m_context.sensorPollEndUs;
+  if (sinceLastPollUs < kPollIntervalUs) {
+    m_context.quietPauseMs = (kPollIntervalUs - sinceLastPollUs + 999) / 1000;
     return;
   }
 
   Device& device = m_context.links.device;
-  if (!m_context.Unit(DEV_GET_ADC)) {
+  // The first poll of a run shows its exchange; the later ones only when
+  // they have trouble, and are counted.
+  const ExchangeTrace trace = m_polls == 0 ? ExchangeTrace::kEvery : ExchangeTrace::kOnTrouble;
+  if (!m_context.Unit(DEV_GET_ADC, trace)) {
+    TracePolls();
     if (device.SupportsTurbo()) {
       // The unit may only have dropped out of turbo mode: renegotiate first.
       device.m_turboRetries = 0;
@@ -130,7 +140,9 @@ void WorkingUnit::PollSensors() {
     }
     return;
   }
-  m_context.sensorPollStartMs = m_context.NowMs();
+  m_context.sensorPollEndUs = m_context.NowUs();
+  ++m_polls;
+  if (m_polls % kPollsPerCountLine == 0) TraceLine() << "\nSensor polls so far: " << m_polls;
 
   WorkerNotifier& notifier = m_context.links.notifier;
   if (device.m_deviceType == D_DeviceType_V2) {
@@ -139,6 +151,14 @@ void WorkingUnit::PollSensors() {
     notifier.QueueSensorsView(kSensorViewUpdate);
   }
   if (device.SupportsStatistics()) notifier.QueueStatisticsView(kStatisticsViewTemperature);
+}
+
+void WorkingUnit::TracePolls() {
+  // The polls are counted, not traced one by one: a trace that a user
+  // sends in stays readable, and still tells how long the unit was polled.
+  if (m_polls == 0) return;
+  TraceLine() << "\nSensor polls: " << m_polls;
+  m_polls = 0;
 }
 
 void WorkingUnit::RunKorvaline() {
@@ -157,7 +177,7 @@ EepromListOutcome WriteEepromList(ProcedureContext& context, const std::vector<E
     device.m_eepromWriteAddress = entry.address;
     device.m_eepromWriteValue = entry.data;
     if (!context.Unit(DEV_WRITE_EEPROM)) {
-      return device.m_replyText == "ER" ? EepromListOutcome::kRefused : EepromListOutcome::kFailed;
+      return context.WriteRefused() ? EepromListOutcome::kRefused : EepromListOutcome::kFailed;
     }
   }
   return EepromListOutcome::kWritten;

@@ -1,8 +1,15 @@
 // The connection procedure's state 19, a device that runs a usable main
 // program: for a unit, one step of the first pending task in the working
 // unit's fixed order (the task groups run it), the hand-over of a firmware
-// update, or else one sensor poll about every 10 ms; for a Korvaline, the
-// hand-over of an update or a version probe every 250 ms.
+// update, or else one sensor poll every 10 ms or a little more; for a
+// Korvaline, the hand-over of an update or a version probe every 250 ms.
+//
+// The trace of a run of polls (those between two other things the
+// procedure does): the first poll's exchange, the exchange of any poll that
+// has trouble (a failed try, see ExchangeTrace), "\nSensor polls so far: N"
+// every 1000 polls, and "\nSensor polls: N" (the run's answered polls) when
+// the run ends: before the task or update that ends it, after the exchange
+// of the poll that failed, or before the worker's closing commands.
 //
 // Also what the one-shot unit tasks share: their trace line, the adapter's
 // busy (4) and idle (3) modes around them, the unit's configuration mode,
@@ -11,6 +18,7 @@
 // Worker thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +38,8 @@ class WorkingUnit {
 
   // One step of state 19.
   void RunState(int state);
+  // "\nSensor polls: N" for the run of polls that ends here, if any.
+  void TracePolls();
 
  private:
   void RunUnit();
@@ -39,6 +49,7 @@ class WorkingUnit {
   void HandOverUpdate();
 
   ProcedureContext& m_context;
+  std::uint64_t m_polls = 0;
 };
 
 // What became of a settings write list.

@@ -28,6 +28,7 @@
 #include "device/d_task.h"
 #include "device/device_command.h"
 #include "device/eeprom_write.h"
+#include "device/exchange_trace.h"
 #include "device/firmware_block.h"
 #include "device/read_data_result.h"
 #include "platform/clock.h"
@@ -49,13 +50,16 @@ class Device {
   // --- Command set (device_commands.cpp) ---
   // 0 done; 1 the last try failed to send or the driver failed while
   // reading; 2 the last try got no valid reply, or the reply failed the
-  // command's own check. Callers test for 0.
-  int ExecuteDeviceCommand(int command);
+  // command's own check. Callers test for 0. `trace`: which exchange lines
+  // reach the trace (exchange_trace.h).
+  int ExecuteDeviceCommand(int command, ExchangeTrace trace = ExchangeTrace::kEvery);
   // which 0: tries, 1: time-out in ms (by m_turboMode); another `which` is
   // returned unchanged; a command outside 0..26 gives 2 tries and 300 ms.
   unsigned CommandRetriesAndTimeout(int command, int which) const;
-  int SendData(const std::uint8_t* frame, std::size_t length);
-  ReadDataResult ReadData(std::uint8_t letter, std::uint8_t* reply, std::uint32_t timeoutMs);
+  // Given `held`, the trace line goes there instead (see frame_exchange.h).
+  int SendData(const std::uint8_t* frame, std::size_t length, std::string* held = nullptr);
+  ReadDataResult ReadData(std::uint8_t letter, std::uint8_t* reply, std::uint32_t timeoutMs,
+                          std::string* held = nullptr);
 
   // --- Tasks ---
   bool SetTask(int task, bool value);

@@ -1,6 +1,7 @@
 // The unit command set: Device::ExecuteDeviceCommand and the decoding of
 // each reply into the unit model, including identification.
 #include <algorithm>
+#include <string>
 
 #include "core/text_helpers.h"
 #include "device/device.h"
@@ -21,13 +22,13 @@ std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[
 
 }  // namespace
 
-int Device::SendData(const std::uint8_t* frame, std::size_t length) {
-  return SendFrame(m_handle, frame, length, TraceStyle::kUnit);
+int Device::SendData(const std::uint8_t* frame, std::size_t length, std::string* held) {
+  return SendFrame(m_handle, frame, length, TraceStyle::kUnit, held);
 }
 
-ReadDataResult Device::ReadData(std::uint8_t letter, std::uint8_t* reply,
-                                std::uint32_t timeoutMs) {
-  return ReadFrame(m_handle, m_clock, letter, reply, timeoutMs, TraceStyle::kUnit);
+ReadDataResult Device::ReadData(std::uint8_t letter, std::uint8_t* reply, std::uint32_t timeoutMs,
+                                std::string* held) {
+  return ReadFrame(m_handle, m_clock, letter, reply, timeoutMs, TraceStyle::kUnit, held);
 }
 
 unsigned Device::CommandRetriesAndTimeout(int command, int which) const {
@@ -74,7 +75,7 @@ std::size_t Device::RequiredReplyLength(const DeviceCommandRow& row) const {
   return 4;
 }
 
-int Device::ExecuteDeviceCommand(int command) {
+int Device::ExecuteDeviceCommand(int command, ExchangeTrace trace) {
   m_replyText.clear();
   const DeviceCommandRow* row = FindDeviceCommand(command);
   if (row == nullptr) return 2;
@@ -130,15 +131,23 @@ int Device::ExecuteDeviceCommand(int command) {
   std::uint8_t* reply = intoTable ? m_replyBuffer.data() : local.data();
   const std::size_t minLength = RequiredReplyLength(*row);
 
+  std::string heldLines;
+  std::string* held = trace == ExchangeTrace::kOnTrouble ? &heldLines : nullptr;
+  const auto writeHeld = [&] {
+    if (held != nullptr) Trace(heldLines);
+    held = nullptr;
+  };
+
   int result = 2;
   bool accepted = false;
   for (unsigned attempt = 0; attempt < tries && !accepted; ++attempt) {
-    if (SendData(packet.data(), packet.length) != 0) {
+    if (attempt == 1) writeHeld();  // trouble: the first try failed
+    if (SendData(packet.data(), packet.length, held) != 0) {
       result = 1;
       continue;
     }
     if (!intoTable) local.fill(0);
-    const ReadDataResult r = ReadData(letter, reply, timeoutMs);
+    const ReadDataResult r = ReadData(letter, reply, timeoutMs, held);
     if (r == READ_OK && reply[1] >= minLength) {
       accepted = true;
     } else {
@@ -146,13 +155,17 @@ int Device::ExecuteDeviceCommand(int command) {
     }
   }
   if (!accepted) {
+    writeHeld();
     if (intoTable) m_replyBuffer.fill(0);
     if (row->pauseAfter) m_clock.SleepMs(kPauseAfterCommandMs);
     return result;
   }
 
   result = DecodeReply(*row, reply);
-  if (result != 0) return result;
+  if (result != 0) {
+    writeHeld();
+    return result;
+  }
   if (row->pauseAfter) m_clock.SleepMs(kPauseAfterCommandMs);
   return 0;
 }

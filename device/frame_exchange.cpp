@@ -1,7 +1,6 @@
 #include "device/frame_exchange.h"
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 
 #include "core/text_helpers.h"
@@ -11,8 +10,22 @@
 #include "platform/trace.h"
 
 namespace voltrane {
+namespace {
 
-int SendFrame(SerialBus* bus, const std::uint8_t* frame, std::size_t length, TraceStyle style) {
+void Emit(const std::string& line, std::string* held) {
+  if (held == nullptr) {
+    Trace(line);
+    return;
+  }
+  if (!TraceEnabled() || line.empty()) return;
+  if (!held->empty() && held->back() != '\n' && line.front() != '\n') held->push_back('\n');
+  held->append(line);
+}
+
+}  // namespace
+
+int SendFrame(SerialBus* bus, const std::uint8_t* frame, std::size_t length, TraceStyle style,
+              std::string* held) {
   std::string trace = "\nSendData - ";
   for (std::size_t i = 0; i < length; ++i) trace += ByteToHex(frame[i]) + " ";
   const char* lineEnd = style == TraceStyle::kAdapter ? "\n" : "";
@@ -25,12 +38,13 @@ int SendFrame(SerialBus* bus, const std::uint8_t* frame, std::size_t length, Tra
   if (ok && (bus->Write(frame, length, written) != kBusOk || written < length)) ok = false;
   trace += ok ? "<SUCCESS<" : "<FAILED<";
   trace += lineEnd;
-  TraceLine() << trace;
+  Emit(trace, held);
   return ok ? 0 : 1;
 }
 
 ReadDataResult ReadFrame(SerialBus* bus, Clock& clock, std::uint8_t expectedLetter,
-                         std::uint8_t* reply, std::uint32_t timeoutMs, TraceStyle style) {
+                         std::uint8_t* reply, std::uint32_t timeoutMs, TraceStyle style,
+                         std::string* held) {
   const std::uint64_t start = clock.NowMs();
   FrameHunter hunter(expectedLetter);
   std::string head = style == TraceStyle::kAdapter ? "ReadData - " : "\nReadData - ";
@@ -38,18 +52,18 @@ ReadDataResult ReadFrame(SerialBus* bus, Clock& clock, std::uint8_t expectedLett
   for (;;) {
     std::size_t got = 0;
     if (bus == nullptr || bus->Read(chunk, sizeof chunk, got) != kBusOk) {
-      TraceLine() << head << hunter.Trace() << "ft_status != FT_OK" << std::endl;
+      Emit(head + hunter.Trace() + "ft_status != FT_OK\n", held);
       return READ_DRIVER_ERROR;
     }
     if (hunter.Feed(chunk, got)) {
       const auto& frame = hunter.Frame();
       std::copy(frame.begin(), frame.begin() + static_cast<long>(hunter.FrameLength()), reply);
-      TraceLine() << head << hunter.Trace() << "<Valid packet [" << (clock.NowMs() - start)
-                  << "ms]<" << std::endl;
+      Emit(head + hunter.Trace() + "<Valid packet [" + std::to_string(clock.NowMs() - start) + "ms]<\n",
+           held);
       return READ_OK;
     }
     if (clock.NowMs() - start >= timeoutMs) {
-      TraceLine() << head << hunter.Trace() << "<Timeout [" << timeoutMs << "ms]<" << std::endl;
+      Emit(head + hunter.Trace() + "<Timeout [" + std::to_string(timeoutMs) + "ms]<\n", held);
       return hunter.Result();
     }
   }

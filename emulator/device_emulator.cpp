@@ -122,7 +122,8 @@ void DeviceEmulator::HostWrite(const std::uint8_t* data, std::size_t size) {
 
 void DeviceEmulator::HandleFrameLocked(const RequestFrame& frame, std::uint64_t at_us) {
   const std::uint64_t at_ms = at_us / 1000;
-  LoggedFrame request{at_ms, FrameDirection::kToDevice, frame.bytes, ""};
+  const std::uint64_t sent_us = at_us - std::min<std::uint64_t>(at_us, frame.bytes.size() * ByteUs());
+  LoggedFrame request{at_ms, FrameDirection::kToDevice, frame.bytes, "", sent_us, at_us};
   const std::vector<FaultRule> hits = m_faults.OnRequest(frame.Letter());
   std::string fault_note;
   for (const FaultRule& f : hits) fault_note += ", fault " + FaultKindName(f.kind);
@@ -199,22 +200,25 @@ void DeviceEmulator::HandleFrameLocked(const RequestFrame& frame, std::uint64_t 
 
   const std::uint64_t ready_us = at_us + delay_us;
   std::uint64_t first_due = ready_us;
+  std::uint64_t last_due = ready_us;
   if (chunk == 0) {
-    first_due = ScheduleLocked(bytes, ready_us);
+    first_due = ScheduleLocked(bytes, ready_us, last_due);
   } else {
     for (std::size_t start = 0, piece = 0; start < bytes.size(); start += chunk, ++piece) {
       const std::size_t end = std::min(bytes.size(), start + chunk);
       const std::uint64_t due =
           ScheduleLocked(std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(start),
                                                    bytes.begin() + static_cast<std::ptrdiff_t>(end)),
-                         ready_us + std::uint64_t{piece} * gap_ms * 1000);
+                         ready_us + std::uint64_t{piece} * gap_ms * 1000, last_due);
       if (piece == 0) first_due = due;
     }
   }
-  m_log.Add(LoggedFrame{CeilMs(first_due), FrameDirection::kToHost, std::move(bytes), reply->responder + fault_note});
+  m_log.Add(LoggedFrame{CeilMs(first_due), FrameDirection::kToHost, std::move(bytes), reply->responder + fault_note,
+                        first_due, last_due});
 }
 
-std::uint64_t DeviceEmulator::ScheduleLocked(const std::vector<std::uint8_t>& bytes, std::uint64_t ready_us) {
+std::uint64_t DeviceEmulator::ScheduleLocked(const std::vector<std::uint8_t>& bytes, std::uint64_t ready_us,
+                                             std::uint64_t& last_due) {
   const std::uint64_t byte_us = ByteUs();
   std::uint64_t start = ready_us;
   if (m_scenario.wire_timing) start = std::max(ready_us, m_outFreeUs);
@@ -222,6 +226,7 @@ std::uint64_t DeviceEmulator::ScheduleLocked(const std::vector<std::uint8_t>& by
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const std::uint64_t due = m_scenario.wire_timing ? start + (i + 1) * byte_us + LatencyUs() : start;
     if (i == 0) first_due = due;
+    last_due = std::max(last_due, due);
     // Keep the queue ordered by due time; a late reply may be overtaken.
     auto pos = m_output.end();
     while (pos != m_output.begin() && std::prev(pos)->due_us > due) --pos;
@@ -263,7 +268,7 @@ std::size_t DeviceEmulator::WaitAndTake(std::uint8_t* out, std::size_t max, std:
     const std::optional<std::uint64_t> next = NextDueUsLocked();
     const std::uint64_t wake_us = next ? std::min(*next, deadline_us) : deadline_us;
     if (m_virtualClock != nullptr) {
-      m_virtualClock->AdvanceTo(CeilMs(wake_us));
+      m_virtualClock->AdvanceToUs(wake_us);
     } else {
       m_outputChanged.wait_for(lock, std::chrono::microseconds(wake_us - now_us));
     }
@@ -339,6 +344,11 @@ void DeviceEmulator::SetExternalLight(bool on) {
 std::vector<LoggedFrame> DeviceEmulator::Log() {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_log.Frames();
+}
+
+std::size_t DeviceEmulator::CountRequests(const std::vector<std::uint8_t>& start) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_log.CountRequests(start);
 }
 
 void DeviceEmulator::ClearLog() {

@@ -4,8 +4,9 @@
 //
 // Time. All device time comes from the Clock given at construction. On a
 // VirtualClock nothing really waits: a read that finds no byte due advances
-// the clock to the next reply byte (when it falls within the read time-out)
-// or to the end of the time-out, so runs are deterministic. On the real
+// the clock to the microsecond of the next reply byte (when it falls within
+// the read time-out) or to the end of the time-out, so runs are
+// deterministic. On the real
 // clock reads wait on a condition variable. A request is handled when its
 // last byte has reached the device; its reply is due processing_ms later
 // (plus the command's own work, e.g. recalc_ms). With wire timing each byte
@@ -160,6 +161,8 @@ class DeviceEmulator {
   void SetExternalLight(bool on);
 
   std::vector<LoggedFrame> Log();
+  // FrameLog::CountRequests of the log, without copying it.
+  std::size_t CountRequests(const std::vector<std::uint8_t>& start);
   void ClearLog();
   std::string FormatLog();
 
@@ -178,8 +181,9 @@ class DeviceEmulator {
   void UnplugLocked(std::uint64_t now_ms, std::uint32_t replug_after_ms);
   void ReplugLocked(std::uint64_t now_ms);
   void HandleFrameLocked(const RequestFrame& frame, std::uint64_t at_us);
-  // Queues bytes that are ready at `ready_us`; returns when the first is due.
-  std::uint64_t ScheduleLocked(const std::vector<std::uint8_t>& bytes, std::uint64_t ready_us);
+  // Queues bytes that are ready at `ready_us`; returns when the first is
+  // due, and raises `last_due` to when the last one is.
+  std::uint64_t ScheduleLocked(const std::vector<std::uint8_t>& bytes, std::uint64_t ready_us, std::uint64_t& last_due);
   std::size_t TakeDueLocked(std::uint8_t* out, std::size_t max, std::uint64_t now_us);
   std::optional<std::uint64_t> NextDueUsLocked() const;
   std::uint64_t ByteUs() const;

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "emulator/device_emulator.h"
 #include "emulator/pty_server.h"
@@ -43,7 +45,9 @@ void PrintHelp() {
                "                      unplug, replug, power-loss,\n"
                "                      selector POSITION (safe, safe-semi, semi, semi-auto, auto: the lever held there),\n"
                "                      trigger PERCENT (the trigger held pulled that far, 0 released),\n"
-               "                      light on | light off (too much external light on the sensors, or not)\n"
+               "                      light on | light off (too much external light on the sensors, or not),\n"
+               "                      count BYTES (prints \"count BYTES: N\", the requests so far that begin\n"
+               "                      with those bytes, e.g. \"count ab 04 41 ee\")\n"
                "  --log               write the frame log to standard error at the end\n"
                "  --help              this text\n\n"
                "Scenario tokens:\n"
@@ -69,6 +73,19 @@ std::optional<int> PercentIn(const std::string& text) {
   return percent;
 }
 
+// "ab 04 41": bytes of two hex digits each, separated by blanks.
+std::optional<std::vector<std::uint8_t>> HexBytesIn(const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    if (word.size() != 2 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(std::stoi(word, nullptr, 16)));
+  }
+  if (bytes.empty()) return std::nullopt;
+  return bytes;
+}
+
 // One line of --commands; a line that means nothing is reported and ignored.
 void RunCommand(voltrane::DeviceEmulator& emulator, const std::string& line) {
   std::string error;
@@ -88,6 +105,10 @@ void RunCommand(voltrane::DeviceEmulator& emulator, const std::string& line) {
     else error = "the pull is a percentage, 0 to 100";
   } else if (line == "light on" || line == "light off") {
     emulator.SetExternalLight(line == "light on");
+  } else if (line.rfind("count ", 0) == 0) {
+    const auto bytes = HexBytesIn(line.substr(6));
+    if (bytes) std::cout << line << ": " << emulator.CountRequests(*bytes) << std::endl;
+    else error = "the bytes are two hex digits each, e.g. count ab 04 41 ee";
   } else if (line.rfind("unit ", 0) == 0) {
     voltrane::Scenario unit;
     if (voltrane::ParseScenario(line.substr(5), unit, error)) emulator.ReplaceUnit(unit);

@@ -1,5 +1,6 @@
 #include "emulator/frame_log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace voltrane {
@@ -20,6 +21,13 @@ std::string FrameLog::Format(const std::vector<LoggedFrame>& frames) {
     out += '\n';
   }
   return out;
+}
+
+std::size_t FrameLog::CountRequests(const std::vector<std::uint8_t>& start) const {
+  return static_cast<std::size_t>(std::count_if(m_frames.begin(), m_frames.end(), [&](const LoggedFrame& f) {
+    return f.direction == FrameDirection::kToDevice && f.bytes.size() >= start.size() &&
+           std::equal(start.begin(), start.end(), f.bytes.begin());
+  }));
 }
 
 }  // namespace voltrane

@@ -19,6 +19,11 @@ struct LoggedFrame {
   FrameDirection direction = FrameDirection::kToDevice;
   std::vector<std::uint8_t> bytes;   // exactly as on the wire (faults included)
   std::string note;                  // who handled or sent it, faults applied
+  // The same times in microseconds, for the frame's first and last byte:
+  // request: the PC began sending it, it was complete at the device;
+  // reply: its first and its last byte were due at the PC.
+  std::uint64_t first_us = 0;
+  std::uint64_t last_us = 0;
 
   char Letter() const { return bytes.size() > 2 ? static_cast<char>(bytes[2]) : 0; }
 };
@@ -28,6 +33,8 @@ class FrameLog {
   void Add(LoggedFrame frame) { m_frames.push_back(std::move(frame)); }
   const std::vector<LoggedFrame>& Frames() const { return m_frames; }
   void Clear() { m_frames.clear(); }
+  // The requests so far whose bytes begin with `start`.
+  std::size_t CountRequests(const std::vector<std::uint8_t>& start) const;
   // One line per frame: "   12 ms  PC>DEV  ab 04 76 d9   (adapter)".
   static std::string Format(const std::vector<LoggedFrame>& frames);
 

@@ -22,13 +22,17 @@ void SendAdapterClosingCommands(Padrix& padrix) {
   }
 }
 
-DeviceSide::DeviceSide(Padrix& padrix, Device& device, std::function<std::uint32_t()> step)
-    : m_padrix(padrix), m_device(device), m_step(std::move(step)) {}
+DeviceSide::DeviceSide(Padrix& padrix, Device& device, std::function<std::uint32_t()> step,
+                       std::function<void()> beforeClosing)
+    : m_padrix(padrix), m_device(device), m_step(std::move(step)), m_beforeClosing(std::move(beforeClosing)) {}
 
 std::uint32_t DeviceSide::RunConnectionStep() { return m_step ? m_step() : kNothingDue; }
 
 void DeviceSide::SetTurboDisabled(bool disabled) { m_device.m_turboDisabled = disabled; }
 
-void DeviceSide::SendClosingCommands() { SendAdapterClosingCommands(m_padrix); }
+void DeviceSide::SendClosingCommands() {
+  if (m_beforeClosing) m_beforeClosing();
+  SendAdapterClosingCommands(m_padrix);
+}
 
 }  // namespace voltrane

@@ -21,7 +21,9 @@ class DeviceSide : public WorkerDeviceSide {
  public:
   // `step` runs one connection-procedure step and answers its wait (see
   // WorkerDeviceSide::RunConnectionStep); empty: nothing is ever due.
-  DeviceSide(Padrix& padrix, Device& device, std::function<std::uint32_t()> step);
+  // `beforeClosing`, when given, runs first in SendClosingCommands.
+  DeviceSide(Padrix& padrix, Device& device, std::function<std::uint32_t()> step,
+             std::function<void()> beforeClosing = {});
 
   std::uint32_t RunConnectionStep() override;
   void SetTurboDisabled(bool disabled) override;
@@ -31,6 +33,7 @@ class DeviceSide : public WorkerDeviceSide {
   Padrix& m_padrix;
   Device& m_device;
   std::function<std::uint32_t()> m_step;
+  std::function<void()> m_beforeClosing;
 };
 
 }  // namespace voltrane

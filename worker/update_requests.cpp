@@ -18,6 +18,7 @@
 #include "online/update_file_checks.h"
 #include "online/update_list.h"
 #include "online/update_locations.h"
+#include "platform/trace.h"
 #include "worker/status_texts.h"
 #include "worker/update_selection_queue.h"
 #include "worker/worker_context.h"
@@ -41,6 +42,23 @@ constexpr std::array<AdapterUpdateRow, 2> kAdapterUpdateRows = {{
     {E_WorkerMessage_Padrix_Update_ManualStart, U_Task_Update_ManualStart, kAdapterUpdateRefused},
     {E_WorkerMessage_Padrix_Update_DownloadStart, U_Task_Update_DownloadStart, kAdapterUpdateRestart},
 }};
+
+// An update runs from its start request to its end step: while any flag of
+// its chain is set. The abort itself does not count.
+bool UnitUpdateRunning(const Device& device) {
+  if (device.GetTask(D_Task_Update_DownloadStart)) return true;
+  for (int task = D_Task_Update_ManualStart; task <= D_Task_Update_Success; ++task) {
+    if (device.GetTask(task)) return true;
+  }
+  return false;
+}
+
+bool AdapterUpdateRunning(const Padrix& padrix) {
+  for (int task = 0; task < kAdapterTaskCount; ++task) {
+    if (task != U_Task_Update_Abort && padrix.m_tasks[static_cast<std::size_t>(task)]) return true;
+  }
+  return false;
+}
 
 constexpr std::array<UiTarget, 4> kPageTabs = {UiTarget::TabSettings, UiTarget::TabSensors,
                                                UiTarget::TabStatistics, UiTarget::TabDtc};
@@ -67,12 +85,28 @@ class UpdateRequests {
 
   void SetUnitEntry(const UpdateEntry& entry) { m_context.device.m_updateEntry = entry; }
   void SetAdapterEntry(const UpdateEntry& entry) { m_context.padrix.m_updateEntry = entry; }
-  // The procedure marks the start of an update in m_updateSource (0 download,
-  // 1 file); 2 is the value under which an abort is not taken.
+  // The interface asks before it aborts, and the update runs on meanwhile:
+  // an abort that comes after its update ended must not stay behind, or it
+  // would fail the next update at once (and, as a pending unit task, open
+  // the error box at the next unplugging). So an abort is taken only while
+  // an update of that device runs. The procedure marks the start of an
+  // update in m_updateSource (0 download, 1 file); 2 is the value under
+  // which an abort is not taken.
   void AbortUnitUpdate() {
-    if (m_context.device.m_updateSource != 2) m_context.device.SetTask(D_Task_Update_Abort, true);
+    const Device& device = m_context.device;
+    if (device.m_updateSource != 2 && UnitUpdateRunning(device)) {
+      m_context.device.SetTask(D_Task_Update_Abort, true);
+    } else {
+      TraceLine() << "\nE_WorkerMessage_Device_Update_Abort: no unit update running, dropped";
+    }
   }
-  void AbortAdapterUpdate() { m_context.padrix.SetTask(U_Task_Update_Abort, true); }
+  void AbortAdapterUpdate() {
+    if (AdapterUpdateRunning(m_context.padrix)) {
+      m_context.padrix.SetTask(U_Task_Update_Abort, true);
+    } else {
+      TraceLine() << "\nE_WorkerMessage_Padrix_Update_Abort: no adapter update running, dropped";
+    }
+  }
 
   void CheckProgramUpdates() {
     FetchListWithStatus();

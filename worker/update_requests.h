@@ -3,7 +3,8 @@
 //   29, 30  the firmware entry chosen in the unit / adapter version picker
 //   31      download of a program installer, with its digest check
 //   32, 33  unit / adapter firmware update from the update server
-//   34, 35  abort of the running unit / adapter firmware update
+//   34, 35  abort of the running unit / adapter firmware update (dropped,
+//           with a trace line, when no update of that device runs)
 //   36-38   update checks for the program, the adapter and the unit
 //   53      start-up work: the update list and the update window's picture
 //

@@ -1,9 +1,10 @@
 // The statistics work of the connection procedure against the emulated
 // unit: the nine resets of the statistics page (frames, image, views and
-// texts; losses keep the task for the next connection; a unit that keeps
-// refusing ends the task after a bounded number of rounds) and the
-// validation of the stored statistics on connection (reports, rewrites,
-// failed rewrites, and a refusing unit that ends the rounds).
+// texts; a refused write ends the task with its failure, losses keep the
+// task for the next connection, a unit that never answers ends it after a
+// bounded number of rounds) and the validation of the stored statistics on
+// connection (reports, rewrites, failed rewrites, a refusing unit given up
+// for the run, a silent one after a bounded number of rounds).
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,11 +188,29 @@ TEST(StatisticsResets, AnAdapterThatDoesNotTakeTheModeIsLostAndTheTaskStays) {
   }
 }
 
-TEST(StatisticsResets, AUnitThatKeepsRefusingEndsTheTaskAfterTheLastRound) {
+TEST(StatisticsResets, ARefusedWriteEndsTheResetWithItsFailureAndTheUnitStays) {
+  // The unit declines 0x36: what it took before stays, the rest is not
+  // sent, and the unit is not powered again. A second click meets the same.
   auto h = Attached("v3,advanced,0.4,sensors=still,refuse-write=54");  // 0x36
+  const std::uint8_t averageRof = h->Unit().m_eeprom[0x36];
+  for (int click = 1; click <= 2; ++click) {
+    RunReset(*h, D_Task_StatsResetROF);
+    EXPECT_EQ(RequestLog(h->Emulator()), (Strings{"mode 4", "I", "w 34=00", "w 36=00", "mode 3"})) << click;
+    EXPECT_EQ(h->Context().state, kWorking) << click;
+    EXPECT_FALSE(h->Unit().GetTask(D_Task_StatsResetROF)) << click;
+    EXPECT_EQ(Notified(h->Sink()), (Strings{"stats-view:0x01", "error-box:close",
+                                            "status:Reset statistics (Rate of fire) has failed."}))
+        << click;
+    EXPECT_EQ(h->Unit().m_eeprom[0x34], 0) << click;
+    EXPECT_EQ(h->Unit().m_eeprom[0x36], averageRof) << click;
+    EXPECT_EQ(h->Adapter().m_adapterMode, 3) << click;
+  }
+}
+
+TEST(StatisticsResets, AUnitThatNeverAnswersAWriteEndsTheTaskAfterTheLastRound) {
+  auto h = Attached("v3,advanced,0.4,sensors=still,fault=missing@w*1000");
   for (int round = 1; round <= StatisticsTasks::kFailedRoundLimit; ++round) {
     RunReset(*h, D_Task_StatsResetROF, round == 1);
-    EXPECT_EQ(RequestLog(h->Emulator()), (Strings{"mode 4", "I", "w 34=00", "w 36=00"})) << round;
     EXPECT_EQ(h->Context().state, E_ConnectionProcedure_Device_Disconnected) << round;
     const bool last = round == StatisticsTasks::kFailedRoundLimit;
     EXPECT_EQ(h->Unit().GetTask(D_Task_StatsResetROF), !last) << round;
@@ -283,28 +302,49 @@ TEST(StatisticsValidation, AWriteLostOnceIsRetriedALostOneSendsTheUnitAwayAfterT
   }
 }
 
-TEST(StatisticsValidation, AUnitThatKeepsRefusingARewriteEndsTheRounds) {
+TEST(StatisticsValidation, ARefusedRewriteIsGivenUpForThatUnitForTheRestOfTheRun) {
   auto h = Attached("v3,advanced,0.4,stats=bad,sensors=still,refuse-write=52");  // 0x34
   const std::string report = R"({"sts_max_rof":130,"sts_min_rof":0,"sts_max_sem_d":501,"sts_min_v":0.00})";
   const Strings rewrites{"w 34=00", "w 35=FF", "w 37=00", "w 38=00", "w 2C=FF", "w 2D=FF"};
+  const Strings givenUp{"status:Statistics out of range could not be reset."};
+  // The refusal is no loss: the other rewrites run and the connection goes on.
+  RunValidation(*h);
+  EXPECT_EQ(RequestLog(h->Emulator()), rewrites);
+  EXPECT_EQ(h->Context().state, E_ConnectionProcedure_ZIREL_Get_ADC);
+  EXPECT_EQ(Notified(h->Sink()), givenUp);
+  EXPECT_EQ(h->Unit().m_statsErrorReportMsg, report);
+  EXPECT_EQ(h->Unit().m_eeprom[0x34], 130) << "the unit kept it";
+  // Every later connection of that unit reports without rewriting.
+  for (int round = 2; round <= 5; ++round) {
+    RunValidation(*h);
+    EXPECT_EQ(RequestLog(h->Emulator()), Strings{}) << round;
+    EXPECT_EQ(h->Unit().m_statsErrorReportMsg, R"({"sts_max_rof":130})") << round;
+    EXPECT_EQ(h->Context().state, E_ConnectionProcedure_ZIREL_Get_ADC) << round;
+    EXPECT_EQ(Notified(h->Sink()), Strings{}) << round;
+  }
+  // Another unit (another serial number) is asked again.
+  h->Unit().m_serialNumber = "ZR03999999";
+  RunValidation(*h);
+  EXPECT_EQ(RequestLog(h->Emulator()), Strings{"w 34=00"});
+  EXPECT_EQ(Notified(h->Sink()), givenUp);
+  EXPECT_EQ(h->Context().state, E_ConnectionProcedure_ZIREL_Get_ADC);
+}
+
+TEST(StatisticsValidation, AUnitThatNeverAnswersARewriteEndsTheRounds) {
+  auto h = Attached("v3,advanced,0.4,stats=bad,sensors=still,fault=missing@w*1000");
   for (int round = 1; round <= StatisticsTasks::kFailedRoundLimit; ++round) {
     RunValidation(*h);
-    EXPECT_EQ(RequestLog(h->Emulator()), round == 1 ? rewrites : Strings{"w 34=00"}) << round;
     EXPECT_EQ(h->Context().state, E_ConnectionProcedure_Device_Disconnected) << round;
     const bool last = round == StatisticsTasks::kFailedRoundLimit;
     const Strings givenUp{"status:Statistics out of range could not be reset."};
     EXPECT_EQ(Notified(h->Sink()), last ? givenUp : Strings{}) << round;
-    EXPECT_EQ(h->Unit().m_statsErrorReportMsg, round == 1 ? report : R"({"sts_max_rof":130})") << round;
   }
-  // The next connection reports without rewriting and goes on.
-  RunValidation(*h);
-  EXPECT_EQ(RequestLog(h->Emulator()), Strings{});
-  EXPECT_EQ(h->Unit().m_statsErrorReportMsg, R"({"sts_max_rof":130})");
-  EXPECT_EQ(h->Context().state, E_ConnectionProcedure_ZIREL_Get_ADC);
-  // A later connection tries again.
-  RunValidation(*h);
-  EXPECT_EQ(RequestLog(h->Emulator()), Strings{"w 34=00"});
-  EXPECT_EQ(h->Context().state, E_ConnectionProcedure_Device_Disconnected);
+  // The rewrites are given up: the unit's connections go on from now on.
+  for (int round = 0; round < 2; ++round) {
+    RunValidation(*h);
+    EXPECT_EQ(RequestLog(h->Emulator()), Strings{});
+    EXPECT_EQ(h->Context().state, E_ConnectionProcedure_ZIREL_Get_ADC);
+  }
 }
 
 }  // namespace

@@ -165,15 +165,29 @@ TEST(UnitLoss, AReplyLostOnEveryTryLosesTheUnitButNeverTheAdapter) {
   }
 }
 
-TEST(UnitLoss, ARefusedRepairWriteIsAUnitLoss) {
-  Bench b("v2,normal,1.8,refuse-write=29");
-  ProcedureHarness& h = b.h;
-  ASSERT_TRUE(RunTo(h, E_ConnectionProcedure_ZIREL_Set_First_Program_Flag));
-  h.Emulator().ClearLog();
-  h.Step();
-  EXPECT_EQ(Requests(h), (Lines{"r 1D 01", "U 53", "w 1D AC"}));
-  EXPECT_EQ(h.Context().state, E_ConnectionProcedure_Device_Disconnected);
-  EXPECT_TRUE(h.Port().IsOpen());
+TEST(UnitLoss, ARefusedRepairWriteIsPassedOverALostOneIsAUnitLoss) {
+  // A unit that declines the byte answers and keeps its own: powering it
+  // again would only meet the same refusal, so the connection goes on.
+  struct Case {
+    const char* scenario;
+    Lines requests;
+    int next;
+  };
+  const Case cases[] = {
+      {"v2,normal,1.8,refuse-write=29", {"r 1D 01", "U 53", "w 1D AC"}, E_ConnectionProcedure_Device_Connected},
+      {"v2,normal,1.8,fault=missing@w*2", {"r 1D 01", "U 53", "w 1D AC", "w 1D AC"},
+       E_ConnectionProcedure_Device_Disconnected},
+  };
+  for (const Case& c : cases) {
+    Bench b(c.scenario);
+    ProcedureHarness& h = b.h;
+    ASSERT_TRUE(RunTo(h, E_ConnectionProcedure_ZIREL_Set_First_Program_Flag)) << c.scenario;
+    h.Emulator().ClearLog();
+    h.Step();
+    EXPECT_EQ(Requests(h), c.requests) << c.scenario;
+    EXPECT_EQ(h.Context().state, c.next) << c.scenario;
+    EXPECT_TRUE(h.Port().IsOpen()) << c.scenario;
+  }
 }
 
 TEST(UnitLoss, AReplyLostOnceOrComingLateIsRetriedAndTheRunGoesOn) {

@@ -382,6 +382,28 @@ TEST(UnitStates, AnAnswerAfterThePowerCycleStartsTheBootloaderCountAgain) {
   for (const std::string& s : States(h)) EXPECT_NE(s, "Device_Get_Version_After_Program_Failure");
 }
 
+TEST(UnitStates, AWorkingUnitLostAgainAndAgainNeverCountsAsADamagedProgram) {
+  // Each loss meets the unit's main program in state 10: no bootloader
+  // round. When a loss at last leaves the adapter busy (mode 4), the power
+  // cycle holds the unit in its bootloader once, and its program then
+  // starts: one round, never a damaged program.
+  Bench b("v3,advanced,0.4,sensors=still");
+  ProcedureHarness& h = b.h;
+  for (int loss = 0; loss < 8; ++loss) {
+    ASSERT_TRUE(RunTo(h, E_ConnectionProcedure_Device_Connected_With_Software)) << loss;
+    EXPECT_EQ(h.Context().bootloaderRounds, 0) << loss;
+    h.Context().Next(E_ConnectionProcedure_Device_Disconnected);
+  }
+  h.Adapter().m_adapterMode = 4;  // state 9 sends it again with nothing pending
+  ASSERT_TRUE(RunTo(h, E_ConnectionProcedure_Device_Enable_Power_Supply));
+  EXPECT_EQ(h.Context().bootloaderRounds, 1);
+  h.ClearTrace();
+  ASSERT_TRUE(RunTo(h, E_ConnectionProcedure_Device_Connected_With_Software));
+  for (const std::string& s : States(h)) EXPECT_NE(s, "Device_Get_Version_After_Program_Failure");
+  EXPECT_EQ(h.Context().bootloaderRounds, 0);
+  EXPECT_EQ(h.Unit().m_firmwareState, D_FirmwareState_MainProgram);
+}
+
 TEST(UnitStates, TheTasksPendingOnConnectionAreKeptOnlyForTheSameUnit) {
   struct Case {
     const char* name;

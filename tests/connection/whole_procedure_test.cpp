@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "connection/procedure_state.h"
+#include "device/d_firmware_state.h"
 #include "device/d_task.h"
 #include "tests/connection/procedure_harness.h"
 
@@ -78,6 +79,36 @@ TEST(WholeProcedure, AnUnpluggedAdapterIsSearchedForAgainAndFoundWithItsUnit) {
   EXPECT_NE(std::find(states.begin(), states.end(), ConnectionProcedureStateName(2)), states.end());
   EXPECT_NE(std::find(states.begin(), states.end(), ConnectionProcedureStateName(3)), states.end());
   EXPECT_EQ(h.Unit().m_connectionState, 0);
+}
+
+TEST(WholeProcedure, AUnitThatRefusesAStatisticsByteIsNeverPoweredOffForIt) {
+  // The unit declines its out-of-range maximum rate of fire (0x34) at
+  // connection and again when the user resets that group; it stays the
+  // working unit it is, with its firmware, and is not power cycled.
+  ProcedureHarness h("v3,advanced,0.4,stats=bad,refuse-write=52,sensors=still");
+  ASSERT_TRUE(h.RunUntil([&] { return Polled(h); })) << h.Trace();
+  h.Unit().SetTask(D_Task_StatsResetROF, true);
+  h.RunFor(30000);
+
+  int powerOffs = 0;
+  for (const LoggedFrame& f : h.Emulator().Log()) {
+    if (f.direction == FrameDirection::kToDevice && f.Letter() == '3' && f.bytes.size() > 4 && f.bytes[3] == 0) {
+      ++powerOffs;
+    }
+  }
+  EXPECT_EQ(powerOffs, 0);
+  EXPECT_EQ(h.Procedure().State(), E_ConnectionProcedure_Device_Connected_With_Software);
+  EXPECT_EQ(h.Unit().m_firmwareState, D_FirmwareState_MainProgram);
+  EXPECT_FALSE(h.Unit().GetTask(D_Task_StatsResetROF));
+  const std::vector<std::string> seen = h.Sink().Described();
+  for (const char* text : {"status:Statistics out of range could not be reset.",
+                           "status:Reset statistics (Rate of fire) has failed."}) {
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), text), 1) << text;
+  }
+  const std::vector<std::string> states = Distinct(h.TracedStates());
+  for (int lost : {E_ConnectionProcedure_Device_Disconnected, E_ConnectionProcedure_Device_Get_Version_After_Program_Failure}) {
+    EXPECT_EQ(std::find(states.begin(), states.end(), ConnectionProcedureStateName(lost)), states.end()) << lost;
+  }
 }
 
 TEST(WholeProcedure, EveryTaskOfAWorkingUnitHasAStep) {

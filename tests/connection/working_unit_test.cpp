@@ -4,6 +4,7 @@
 // and the settings write list's three outcomes.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,127 @@ TEST(WorkingUnit, PollsTheSensorsEveryTenMillisecondsAndFeedsTheGenerationsView)
   }
 }
 
+TEST(WorkingUnit, TheTenMillisecondsAreMeasuredFinerThanAMillisecond) {
+  // With wire timing the answers end between two milliseconds: two
+  // truncated millisecond stamps would let a poll out up to 1 ms early.
+  // The procedure is stepped every quarter of a millisecond, as a worker
+  // woken by other work would step it, not only when the poll is due.
+  WorkingUnitHarness h("v3,advanced,0.4,sensors=still,wire");
+  ASSERT_TRUE(h.Attached());
+  for (int step = 0; step < 100000 && h.Requests().size() < 200; ++step) {
+    h.Procedure().Step();
+    h.Clock().AdvanceUs(250);
+  }
+  const std::vector<LoggedFrame> log = h.Emulator().Log();
+  std::uint64_t lastAnswerEndUs = 0;
+  int gaps = 0;
+  std::set<std::uint64_t> fractions;
+  for (const LoggedFrame& frame : log) {
+    if (frame.Letter() != 'A') continue;
+    if (frame.direction == FrameDirection::kToHost) {
+      lastAnswerEndUs = frame.last_us;
+      fractions.insert(frame.last_us % 1000);
+      continue;
+    }
+    if (lastAnswerEndUs == 0) continue;
+    const std::uint64_t gapUs = frame.first_us - lastAnswerEndUs;
+    EXPECT_GE(gapUs, 10000u) << "poll " << gaps;
+    EXPECT_LT(gapUs, 11000u) << "poll " << gaps;
+    ++gaps;
+  }
+  EXPECT_GE(gaps, 199);
+  EXPECT_GT(fractions.size(), 1u) << "the answers end at several points within a millisecond";
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const std::string kPollSent = "\nSendData - ab 04 41 ee <SUCCESS<";
+
+TEST(WorkingUnit, PollsAreCountedInTheTraceNotTracedOneByOne) {
+  WorkingUnitHarness h("v3,advanced,0.4,sensors=still");
+  ASSERT_TRUE(h.Attached());
+  h.RunFor(1000);
+  const std::size_t polls = h.Requests().size();
+  ASSERT_GE(polls, 80u);
+  // A second of polling: the first poll's exchange and nothing else.
+  EXPECT_EQ(h.Trace().rfind(kPollSent + "\nReadData - >START> ac ", 0), 0u) << h.Trace();
+  EXPECT_EQ(Count(h.Trace(), "\nSendData"), 1u) << h.Trace();
+  EXPECT_EQ(Count(h.Trace(), "\nReadData"), 1u);
+  EXPECT_EQ(Count(h.Trace(), "\nE_ConnectionProcedure_"), 0u) << h.Trace();
+
+  // The count comes when something else happens: here a task. The run
+  // after it shows its first poll again.
+  h.ClearTrace();
+  h.Unit().SetTask(D_Task_ClearDTC, true);
+  h.RunUntil([&] { return !h.Unit().GetTask(D_Task_ClearDTC); });
+  EXPECT_EQ(h.Trace().rfind("\nSensor polls: " + std::to_string(polls) +
+                                "\nE_ConnectionProcedure_Device_Connected_With_Software: D_Task_ClearDTC",
+                            0),
+            0u)
+      << h.Trace();
+  h.ClearTrace();
+  h.RunFor(100);
+  EXPECT_EQ(Count(h.Trace(), kPollSent), 1u) << h.Trace();
+
+  // A long run says now and then that it goes on.
+  ASSERT_TRUE(h.RunUntil([&] { return h.Trace().find("so far: 2000") != std::string::npos; }, 50000));
+  EXPECT_NE(h.Trace().find("\nSensor polls so far: 1000\n"), std::string::npos) << h.Trace();
+  EXPECT_NE(h.Trace().find("\nSensor polls so far: 2000"), std::string::npos);
+  EXPECT_EQ(Count(h.Trace(), "\nSensor polls"), 2u);
+  EXPECT_EQ(Count(h.Trace(), kPollSent), 1u);
+
+  // The worker's close ends the run too, once.
+  h.ClearTrace();
+  h.Procedure().EndSensorPolls();
+  h.Procedure().EndSensorPolls();
+  EXPECT_EQ(h.Trace(), "\nSensor polls: 2000");
+}
+
+TEST(WorkingUnit, APollWithTroubleShowsItsExchangeInTheTrace) {
+  const unsigned tries = [] {
+    WorkingUnitHarness h("v3,advanced,0.4");
+    return h.Unit().CommandRetriesAndTimeout(DEV_GET_ADC, 0);
+  }();
+  ASSERT_GE(tries, 2u);
+  WorkingUnitHarness h("v3,advanced,0.4,sensors=still");
+  ASSERT_TRUE(h.Attached());
+  h.RunFor(100);
+  const std::size_t polls = h.Requests().size();
+
+  // A try without its answer: the poll's every try, in the middle of the run.
+  h.ClearTrace();
+  h.Inject("missing@A#3*1");
+  h.RunUntil([&] { return h.Requests().size() >= polls + 10; });
+  const std::string retried = h.Trace();
+  EXPECT_EQ(Count(retried, kPollSent), 2u) << retried;
+  const std::size_t timeout = retried.find("<Timeout [");
+  ASSERT_NE(timeout, std::string::npos) << retried;
+  EXPECT_LT(retried.find(kPollSent), timeout);
+  EXPECT_LT(timeout, retried.rfind(kPollSent));
+  EXPECT_NE(retried.find("<Valid packet [", timeout), std::string::npos);
+  EXPECT_EQ(Count(retried, "\nSensor polls"), 0u) << "the run goes on";
+  EXPECT_EQ(h.Context().state, kWorking);
+
+  // A poll that fails: its exchange, then the count that ends the run.
+  h.ClearTrace();
+  h.UnplugUnit();
+  h.RunUntil([&] { return h.Context().state != kWorking; });
+  const std::string failed = h.Trace() + "\n";  // the count may be the last line
+  EXPECT_EQ(Count(failed, kPollSent), tries) << failed;
+  EXPECT_EQ(Count(failed, "<Timeout ["), tries);
+  std::size_t answered = 0;
+  for (const LoggedFrame& frame : h.Emulator().Log()) {
+    answered += frame.direction == FrameDirection::kToHost && frame.Letter() == 'A' ? 1 : 0;
+  }
+  const std::size_t count = failed.find("\nSensor polls: " + std::to_string(answered) + "\n");
+  ASSERT_NE(count, std::string::npos) << failed;
+  EXPECT_GT(count, failed.rfind("<Timeout [")) << failed;
+}
+
 TEST(WorkingUnit, TheViewsCarryWhatThePollRead) {
   WorkingUnitHarness v2("v2,normal,2.2");
   ASSERT_TRUE(v2.Attached());
@@ -134,8 +256,9 @@ TEST(WorkingUnit, ATaskAskedForBetweenTwoPollsRunsBeforeTheNextPoll) {
   WorkingUnitHarness h("v3,advanced,0.4");
   ASSERT_TRUE(h.Attached());
   h.Step();  // poll
-  h.Step();  // the pause until the next one begins
-  ASSERT_EQ(h.Context().state, E_ConnectionProcedure_Init_Wait);
+  // The next poll is not due yet: the step names the time it is due in.
+  EXPECT_GT(h.Procedure().Step(), 0u);
+  ASSERT_EQ(h.Context().state, kWorking);
   h.Unit().SetTask(D_Task_ClearDTC, true);
   h.RunUntil([&] { return h.Requests().size() >= 6; });
   EXPECT_EQ(h.Requests(), (Strings{"A", "2 04", "I 73", "C", "2 03", "A"}));
@@ -156,14 +279,14 @@ TEST(WorkingUnit, AFailedPollRenegotiatesTurboOrGivesTheUnitUp) {
     WorkingUnitHarness h(c.scenario);
     ASSERT_TRUE(h.Attached()) << c.scenario;
     h.Unit().m_turboRetries = 5;
-    const std::int64_t lastPoll = h.Context().sensorPollStartMs;
+    const std::int64_t lastPoll = h.Context().sensorPollEndUs;
     h.UnplugUnit();
     h.Step();
     EXPECT_EQ(h.Context().state, c.next) << c.scenario;
     if (c.next == E_ConnectionProcedure_Device_Pre_Disconnected) {
       EXPECT_EQ(h.Unit().m_turboRetries, 0) << c.scenario;
     }
-    EXPECT_EQ(h.Context().sensorPollStartMs, lastPoll) << "no poll succeeded";
+    EXPECT_EQ(h.Context().sensorPollEndUs, lastPoll) << "no poll succeeded";
     EXPECT_EQ(h.Seen(), Strings{}) << c.scenario;
     EXPECT_TRUE(h.Port().IsOpen()) << "a silent unit is no lost adapter";
   }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/trace.h"
 #include "tests/device/scripted_serial_bus.h"
 
 namespace voltrane {
@@ -72,6 +75,38 @@ TEST_F(FrameExchangeTest, SendPurgesReceivedBytesAndReportsShortWrites) {
   m_bus.m_failWrite = true;
   EXPECT_EQ(SendFrame(&m_bus, frame.data(), frame.size(), TraceStyle::kUnit), 1);
   EXPECT_EQ(SendFrame(nullptr, frame.data(), frame.size(), TraceStyle::kUnit), 1);
+}
+
+TEST_F(FrameExchangeTest, HeldLinesAreTheLinesTheTraceWouldHaveHad) {
+  // Two exchanges, one answered and one not, in both trace styles: held and
+  // written afterwards, they read exactly as written one by one.
+  const Bytes frame = test::RequestFrame('V', {});
+  for (const TraceStyle style : {TraceStyle::kAdapter, TraceStyle::kUnit}) {
+    const auto exchanges = [&](std::string* held) {
+      m_bus.AnswerFrame(ReplyFrame('V', {1}));
+      m_bus.Silence();
+      SendFrame(&m_bus, frame.data(), frame.size(), style, held);
+      ReadFrame(&m_bus, m_clock, 'V', m_reply, 50, style, held);
+      SendFrame(&m_bus, frame.data(), frame.size(), style, held);
+      ReadFrame(&m_bus, m_clock, 'V', m_reply, 50, style, held);
+    };
+    ::testing::internal::CaptureStdout();
+    Trace("\n");
+    exchanges(nullptr);
+    const std::string direct = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(direct.find("<Valid packet ["), std::string::npos) << direct;
+    ASSERT_NE(direct.find("<Timeout [50ms]<"), std::string::npos) << direct;
+
+    std::string held;
+    ::testing::internal::CaptureStdout();
+    Trace("\n");
+    exchanges(&held);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n") << "nothing written while held";
+    ::testing::internal::CaptureStdout();
+    Trace("\n");
+    Trace(held);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), direct);
+  }
 }
 
 }  // namespace

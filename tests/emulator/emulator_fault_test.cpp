@@ -191,14 +191,21 @@ TEST(EmulatorTime, WireTimingCountsEveryByteAndTheLatency) {
   }
   EXPECT_EQ(all, Reply('v', "p0.4a"));
   // 4 bytes out, 1 ms processing, 9 bytes back and the 1 ms latency once
-  // (on the reply), at 174 us a byte: 1000 ms + 4.262 ms, seen at the next ms.
+  // (on the reply), at 174 us a byte: 1000 ms + 4.262 ms, seen as the last
+  // byte arrives.
   const std::uint64_t done_us = 1000000 + 4 * 174 + 1000 + 9 * 174 + 1000;
-  EXPECT_EQ(link.clock.NowMs(), (done_us + 999) / 1000);
+  EXPECT_EQ(link.clock.NowUs(), done_us);
+  const std::vector<LoggedFrame> reply = link.emulator->Log();
+  ASSERT_EQ(reply.size(), 2u);
+  EXPECT_EQ(reply[0].first_us, 1000000u);
+  EXPECT_EQ(reply[0].last_us, 1000000u + 4 * 174);
+  EXPECT_EQ(reply[1].first_us, 1000000u + 4 * 174 + 1000 + 174 + 1000);
+  EXPECT_EQ(reply[1].last_us, done_us);
   // A 133-byte block takes 23 ms on the line alone.
   Bytes block(129, 0);
   link.Send(Frame('D', block));
   const std::vector<LoggedFrame> log = link.emulator->Log();
-  EXPECT_EQ(log.back().time_ms, (link.clock.NowMs() * 1000 + 133 * 174) / 1000);
+  EXPECT_EQ(log.back().time_ms, (link.clock.NowUs() + 133 * 174) / 1000);
 }
 
 }  // namespace

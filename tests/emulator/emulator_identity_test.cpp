@@ -161,6 +161,10 @@ TEST(EmulatorIdentity, LogKeepsBothDirectionsAndWhoAnswered) {
   EXPECT_EQ(log[6].bytes, Reply('V', "T2.2"));
   EXPECT_NE(link.emulator->FormatLog().find("PC>DEV  ab 04 76 d9   (adapter)"), std::string::npos)
       << link.emulator->FormatLog();
+  // Counted: the requests that begin so, answered or not; never a reply.
+  EXPECT_EQ(link.emulator->CountRequests(Frame('V')), 2u);
+  EXPECT_EQ(link.emulator->CountRequests({0xab}), 4u);
+  EXPECT_EQ(link.emulator->CountRequests(Reply('V', "T2.2")), 0u);
   link.emulator->ClearLog();
   EXPECT_TRUE(link.emulator->Log().empty());
 }

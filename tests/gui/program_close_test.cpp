@@ -57,8 +57,14 @@ TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
   EXPECT_NE(program.Stdout().find("\nconfig analize start...\nconfig exists"), std::string::npos)
       << program.Stdout();
   // The unit is connected and polled: the adapter has something to close.
-  ASSERT_TRUE(WaitUntil([&] { return program.Stdout().find("SendData - ab 04 41 ee") != std::string::npos; }))
-      << program.Stdout();
+  // The second reading of the sensors is the first poll of the working unit
+  // (the first belongs to the unit's identification): a run of polls is on.
+  const std::string poll = "SendData - ab 04 41 ee";
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string trace = program.Stdout();
+    const std::size_t first = trace.find(poll);
+    return first != std::string::npos && trace.find(poll, first + 1) != std::string::npos;
+  })) << program.Stdout();
 
   const CloseCase c = GetParam();
   if (c.signal == 0) {
@@ -79,6 +85,9 @@ TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
   ASSERT_NE(workerEnd, std::string::npos) << trace;
   ASSERT_NE(destroy, std::string::npos) << trace;
   EXPECT_LT(close, workerEnd);
+  // The run of sensor polls ends with its count, before the closing commands.
+  const std::size_t polls = trace.find("\nSensor polls: ", close);
+  EXPECT_LT(polls, trace.find("SendData - ab 05 33 00 9d", close)) << trace.substr(close);
   EXPECT_LT(workerEnd, destroy) << "the frame goes only after the worker has ended";
 
   emulator.Terminate();

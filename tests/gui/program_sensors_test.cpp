@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kPage = 144;         // the page host's top in the window
 constexpr int kSubPage = kPage + 50;  // the V2 and V3 sub-pages' top
-const std::string kPoll = "SendData - ab 04 41 ee";
 const std::string kQuietConfig = "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\nSounds=0\r\n";
 
 // The program's icon in the sizes its pictures offer.
@@ -49,10 +48,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 
 // Waits until the program has polled the sensors `polls` more times, so that
 // what the emulator's hands did since has reached the program.
-bool WaitForPolls(ProgramUnderTest& p, std::size_t polls = 3) {
-  const std::size_t seen = Count(p.Trace(), kPoll);
-  return WaitUntil([&] { return Count(p.Trace(), kPoll) >= seen + polls; }, 20000);
-}
+bool WaitForPolls(ProgramUnderTest& p, std::size_t polls = 3) { return p.WaitForPolls(polls); }
 
 // The user's hands on the unit, held until the next command.
 bool Hands(ProgramUnderTest& p, const std::string& command) {

@@ -206,8 +206,7 @@ int LastWrite(const ProgramUnderTest& p, int address) {
   if (!p.Shows(907, 698, "main/dev_none.png", 15000)) return ::testing::AssertionFailure() << "the unit stayed";
   if (!p.EmulatorCommand("replug")) return ::testing::AssertionFailure() << "replug";
   if (!WaitForCount(p, read, reads + 1)) return ::testing::AssertionFailure() << "not read again: " << p.Trace();
-  const std::size_t polls = Count(p.Trace(), "SendData - ab 04 41 ee");
-  if (!WaitForCount(p, "SendData - ab 04 41 ee", polls + 1)) return ::testing::AssertionFailure() << "no polls";
+  if (!p.WaitForPolls()) return ::testing::AssertionFailure() << "no polls";
   return ::testing::AssertionSuccess();
 }
 

@@ -11,7 +11,8 @@
 namespace {
 
 const std::string kProgram = std::string(VOLTRANE_BINARY_DIR) + "/voltrane";
-const std::string kSensorPoll = "SendData - ab 04 41 ee";
+const std::string kSensorPollBytes = "ab 04 41 ee";
+const std::string kSensorPoll = "SendData - " + kSensorPollBytes;
 
 }  // namespace
 
@@ -105,6 +106,25 @@ bool ProgramUnderTest::ClickIn(const TopWindow& window, int x, int y) {
 
 bool ProgramUnderTest::EmulatorCommand(const std::string& line) {
   return m_emulator != nullptr && m_emulator->Command(line);
+}
+
+std::optional<std::size_t> ProgramUnderTest::SensorPolls() {
+  const std::string question = "count " + kSensorPollBytes;
+  if (!EmulatorCommand(question)) return std::nullopt;
+  const std::string answer = m_emulator->ReadLine(20000);
+  if (answer.rfind(question + ": ", 0) != 0) return std::nullopt;
+  return static_cast<std::size_t>(std::stoull(answer.substr(question.size() + 2)));
+}
+
+bool ProgramUnderTest::WaitForPolls(std::size_t polls, int timeoutMs) {
+  const std::optional<std::size_t> seen = SensorPolls();
+  if (!seen) return false;
+  return WaitUntil(
+      [&] {
+        const std::optional<std::size_t> now = SensorPolls();
+        return now && *now >= *seen + polls;
+      },
+      timeoutMs);
 }
 
 bool ProgramUnderTest::Stop() {

@@ -69,6 +69,12 @@ class ProgramUnderTest {
 
   // One --commands line to the emulator ("unit none", "power-loss", ...).
   bool EmulatorCommand(const std::string& line);
+  // The sensor polls the emulator has received so far (the trace shows only
+  // the first of a run); nothing when it does not answer.
+  std::optional<std::size_t> SensorPolls();
+  // Waits until the program has sent `polls` more sensor polls, so that
+  // what the emulator's hands did before has reached the program.
+  bool WaitForPolls(std::size_t polls = 1, int timeoutMs = 20000);
   // Stops the program (SIGTERM, waits) and then the emulator; true when the
   // program exited with 0 (false when a test has already seen it end). The emulator's frame log is then in Requests().
   bool Stop();

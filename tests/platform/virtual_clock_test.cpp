@@ -27,6 +27,23 @@ TEST(VirtualClockTest, MovesOnlyWhenAdvancedOrSlept) {
   EXPECT_EQ(clock.NowMs(), 1000u);
 }
 
+TEST(VirtualClockTest, KeepsMicrosecondsAndTruncatesThemToMilliseconds) {
+  VirtualClock clock(100);
+  EXPECT_EQ(clock.NowUs(), 100000u);
+  clock.AdvanceUs(999);
+  EXPECT_EQ(clock.NowMs(), 100u) << "as the steady clock, a millisecond only when it is whole";
+  EXPECT_EQ(clock.NowUs(), 100999u);
+  clock.AdvanceUs(1);
+  EXPECT_EQ(clock.NowMs(), 101u);
+  clock.AdvanceToUs(101500);
+  clock.AdvanceToUs(101400);  // the past: no change
+  EXPECT_EQ(clock.NowUs(), 101500u);
+  clock.AdvanceTo(101);  // a millisecond already begun: no change
+  EXPECT_EQ(clock.NowUs(), 101500u);
+  clock.Advance(2);
+  EXPECT_EQ(clock.NowUs(), 103500u);
+}
+
 TEST(VirtualClockTest, WallTimeFollowsVirtualTime) {
   VirtualClock clock(0, 1'600'000'000);
   EXPECT_EQ(clock.WallSeconds(), 1'600'000'000);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,10 @@ TEST(DeviceSide, ForwardsToTheModelsAndTheStep) {
   link.Set(1, 2, 0);
   Device device(link.m_clock);
   int steps = 0;
-  DeviceSide side(link.m_padrix, device, [&steps] { return static_cast<std::uint32_t>(++steps * 10); });
+  std::optional<std::size_t> requestsBeforeClosing;
+  DeviceSide side(
+      link.m_padrix, device, [&steps] { return static_cast<std::uint32_t>(++steps * 10); },
+      [&] { requestsBeforeClosing = link.Requests().size(); });
 
   EXPECT_EQ(side.RunConnectionStep(), 10u) << "the step's wait is handed on";
   EXPECT_EQ(side.RunConnectionStep(), 20u);
@@ -187,6 +191,7 @@ TEST(DeviceSide, ForwardsToTheModelsAndTheStep) {
 
   side.SendClosingCommands();
   EXPECT_EQ(Hex(link.Requests()), Hex({Frame('3', 0)}));
+  EXPECT_EQ(requestsBeforeClosing, std::optional<std::size_t>(0)) << "the hook runs first";
 
   DeviceSide idle(link.m_padrix, device, {});
   idle.RunConnectionStep();  // no step to run: nothing happens

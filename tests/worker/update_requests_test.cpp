@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,20 @@ namespace {
 using Lines = std::vector<std::string>;
 
 enum class Attached { Nothing, Zirel, Korvaline, Unsupported, Unidentified };
+
+// The trace lines written while it lives (the trace goes to standard output).
+class CapturedTrace {
+ public:
+  CapturedTrace() : m_old(std::cout.rdbuf(m_text.rdbuf())) {}
+  ~CapturedTrace() { std::cout.rdbuf(m_old); }
+  CapturedTrace(const CapturedTrace&) = delete;
+  CapturedTrace& operator=(const CapturedTrace&) = delete;
+  std::string Text() const { return m_text.str(); }
+
+ private:
+  std::ostringstream m_text;
+  std::streambuf* m_old;
+};
 
 class UpdateRequestsTest : public ::testing::Test, protected testing::WorkerHarness {
  protected:
@@ -153,11 +169,43 @@ TEST_F(UpdateRequestsTest, ChosenEntriesAndAbortsGoToTheModelsSilently) {
   EXPECT_EQ(device.m_updateEntry, unitEntry);
   EXPECT_EQ(padrix.m_updateEntry, adapterEntry);
 
-  // The aborts need no connected device: the procedure ends what runs.
+}
+
+TEST_F(UpdateRequestsTest, AnAbortIsTakenOnlyWhileAnUpdateOfThatDeviceRuns) {
+  // The aborts need no connected device: the procedure ends what runs, and
+  // any step of the chain, from its start request to its end, is running.
+  for (int step : {D_Task_Update_ManualStart, D_Task_Update_DownloadStart, D_Task_Update_WriteBlocks,
+                   D_Task_Update_ReconnectDevice_2, D_Task_Update_Success}) {
+    device.ClearTasks();
+    device.SetTask(step, true);
+    EXPECT_TRUE(Run(MakeWorkerMessage(E_WorkerMessage_Device_Update_Abort)).empty()) << step;
+    EXPECT_TRUE(device.GetTask(D_Task_Update_Abort)) << step;
+  }
+  for (int step : {U_Task_Update_ManualStart, U_Task_Update_DownloadStart, U_Task_Update_WriteBlocks,
+                   U_Task_Update_Failed}) {
+    padrix.m_tasks.fill(false);
+    padrix.SetTask(step, true);
+    EXPECT_TRUE(Run(MakeWorkerMessage(E_WorkerMessage_Padrix_Update_Abort)).empty()) << step;
+    EXPECT_TRUE(padrix.m_tasks[U_Task_Update_Abort]) << step;
+  }
+
+  // An abort answered after its update ended is dropped, with a trace
+  // line, even when other work of the unit is pending: it must not fail
+  // the next update or count as a pending task.
+  device.ClearTasks();
+  device.SetTask(D_Task_ReadConfig, true);
+  padrix.m_tasks.fill(false);
+  padrix.m_taskCount = 0;
+  CapturedTrace trace;
   EXPECT_TRUE(Run(MakeWorkerMessage(E_WorkerMessage_Device_Update_Abort)).empty());
   EXPECT_TRUE(Run(MakeWorkerMessage(E_WorkerMessage_Padrix_Update_Abort)).empty());
-  EXPECT_TRUE(device.GetTask(D_Task_Update_Abort));
-  EXPECT_TRUE(padrix.m_tasks[U_Task_Update_Abort]);
+  EXPECT_FALSE(device.GetTask(D_Task_Update_Abort));
+  EXPECT_EQ(device.m_taskCount, 1);
+  EXPECT_FALSE(padrix.m_tasks[U_Task_Update_Abort]);
+  EXPECT_EQ(padrix.m_taskCount, 0);
+  EXPECT_EQ(trace.Text(),
+            "\nE_WorkerMessage_Device_Update_Abort: no unit update running, dropped"
+            "\nE_WorkerMessage_Padrix_Update_Abort: no adapter update running, dropped");
 }
 
 TEST_F(UpdateRequestsTest, RequestsWithoutTheirDataBlockAreDropped) {

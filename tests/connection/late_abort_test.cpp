@@ -1,0 +1,182 @@
+// An abort that the user confirms after the update it was meant for has
+// ended: the worker's loop with its update requests over the real procedure
+// and the emulated adapter and unit, on one virtual clock. The late abort
+// is dropped, so the next update runs normally and a later unplugging of
+// the working unit opens no error box; an abort in time still ends the
+// update it meets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "connection/procedure_state.h"
+#include "core/installation_settings.h"
+#include "device/d_task.h"
+#include "device/firmware_pack.h"
+#include "device/u_task.h"
+#include "platform/environment.h"
+#include "tests/connection/adapter_rig.h"
+#include "tests/connection/procedure_harness.h"
+#include "worker/message_queue.h"
+#include "worker/update_requests.h"
+#include "worker/worker_context.h"
+#include "worker/worker_loop.h"
+#include "worker/worker_message.h"
+
+namespace voltrane {
+namespace {
+
+using testing::ProcedureHarness;
+using Lines = std::vector<std::string>;
+
+constexpr int kWorking = E_ConnectionProcedure_Device_Connected_With_Software;
+
+// The procedure as the worker's device side steps it.
+class ProcedureSide : public WorkerDeviceSide {
+ public:
+  explicit ProcedureSide(ProcedureHarness& h) : m_h(h) {}
+  std::uint32_t RunConnectionStep() override { return m_h.Procedure().Step(); }
+  void SetTurboDisabled(bool) override {}
+  void SendClosingCommands() override {}
+
+ private:
+  ProcedureHarness& m_h;
+};
+
+// The worker loop over the harness's models, started as the program starts
+// it; each pass is followed by the wait the loop would sleep.
+class Worker {
+ public:
+  explicit Worker(ProcedureHarness& h)
+      : m_h(h),
+        m_side(h),
+        m_context(h.Unit(), h.Adapter(), h.Notifier(), h.Clock(), m_environment, m_installation),
+        m_loop(m_queue, m_exit, m_side, h.Clock()) {
+    RegisterUpdateRequests(m_loop, m_context);
+    Post(MakeWorkerMessage(E_WorkerMessage_StartConnectionProcedure));
+  }
+
+  void Post(WorkerMessage message) { m_queue.Post(std::move(message)); }
+
+  bool RunUntil(const std::function<bool()>& done, int maxPasses = 100000) {
+    for (int i = 0; i < maxPasses; ++i) {
+      if (done()) return true;
+      m_loop.RunPass();
+      const std::uint32_t wait = m_loop.NextWaitMs();
+      if (wait != 0 && wait != WorkerDeviceSide::kNothingDue) m_h.Clock().Advance(wait);
+    }
+    return done();
+  }
+  void RunFor(std::uint64_t ms) {
+    const std::uint64_t end = m_h.Clock().NowMs() + ms;
+    RunUntil([&] { return m_h.Clock().NowMs() >= end; });
+  }
+
+ private:
+  ProcedureHarness& m_h;
+  ProcedureSide m_side;
+  FakeEnvironment m_environment;
+  InstallationSettings m_installation;
+  WorkerContext m_context;
+  MessageQueue m_queue;
+  ExitFlag m_exit;
+  WorkerLoop m_loop;
+};
+
+int Count(const Lines& lines, const std::string& line) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+std::vector<std::uint8_t> Image(std::size_t blocks) {
+  std::vector<std::uint8_t> image(blocks * 128);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>((i * 131 + 1) % 251 + 1);
+  return image;
+}
+
+TEST(LateAbort, AUnitUpdateAbortedAfterItsEndLeavesNothingBehind) {
+  ProcedureHarness h("v3,advanced,0.4,after-update=0.5,sensors=still");
+  FirmwarePackOptions options;
+  options.kind = FirmwareKind::Unit;
+  options.format = 2;
+  options.version = "0.5";
+  options.deviceLetter = 'Q';
+  options.typeLetter = 'A';
+  options.secret = h.Unit().m_firmwareKeySecret;
+  h.Serve("https://updates.test/VLT2/bin_ZIREL/ZIREL_V3_A_0.5_VLT.bin", PackFirmwareFile(options, Image(20)));
+  UpdateEntry entry;
+  entry.m_kind = "ZIREL_V3_ADVANCED";
+  entry.m_target = "IGNORE";
+  entry.m_fileName = "ZIREL_V3_A_0.5";
+
+  Worker worker(h);
+  ASSERT_TRUE(worker.RunUntil([&] { return h.Procedure().State() == kWorking; }));
+  const auto updated = [&](int times) {
+    return [&h, times] {
+      return Count(h.Sink().Described(), "status:Firmware updated successfully.") == times &&
+             h.Procedure().State() == kWorking;
+    };
+  };
+
+  worker.Post(MakeWorkerMessage(E_WorkerMessage_SetDeviceUpdateEntry, entry));
+  worker.Post(MakeWorkerMessage(E_WorkerMessage_Device_Update_DownloadStart));
+  ASSERT_TRUE(worker.RunUntil(updated(1)));
+  // The user answers the abort question only now.
+  h.ClearTrace();
+  worker.Post(MakeWorkerMessage(E_WorkerMessage_Device_Update_Abort));
+  worker.RunFor(100);
+  EXPECT_FALSE(h.Unit().GetTask(D_Task_Update_Abort));
+  EXPECT_EQ(h.Unit().m_taskCount, 0);
+  EXPECT_NE(h.Trace().find("\nE_WorkerMessage_Device_Update_Abort: no unit update running, dropped"),
+            std::string::npos);
+
+  // The next update runs to its end.
+  worker.Post(MakeWorkerMessage(E_WorkerMessage_Device_Update_DownloadStart));
+  ASSERT_TRUE(worker.RunUntil(updated(2)));
+  EXPECT_EQ(Count(h.Sink().Described(), "status:Firmware update failed."), 0);
+
+  // And the working unit unplugged later is a plain loss, no error box.
+  h.Sink().Clear();
+  h.Emulator().WithDevices([](AdapterEmulator&, UnitEmulator* unit) { unit->PowerOff(); });
+  ASSERT_TRUE(worker.RunUntil([&] { return h.Procedure().State() == E_ConnectionProcedure_Device_Pre_Reset; }));
+  for (const std::string& n : h.Sink().Described()) EXPECT_EQ(n.rfind("error-box:open", 0), std::string::npos) << n;
+}
+
+TEST(LateAbort, AnAdapterUpdateAbortedAfterItsEndLeavesTheNextOneToRun) {
+  using namespace testing::adapter_rig;
+  Rig r("none,adapter=0.4,adapter-after-update=0.5");
+  r.StartManualUpdate(10);
+  Worker worker(r);
+  const auto updated = [&](int times) {
+    return [&r, times] {
+      return Count(r.Statuses(), "Firmware updated successfully.") == times && r.Adapter().m_taskCount == 0;
+    };
+  };
+  ASSERT_TRUE(worker.RunUntil(updated(1)));
+  worker.Post(MakeWorkerMessage(E_WorkerMessage_Padrix_Update_Abort));
+  worker.RunFor(100);
+  EXPECT_FALSE(r.Adapter().m_tasks[U_Task_Update_Abort]);
+
+  worker.Post(MakeWorkerMessage(E_WorkerMessage_Padrix_Update_ManualStart,
+                                ManualFirmwareFile{r.FolderPath("padrix.bin")}));
+  ASSERT_TRUE(worker.RunUntil(updated(2)));
+  EXPECT_EQ(Count(r.Statuses(), "Firmware update failed."), 0);
+  EXPECT_EQ(r.Adapter().m_firmwareState, 1) << "the adapter runs its main program";
+}
+
+TEST(LateAbort, AnAbortInTimeStillEndsTheUpdate) {
+  using namespace testing::adapter_rig;
+  Rig r("none,adapter=0.4,adapter-after-update=0.5");
+  r.StartManualUpdate(50);
+  Worker worker(r);
+  ASSERT_TRUE(worker.RunUntil([&] { return r.Adapter().m_tasks[U_Task_Update_WriteBlocks]; }));
+  worker.Post(MakeWorkerMessage(E_WorkerMessage_Padrix_Update_Abort));
+  ASSERT_TRUE(worker.RunUntil([&] { return Count(r.Statuses(), "Firmware update failed.") == 1; }));
+  EXPECT_EQ(Count(r.Statuses(), "Firmware updated successfully."), 0);
+  EXPECT_EQ(r.Adapter().m_taskCount, 0);
+}
+
+}  // namespace
+}  // namespace voltrane
