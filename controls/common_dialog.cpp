@@ -1,6 +1,9 @@
 #include "controls/common_dialog.h"
 
+#include <wx/dcclient.h>
+
 #include "controls/dialog_button.h"
+#include "controls/text_wrap.h"
 #include "core/app_constants.h"
 #include "core/language_resources.h"
 #include "platform/gui/private_fonts.h"
@@ -58,6 +61,19 @@ void CommonDialog::Finish(int code) {
     SetReturnCode(code);
     Hide();
   }
+}
+
+void CommonDialog::SetWrappedLine(int line, const wxString& text, int width) {
+  wxClientDC dc(m_backgroundPanel);
+  dc.SetFont(m_backgroundPanel->GetLineFont(line));
+  m_backgroundPanel->SetLineText(
+      line, WrapTextJoined(text, width, [&dc](const wxString& part) { return dc.GetTextExtent(part).x; }));
+}
+
+void CommonDialog::ResizeBox(const wxSize& size) {
+  SetSize(size);
+  m_backgroundPanel->SetSize(size);
+  m_backgroundPanel->Refresh(false);
 }
 
 void CommonDialog::OnClose(wxCloseEvent&) { Finish(m_cancelResult); }

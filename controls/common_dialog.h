@@ -58,6 +58,11 @@ class CommonDialog : public wxDialog {
   void SetCancelResult(int code) { m_cancelResult = code; }
   // Ends the modal loop with `code`; outside one it only hides the dialog.
   void Finish(int code);
+  // Sets background line `line` to `text` wrapped in its own font to at
+  // most `width` pixels a line.
+  void SetWrappedLine(int line, const wxString& text, int width);
+  // Gives the dialog and its background the size `size` and repaints them.
+  void ResizeBox(const wxSize& size);
 
   voltrane::LanguageResources* m_languageResources;
   DialogBackground* m_backgroundPanel = nullptr;

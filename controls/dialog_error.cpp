@@ -1,12 +1,10 @@
 #include "controls/dialog_error.h"
 
-#include <wx/dcclient.h>
 
 #include <algorithm>
 
 #include "controls/colours.h"
 #include "controls/dialog_button.h"
-#include "controls/text_wrap.h"
 #include "core/app_constants.h"
 #include "core/language_resources.h"
 
@@ -62,11 +60,7 @@ DialogError::~DialogError() = default;
 
 void DialogError::SetErrorMessage(const wxString& text) {
   m_errorMessage = text;
-  const int width = std::max(m_baseSize.x, kWidth) - kTextX - kRightMargin;
-  wxClientDC dc(m_backgroundPanel);
-  dc.SetFont(m_backgroundPanel->GetLineFont(m_errorLine));
-  const wxString wrapped = WrapTextJoined(text, width, [&dc](const wxString& part) { return dc.GetTextExtent(part).x; });
-  m_backgroundPanel->SetLineText(m_errorLine, wrapped);
+  SetWrappedLine(m_errorLine, text, std::max(m_baseSize.x, kWidth) - kTextX - kRightMargin);
   Arrange();
 }
 
@@ -78,10 +72,7 @@ void DialogError::Arrange() {
   m_backgroundPanel->MoveLine(m_message1Line, wxPoint(kTextX, kMessage1Y + extra));
   m_backgroundPanel->MoveLine(m_message2Line, wxPoint(kTextX, kMessage2Y + extra));
   m_btnAbort->Move(m_btnAbort->GetPosition().x, kAbortY + extra);
-  const wxSize size(m_baseSize.x, std::max(m_baseSize.y, kHeight) + extra);
-  SetSize(size);
-  m_backgroundPanel->SetSize(size);
-  m_backgroundPanel->Refresh(false);
+  ResizeBox(wxSize(m_baseSize.x, std::max(m_baseSize.y, kHeight) + extra));
 }
 
 wxString DialogError::GetErrorMessage() const { return m_errorMessage; }

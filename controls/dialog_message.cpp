@@ -1,13 +1,11 @@
 #include "controls/dialog_message.h"
 
-#include <wx/dcclient.h>
 #include <wx/display.h>
 
 #include <algorithm>
 
 #include "controls/colours.h"
 #include "controls/dialog_button.h"
-#include "controls/text_wrap.h"
 #include "core/app_constants.h"
 #include "core/language_resources.h"
 
@@ -68,11 +66,7 @@ wxString DialogMessage::GetShownText() const { return m_backgroundPanel->GetLine
 
 void DialogMessage::SetMessageText(const wxString& text) {
   m_message = text;
-  wxClientDC dc(m_backgroundPanel);
-  dc.SetFont(m_backgroundPanel->GetLineFont(m_messageLine));
-  const int width = m_baseSize.x - kTextX - kRightMargin;
-  m_backgroundPanel->SetLineText(
-      m_messageLine, WrapTextJoined(text, width, [&dc](const wxString& part) { return dc.GetTextExtent(part).x; }));
+  SetWrappedLine(m_messageLine, text, m_baseSize.x - kTextX - kRightMargin);
 
   const int textHeight = text.empty() ? 0 : m_backgroundPanel->LineHeight(m_messageLine);
   int height = std::max(m_baseSize.y, kTextY + textHeight + kGapAboveButton + kButtonHeight + kGapBelowButton);
@@ -82,9 +76,7 @@ void DialogMessage::SetMessageText(const wxString& text) {
   if (display > kScreenMargin) height = std::min(height, display - kScreenMargin);
   const wxSize size(m_baseSize.x, height);
   m_btnOk->Move((size.x - kButtonWidth) / 2, height - kGapBelowButton - kButtonHeight);
-  SetSize(size);
-  m_backgroundPanel->SetSize(size);
-  m_backgroundPanel->Refresh(false);
+  ResizeBox(size);
 }
 
 void DialogMessage::ShowMessage(const wxString& title, const wxString& text) {
