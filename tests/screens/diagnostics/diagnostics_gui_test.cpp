@@ -349,16 +349,24 @@ TEST_F(DtcPageTest, ReportFormChecksAsksAndFillsTheRequest) {
   EXPECT_EQ(m_page->ReportForm(true).m_country, "Country 12");
 }
 
+// GTK's chooser takes a new folder in on a later turn of the event loop.
+void SetDialogPath(wxFileDialog& dialog, const std::string& path) {
+  const wxString wanted = wxString::FromUTF8(path);
+  dialog.SetPath(wanted);
+  EXPECT_TRUE(PumpUntil([&] { return dialog.GetPath() == wanted; })) << path;
+}
+
 TEST_F(DtcPageTest, SaveRaisesOnlyAfterTheDialogConfirms) {
   wxFileDialog* dialog = m_page->Form().SaveDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->GetFilename(), "report.txt");
   EXPECT_EQ(dialog->GetWildcard(), "Txt files (*.txt)|*.txt");
-  EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE) && dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
+  EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE));
+  EXPECT_FALSE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT)) << "the form asks about the file it really writes";
 
   int result = wxID_CANCEL;
   m_page->Form().SetSaveDialogRunner([&](wxFileDialog& d) {
-    d.SetPath(wxString::FromUTF8(g_home + "/my report"));
+    SetDialogPath(d, g_home + "/my report");
     return result;
   });
   ClickAt(879 + 70, 507 + 16);
@@ -366,9 +374,53 @@ TEST_F(DtcPageTest, SaveRaisesOnlyAfterTheDialogConfirms) {
   result = wxID_OK;
   ClickAt(879 + 70, 507 + 16);
   EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 1) << "no check of the form before saving";
+  EXPECT_TRUE(m_context->questions.empty()) << "nothing to replace";
   const ReportRequest request = m_page->ReportForm(false);
   EXPECT_FALSE(request.m_send);
   EXPECT_EQ(request.m_savePath, g_home + "/my report.txt");
+}
+
+// "notes" typed where "notes.txt" exists: the question names the file that
+// would be replaced; "no" goes back to the dialog, "yes" saves.
+TEST_F(DtcPageTest, SavingOverAnExistingFileAsksFirst) {
+  const std::string existing = g_home + "/notes.txt";
+  std::ofstream(existing) << "mine";
+  std::vector<std::pair<int, std::string>> dialogTurns;  // result and path of each showing
+  std::size_t turn = 0;
+  m_page->Form().SetSaveDialogRunner([&](wxFileDialog& d) {
+    if (turn >= dialogTurns.size()) return static_cast<int>(wxID_CANCEL);
+    if (!dialogTurns[turn].second.empty()) SetDialogPath(d, dialogTurns[turn].second);
+    return dialogTurns[turn++].first;
+  });
+  const wxString question = "Save report|A file of this name exists already:\nnotes.txt\nWould you like to replace it?";
+
+  // No, then the dialog cancelled: nothing saved.
+  dialogTurns = {{wxID_OK, g_home + "/notes"}, {wxID_CANCEL, ""}};
+  m_context->answerYes = false;
+  ClickAt(879 + 70, 507 + 16);
+  EXPECT_EQ(m_context->questions, (std::vector<wxString>{question}));
+  EXPECT_EQ(turn, 2u) << "the dialog came back after the no";
+  EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 0);
+
+  // No, then another name that is free: saved there without a question.
+  m_context->questions.clear();
+  dialogTurns = {{wxID_OK, existing}, {wxID_OK, g_home + "/other"}};
+  turn = 0;
+  ClickAt(879 + 70, 507 + 16);
+  EXPECT_EQ(m_context->questions, (std::vector<wxString>{question})) << "asked once about the name as typed";
+  EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 1);
+  EXPECT_EQ(m_page->ReportForm(false).m_savePath, g_home + "/other.txt");
+
+  // Yes: saved over it.
+  m_context->questions.clear();
+  m_context->answerYes = true;
+  dialogTurns = {{wxID_OK, g_home + "/notes"}};
+  turn = 0;
+  ClickAt(879 + 70, 507 + 16);
+  EXPECT_EQ(m_context->questions.size(), 1u);
+  EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 2);
+  EXPECT_EQ(m_page->ReportForm(false).m_savePath, existing);
+  std::filesystem::remove(existing);
 }
 
 TEST_F(DtcPageTest, ThePageTakesItsWindowsAlongWhenItGoesFirst) {
