@@ -108,9 +108,11 @@ bool WorkerHost::Start(std::function<void()> onEnded) {
 
 void WorkerHost::RequestExit() {
   // Every transfer in progress (update list, firmware, picture, installer,
-  // statistics upload, report mail) ends at its next progress report
-  // instead of holding the close up until its time-out, and none starts
-  // after this. The cancel makes the installer request end as aborted.
+  // statistics upload) ends at its next progress report instead of holding
+  // the close up until its time-out, and none starts after this. The one
+  // exception is a report mail the user sent: it finishes within its own
+  // time limits (see RegisterReportRequests), with the window already gone.
+  // The cancel makes the installer request end as aborted.
   StopTransfers();
   m_fileInstallerSave->Cancel();
   m_exitFlag.Raise(m_queue);

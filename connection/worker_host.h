@@ -69,9 +69,10 @@ class WorkerHost : public InstallerProgressSink {
   bool Start(std::function<void()> onEnded);
 
   // Stops every transfer of the process (StopTransfers: a running one ends
-  // within about a second, none starts afterwards), raises the exit flag
-  // and wakes the worker; returns at once. The worker sends its closing
-  // commands and ends.
+  // within about a second, none starts afterwards; a report mail under way
+  // finishes within its own time limits), raises the exit flag and wakes
+  // the worker; returns at once. The worker sends its closing commands and
+  // ends.
   void RequestExit();
   bool HasEnded() const { return m_ended; }
   // Waits for the worker thread to end (after RequestExit).

@@ -60,7 +60,7 @@ CurlHandle::CurlHandle(const char* protocols, const std::string& caBundle) {
   curl_xferinfo_callback report = [](void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t,
                                      curl_off_t) -> int {
     auto* handle = static_cast<CurlHandle*>(self);
-    if (TransfersStopped()) {
+    if (TransfersStopped() && !handle->m_finishesAfterStop) {
       handle->m_stopped = true;
       return 1;
     }
@@ -96,7 +96,7 @@ bool CurlHandle::SetTimeouts(std::chrono::milliseconds connect, std::chrono::mil
 int CurlHandle::Perform() {
   m_stopped = false;
   if (m_handle == nullptr) return CURLE_FAILED_INIT;
-  if (TransfersStopped()) {
+  if (TransfersStopped() && !m_finishesAfterStop) {
     m_stopped = true;
     return CURLE_ABORTED_BY_CALLBACK;
   }

@@ -62,6 +62,11 @@ class CurlHandle {
   // The caller's own progress function, asked after the stop switch.
   void SetProgress(ProgressFn progress) { m_progress = std::move(progress); }
 
+  // A transfer that the program lets finish when it closes (the report
+  // mail the user sent): the stop switch neither ends it nor keeps it from
+  // starting, so only its own time-outs and progress function bound it.
+  void SetFinishesAfterStop(bool finishes) { m_finishesAfterStop = finishes; }
+
   // Runs the transfer (curl_easy_perform) and returns libcurl's code;
   // CURLE_ABORTED_BY_CALLBACK without any network use when the transfers
   // are stopped already. The progress options belong to the handle: a
@@ -78,6 +83,7 @@ class CurlHandle {
   void* m_handle = nullptr;
   bool m_secured = false;
   bool m_stopped = false;
+  bool m_finishesAfterStop = false;
   ProgressFn m_progress;
 };
 

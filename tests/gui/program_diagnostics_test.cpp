@@ -4,6 +4,8 @@
 // loopback SMTP server (STARTTLS) takes the mailed report, and the
 // program's trace tells the texts that pixels cannot.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -283,9 +285,23 @@ class ProgramReport : public ::testing::Test {
   static constexpr const char* kConcernLine1 = "The gearbox stops after two shots.";
   static constexpr const char* kConcernLine2 = "It's a new battery, fully charged.";
 
+  // `holdMail`: the server stores each mail but answers it only after
+  // m_server.ReleaseHeldData().
+  explicit ProgramReport(bool holdMail = false) : m_smtp(MailServerOptions(holdMail)), m_server(m_smtp) {}
+  static SmtpTestServer::Options MailServerOptions(bool holdMail) {
+    SmtpTestServer::Options options;
+    options.holdData = holdMail;
+    return options;
+  }
+
   SmtpTestServer::Options m_smtp;
-  SmtpTestServer m_server{m_smtp};
+  SmtpTestServer m_server;
   ProgramUnderTest m_p;
+};
+
+class ProgramReportHeldMail : public ProgramReport {
+ protected:
+  ProgramReportHeldMail() : ProgramReport(true) {}
 };
 
 TEST_F(ProgramReport, AFilledInReportIsMailedToSupportWithACopyToTheUser) {
@@ -311,6 +327,32 @@ TEST_F(ProgramReport, AFilledInReportIsMailedToSupportWithACopyToTheUser) {
   // The password never reaches the trace.
   EXPECT_FALSE(m_p.TraceHas(m_smtp.password));
   EXPECT_TRUE(m_p.Stop());
+}
+
+// The program is told to close (SIGTERM, as at a logout) while the mail
+// server holds its answer: the window goes at once, the mail is not
+// dropped but finishes when the server answers, and only then does the
+// program end, by itself and cleanly.
+TEST_F(ProgramReportHeldMail, AReportMailUnderWayWhenTheProgramClosesIsLetFinish) {
+  FillIn();
+  ASSERT_TRUE(m_p.Click(1034 + 73, kPage + 507 + 16));
+  ASSERT_TRUE(WaitUntil([&] { return !m_server.Mails().empty(); }, 30000)) << m_p.Trace();
+  ProgramProcess& program = *m_p.Program();
+  ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+  EXPECT_TRUE(WaitUntil([&] { return m_p.X11().ViewableWindowsOf(program.Pid()).empty(); }, 10000))
+      << "the window stayed while the mail went on";
+  EXPECT_TRUE(program.Running()) << "the program ended before the server answered the mail:\n" << m_p.Trace();
+
+  m_server.ReleaseHeldData();
+  int status = -1;
+  ASSERT_TRUE(program.WaitExit(60000, status)) << "the program did not end after the mail:\n" << m_p.Trace();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string trace = m_p.Trace();
+  const std::size_t sent = trace.find("The report mail went on during the close: sent");
+  ASSERT_NE(sent, std::string::npos) << trace;
+  EXPECT_NE(trace.find("Exit worker thread: OK", sent), std::string::npos) << "the worker ended before the mail";
+  ASSERT_EQ(m_server.Mails().size(), 1u);
+  ExpectFormIn(m_server.Mails()[0].message);
 }
 
 TEST_F(ProgramReport, WithoutAUnitTheReportIsMailedOnlyAfterTheUserAgrees) {

@@ -59,9 +59,8 @@ ProgramProcess::~ProgramProcess() {
 }
 
 bool ProgramProcess::Running() {
-  if (m_reaped) return false;
-  int status;
-  if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+  if (m_reaped || m_pid <= 0) return false;
+  if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
     m_reaped = true;
     return false;
   }
@@ -69,9 +68,8 @@ bool ProgramProcess::Running() {
 }
 
 bool ProgramProcess::WaitExit(int timeoutMs, int& status) {
-  if (m_reaped) return false;
-  const bool ended = WaitUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, timeoutMs);
-  if (ended) m_reaped = true;
+  const bool ended = WaitUntil([&] { return !Running(); }, timeoutMs);
+  status = m_status;
   return ended;
 }
 
