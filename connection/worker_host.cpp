@@ -65,6 +65,7 @@ WorkerHost::WorkerHost(WorkerHostServices services)
   m_context->fileInstallerSave = m_fileInstallerSave.get();
   m_context->imageDownloader = m_imageDownloader.get();
   m_context->statsQueue = m_statsQueue.get();
+  m_context->mailLimits = services.mailLimits;
 
   m_selection = std::make_unique<UpdateSelectionQueue>(*m_notifier, *m_device, *m_padrix);
   ProcedureLinks links{*m_ftdiPort, *m_padrix, *m_device, *m_notifier, *m_selection, m_clock, m_context->updateList,

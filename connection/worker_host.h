@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "online/file_installer_save.h"
+#include "online/report_mail.h"
 #include "worker/message_queue.h"
 #include "worker/worker_loop.h"
 #include "worker/worker_message.h"
@@ -50,6 +51,9 @@ struct WorkerHostServices {
   std::unique_ptr<SerialBus> serialBus;
   // Texts of the interface language, read-only; may be null.
   const LanguageResources* languageResources = nullptr;
+  // The report mail's time limits; a mail under way at the close finishes
+  // within them.
+  MailTransportLimits mailLimits{};
 };
 
 class WorkerHost : public InstallerProgressSink {

@@ -63,8 +63,10 @@ class CurlHandle {
   void SetProgress(ProgressFn progress) { m_progress = std::move(progress); }
 
   // A transfer that the program lets finish when it closes (the report
-  // mail the user sent): the stop switch neither ends it nor keeps it from
-  // starting, so only its own time-outs and progress function bound it.
+  // mail the user sent): the stop switch neither keeps it from starting nor
+  // ends it before its total time-out has passed since Perform began, so
+  // it is bounded by its own time-outs, the closing of its connection
+  // included.
   void SetFinishesAfterStop(bool finishes) { m_finishesAfterStop = finishes; }
 
   // Runs the transfer (curl_easy_perform) and returns libcurl's code;
@@ -80,10 +82,15 @@ class CurlHandle {
   void* Get() const { return m_handle; }
 
  private:
+  // Whether the stop switch ends this transfer now.
+  bool EndedByStop() const;
+
   void* m_handle = nullptr;
   bool m_secured = false;
   bool m_stopped = false;
   bool m_finishesAfterStop = false;
+  std::chrono::milliseconds m_totalTimeout{0};
+  std::chrono::steady_clock::time_point m_started;
   ProgressFn m_progress;
 };
 

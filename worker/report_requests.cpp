@@ -83,7 +83,7 @@ void ReportHandlers::Mail(const ReportRequest& request, const DiagnosticReportTe
   // A report the user sent is not dropped when the program closes meanwhile:
   // the window is gone, the mail finishes within its own time limits, and
   // only then does the worker end.
-  MailTransportLimits limits = mail.Limits();
+  MailTransportLimits limits = m_context.mailLimits;
   limits.finishAfterStop = true;
   mail.SetLimits(limits);
   std::string error;
