@@ -179,16 +179,11 @@ void DiagnosticReportForm::OnSend() {
 }
 
 void DiagnosticReportForm::OnSave() {
-  if (!m_saveDialog) return;
-  // A "no" to the question goes back to the dialog for another name, as
-  // GTK's own question does.
-  while (m_runSaveDialog(*m_saveDialog) == wxID_OK) {
-    const std::string path = ReportSavePath(Utf8(m_saveDialog->GetPath()));
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, ec)) ||
-        m_context.Ask("Save report", wxString::FromUTF8(ReportReplaceQuestion(path)))) {
-      m_context.Raise(EVT_MS_REPORT_SAVE);
-      return;
-    }
-  }
+  if (!m_saveDialog || m_runSaveDialog(*m_saveDialog) != wxID_OK) return;
+  const std::string path = ReportSavePath(Utf8(m_saveDialog->GetPath()));
+  std::error_code ec;
+  const bool taken = !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  // A "no" (or a question ended by the program's close) saves nothing.
+  if (taken && !m_context.Ask("Save report", wxString::FromUTF8(ReportReplaceQuestion(path)))) return;
+  m_context.Raise(EVT_MS_REPORT_SAVE);
 }

@@ -409,8 +409,7 @@ TEST_F(ProgramReport, AFilledInReportIsSavedToTheFileChosenInTheSaveDialog) {
 }
 
 // "notes" typed where "notes.txt" exists: the program asks about notes.txt
-// before it writes; "no" brings the dialog back and the file stays, "yes"
-// replaces it.
+// before it writes; "no" saves nothing and the file stays, "yes" replaces it.
 TEST_F(ProgramReport, SavingOverAnExistingFileAsksAboutTheFileThatWouldBeReplaced) {
   const std::string path = m_p.Home() + "/notes.txt";
   { std::ofstream(path, std::ios::binary) << "my own notes\n"; }
@@ -422,20 +421,10 @@ TEST_F(ProgramReport, SavingOverAnExistingFileAsksAboutTheFileThatWouldBeReplace
   std::optional<TopWindow> question = m_p.WaitForWindow(341, 163, 10000);
   ASSERT_TRUE(question.has_value()) << "no question before replacing notes.txt";
   ASSERT_TRUE(m_p.ClickIn(*question, kNoInQuestion[0], kNoInQuestion[1]));
-  dialog.reset();
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const TopWindow& w : m_p.X11().ViewableWindowsOf(m_p.Program()->Pid())) {
-      if (w.width > 200 && w.height > 100 && w.width != 1200 && !(w.width == 341 && w.height == 163)) dialog = w;
-    }
-    return dialog.has_value();
-  }, 10000)) << "the save dialog did not come back after the no";
-  X11Probe& x11 = m_p.X11();
-  ASSERT_TRUE(x11.MoveTo(dialog->x + dialog->width / 2, dialog->y + dialog->height / 2));
-  ASSERT_TRUE(x11.PressKey("Escape"));
   ASSERT_TRUE(WaitUntil([&] {
     const auto windows = m_p.X11().ViewableWindowsOf(m_p.Program()->Pid());
-    return std::none_of(windows.begin(), windows.end(), [&](const TopWindow& w) { return w.id == dialog->id; });
-  }, 10000)) << "the dialog stayed";
+    return windows.size() == 1 && windows[0].width == 1200;
+  }, 10000)) << "a dialog stayed after the no";
   EXPECT_EQ(voltrane::testing::ReadTestFile(path), "my own notes\n");
   EXPECT_FALSE(m_p.TraceHas("Report has been saved"));
 

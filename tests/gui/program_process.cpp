@@ -59,8 +59,9 @@ ProgramProcess::~ProgramProcess() {
 }
 
 bool ProgramProcess::Running() {
-  if (m_reaped || m_pid <= 0) return false;
-  if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+  if (m_reaped) return false;
+  int status;
+  if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
     m_reaped = true;
     return false;
   }
@@ -68,8 +69,9 @@ bool ProgramProcess::Running() {
 }
 
 bool ProgramProcess::WaitExit(int timeoutMs, int& status) {
-  const bool ended = WaitUntil([&] { return !Running(); }, timeoutMs);
-  status = m_status;
+  if (m_reaped) return false;
+  const bool ended = WaitUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, timeoutMs);
+  if (ended) m_reaped = true;
   return ended;
 }
 

@@ -13,11 +13,8 @@ class ProgramProcess {
   ProgramProcess(const std::string& program, const std::string& home, std::map<std::string, std::string> env);
   ~ProgramProcess();
   pid_t Pid() const { return m_pid; }
-  // Waits (bounded) for the process to end; true with its exit status set
-  // (also when it had ended before).
+  // Waits (bounded) for the process to end; true with its exit status set.
   bool WaitExit(int timeoutMs, int& status);
-  // False once the process has ended; its id must then not be signalled,
-  // another process may have it.
   bool Running();
   std::string Stdout() const;
 
@@ -25,7 +22,6 @@ class ProgramProcess {
   pid_t m_pid = -1;
   std::string m_stdoutPath;
   bool m_reaped = false;
-  int m_status = -1;
 };
 
 // A fresh temporary folder, removed with everything in it at destruction.

@@ -110,8 +110,7 @@ bool ProgramUnderTest::Stop() {
   m_stopped = true;
   bool exitedWell = false;
   if (m_program) {
-    // A program that ended by itself is not signalled: its id may be another's now.
-    if (m_program->Running()) ::kill(m_program->Pid(), SIGTERM);
+    ::kill(m_program->Pid(), SIGTERM);
     int status = -1;
     exitedWell = m_program->WaitExit(20000, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }

@@ -381,45 +381,37 @@ TEST_F(DtcPageTest, SaveRaisesOnlyAfterTheDialogConfirms) {
 }
 
 // "notes" typed where "notes.txt" exists: the question names the file that
-// would be replaced; "no" goes back to the dialog, "yes" saves.
+// would be replaced; "no" saves nothing, "yes" saves over it.
 TEST_F(DtcPageTest, SavingOverAnExistingFileAsksFirst) {
   const std::string existing = g_home + "/notes.txt";
   std::ofstream(existing) << "mine";
-  std::vector<std::pair<int, std::string>> dialogTurns;  // result and path of each showing
-  std::size_t turn = 0;
+  std::string typed = g_home + "/notes";
+  int shown = 0;
   m_page->Form().SetSaveDialogRunner([&](wxFileDialog& d) {
-    if (turn >= dialogTurns.size()) return static_cast<int>(wxID_CANCEL);
-    if (!dialogTurns[turn].second.empty()) SetDialogPath(d, dialogTurns[turn].second);
-    return dialogTurns[turn++].first;
+    ++shown;
+    SetDialogPath(d, typed);
+    return static_cast<int>(wxID_OK);
   });
   const wxString question = "Save report|A file of this name exists already:\nnotes.txt\nWould you like to replace it?";
 
-  // No, then the dialog cancelled: nothing saved.
-  dialogTurns = {{wxID_OK, g_home + "/notes"}, {wxID_CANCEL, ""}};
   m_context->answerYes = false;
   ClickAt(879 + 70, 507 + 16);
   EXPECT_EQ(m_context->questions, (std::vector<wxString>{question}));
-  EXPECT_EQ(turn, 2u) << "the dialog came back after the no";
+  EXPECT_EQ(shown, 1) << "the dialog is not shown again";
   EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 0);
 
-  // No, then another name that is free: saved there without a question.
-  m_context->questions.clear();
-  dialogTurns = {{wxID_OK, existing}, {wxID_OK, g_home + "/other"}};
-  turn = 0;
-  ClickAt(879 + 70, 507 + 16);
-  EXPECT_EQ(m_context->questions, (std::vector<wxString>{question})) << "asked once about the name as typed";
-  EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 1);
-  EXPECT_EQ(m_page->ReportForm(false).m_savePath, g_home + "/other.txt");
-
-  // Yes: saved over it.
-  m_context->questions.clear();
   m_context->answerYes = true;
-  dialogTurns = {{wxID_OK, g_home + "/notes"}};
-  turn = 0;
   ClickAt(879 + 70, 507 + 16);
-  EXPECT_EQ(m_context->questions.size(), 1u);
-  EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 2);
+  EXPECT_EQ(m_context->questions.size(), 2u);
+  EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 1);
   EXPECT_EQ(m_page->ReportForm(false).m_savePath, existing);
+
+  // The name as typed, with its extension: asked about once, by the form.
+  typed = existing;
+  ClickAt(879 + 70, 507 + 16);
+  EXPECT_EQ(m_context->questions.size(), 3u);
+  EXPECT_EQ(m_context->questions.back(), question);
+  EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 2);
   std::filesystem::remove(existing);
 }
 
