@@ -65,6 +65,7 @@ WorkerHost::WorkerHost(WorkerHostServices services)
   m_context->fileInstallerSave = m_fileInstallerSave.get();
   m_context->imageDownloader = m_imageDownloader.get();
   m_context->statsQueue = m_statsQueue.get();
+  m_context->mailLimits = services.mailLimits;
 
   m_selection = std::make_unique<UpdateSelectionQueue>(*m_notifier, *m_device, *m_padrix);
   ProcedureLinks links{*m_ftdiPort, *m_padrix, *m_device, *m_notifier, *m_selection, m_clock, m_context->updateList,
@@ -111,9 +112,11 @@ bool WorkerHost::Start(std::function<void()> onEnded) {
 
 void WorkerHost::RequestExit() {
   // Every transfer in progress (update list, firmware, picture, installer,
-  // statistics upload, report mail) ends at its next progress report
-  // instead of holding the close up until its time-out, and none starts
-  // after this. The cancel makes the installer request end as aborted.
+  // statistics upload) ends at its next progress report instead of holding
+  // the close up until its time-out, and none starts after this. The one
+  // exception is a report mail the user sent: it finishes within its own
+  // time limits (see RegisterReportRequests), with the window already gone.
+  // The cancel makes the installer request end as aborted.
   StopTransfers();
   m_fileInstallerSave->Cancel();
   m_exitFlag.Raise(m_queue);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "online/file_installer_save.h"
+#include "online/report_mail.h"
 #include "worker/message_queue.h"
 #include "worker/worker_loop.h"
 #include "worker/worker_message.h"
@@ -50,6 +51,9 @@ struct WorkerHostServices {
   std::unique_ptr<SerialBus> serialBus;
   // Texts of the interface language, read-only; may be null.
   const LanguageResources* languageResources = nullptr;
+  // The report mail's time limits; a mail under way at the close finishes
+  // within them.
+  MailTransportLimits mailLimits{};
 };
 
 class WorkerHost : public InstallerProgressSink {
@@ -69,9 +73,10 @@ class WorkerHost : public InstallerProgressSink {
   bool Start(std::function<void()> onEnded);
 
   // Stops every transfer of the process (StopTransfers: a running one ends
-  // within about a second, none starts afterwards), raises the exit flag
-  // and wakes the worker; returns at once. The worker sends its closing
-  // commands and ends.
+  // within about a second, none starts afterwards; a report mail under way
+  // finishes within its own time limits), raises the exit flag and wakes
+  // the worker; returns at once. The worker sends its closing commands and
+  // ends.
   void RequestExit();
   bool HasEnded() const { return m_ended; }
   // Waits for the worker thread to end (after RequestExit).

@@ -60,7 +60,7 @@ CurlHandle::CurlHandle(const char* protocols, const std::string& caBundle) {
   curl_xferinfo_callback report = [](void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t,
                                      curl_off_t) -> int {
     auto* handle = static_cast<CurlHandle*>(self);
-    if (TransfersStopped()) {
+    if (handle->EndedByStop()) {
       handle->m_stopped = true;
       return 1;
     }
@@ -90,13 +90,23 @@ bool CurlHandle::SetTimeouts(std::chrono::milliseconds connect, std::chrono::mil
   if (total.count() > 0) {
     ok = ok && curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count())) == CURLE_OK;
   }
+  m_totalTimeout = total;
   return ok;
+}
+
+bool CurlHandle::EndedByStop() const {
+  if (!TransfersStopped()) return false;
+  if (!m_finishesAfterStop) return true;
+  // libcurl's own time-out does not cover the closing of the connection
+  // (an SMTP QUIT to a server that has stalled would wait again as long).
+  return m_totalTimeout.count() > 0 && std::chrono::steady_clock::now() - m_started >= m_totalTimeout;
 }
 
 int CurlHandle::Perform() {
   m_stopped = false;
   if (m_handle == nullptr) return CURLE_FAILED_INIT;
-  if (TransfersStopped()) {
+  m_started = std::chrono::steady_clock::now();
+  if (EndedByStop()) {
     m_stopped = true;
     return CURLE_ABORTED_BY_CALLBACK;
   }

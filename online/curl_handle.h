@@ -62,6 +62,13 @@ class CurlHandle {
   // The caller's own progress function, asked after the stop switch.
   void SetProgress(ProgressFn progress) { m_progress = std::move(progress); }
 
+  // A transfer that the program lets finish when it closes (the report
+  // mail the user sent): the stop switch neither keeps it from starting nor
+  // ends it before its total time-out has passed since Perform began, so
+  // it is bounded by its own time-outs, the closing of its connection
+  // included.
+  void SetFinishesAfterStop(bool finishes) { m_finishesAfterStop = finishes; }
+
   // Runs the transfer (curl_easy_perform) and returns libcurl's code;
   // CURLE_ABORTED_BY_CALLBACK without any network use when the transfers
   // are stopped already. The progress options belong to the handle: a
@@ -75,9 +82,15 @@ class CurlHandle {
   void* Get() const { return m_handle; }
 
  private:
+  // Whether the stop switch ends this transfer now.
+  bool EndedByStop() const;
+
   void* m_handle = nullptr;
   bool m_secured = false;
   bool m_stopped = false;
+  bool m_finishesAfterStop = false;
+  std::chrono::milliseconds m_totalTimeout{0};
+  std::chrono::steady_clock::time_point m_started;
   ProgressFn m_progress;
 };
 

@@ -206,6 +206,7 @@ int ReportMail::Send(const std::string& url, const std::string& account, const s
   ok = ok && curl_easy_setopt(h, CURLOPT_UPLOAD, 1L) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_VERBOSE, 0L) == CURLE_OK;  // the login would be in its output
   if (!ok) return Fail(CURLE_FAILED_INIT, error);
+  handle.SetFinishesAfterStop(m_limits.finishAfterStop);
 
   const auto code = static_cast<CURLcode>(handle.Perform());
   if (code != CURLE_OK) return Fail(code, error);

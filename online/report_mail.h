@@ -3,8 +3,9 @@
 // (STARTTLS on port 587), the server's certificate and host name verified
 // against CaBundlePath(caBundle), a bounded total time. Used on the worker
 // thread; Send blocks it until the transfer ends or StopTransfers() ends
-// it. The account password is passed in by the caller for the one transfer
-// and never stored, traced or put into an error text.
+// it (unless its limits say it finishes after the stop). The account
+// password is passed in by the caller for the one transfer and never
+// stored, traced or put into an error text.
 #pragma once
 
 #include <chrono>
@@ -22,6 +23,10 @@ inline constexpr char MailSendErrorText[] = "Failed sending data to the peer";
 struct MailTransportLimits {
   std::chrono::milliseconds connectTimeout{15000};
   std::chrono::milliseconds totalTimeout{120000};
+  // StopTransfers() neither ends the transfer nor keeps it from starting:
+  // the report a user sent finishes within the two time-outs above while
+  // the program closes (see CurlHandle::SetFinishesAfterStop).
+  bool finishAfterStop = false;
 };
 
 // The current local time as "%d %b %Y %H:%M:%S" with English month names,
@@ -82,7 +87,8 @@ class ReportMail {
   // CURLE_BAD_FUNCTION_ARGUMENT or CURLE_UNSUPPORTED_PROTOCOL; an invalid
   // or empty copy address gives CURLE_SEND_ERROR, the code a server gives
   // for a refused recipient. A transfer that StopTransfers() ended or kept
-  // from starting gives CURLE_ABORTED_BY_CALLBACK.
+  // from starting gives CURLE_ABORTED_BY_CALLBACK; with finishAfterStop
+  // in the limits the stop does neither.
   int Send(const std::string& url, const std::string& account, const std::string& password,
            const std::string& caBundle, bool addCopy, std::string& error) const;
   // Send with "SmtpServer", "SmtpUser", "SmtpPassword" and "CaBundle" of

@@ -10,12 +10,14 @@
 #include "core/text_helpers.h"
 #include "device/device.h"
 #include "device/padrix.h"
+#include "online/curl_handle.h"
 #include "online/report_mail.h"
 #include "online/stats_queue.h"
 #include "online/stats_report.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/trace.h"
 #include "worker/diagnostic_report_text.h"
 #include "worker/report_request.h"
 #include "worker/stats_report_fields.h"
@@ -77,9 +79,19 @@ void ReportHandlers::Mail(const ReportRequest& request, const DiagnosticReportTe
     return;
   }
   const InstallationSettings& settings = Installation();
-  const ReportMail mail = ReportMail::Compose(settings, request.m_email, request.m_name, report.subject, report.body);
+  ReportMail mail = ReportMail::Compose(settings, request.m_email, request.m_name, report.subject, report.body);
+  // A report the user sent is not dropped when the program closes meanwhile:
+  // the window is gone, the mail finishes within its own time limits, and
+  // only then does the worker end.
+  MailTransportLimits limits = m_context.mailLimits;
+  limits.finishAfterStop = true;
+  mail.SetLimits(limits);
   std::string error;
   const int result = mail.Send(settings, true, error);
+  if (TransfersStopped()) {
+    TraceLine() << "\nThe report mail went on during the close: "
+                << (result == 0 ? std::string("sent") : "not sent (" + error + ")");
+  }
   if (result == 0) {
     m_lastMailSent = now;
     m_context.notifier.QueueStatus(kSent);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/update_entry.h"
+#include "online/report_mail.h"
 
 namespace voltrane {
 
@@ -51,6 +52,9 @@ struct WorkerContext {
   FileInstallerSave* fileInstallerSave = nullptr;
   ImageDownloader* imageDownloader = nullptr;
   StatsQueue* statsQueue = nullptr;
+  // The time limits of a report mail (tests shorten them); the mail always
+  // finishes after the close's stop, within them.
+  MailTransportLimits mailLimits;
 };
 
 }  // namespace voltrane

@@ -1,7 +1,9 @@
 #include "screens/diagnostics/diagnostic_report_form.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/richtext/richtextctrl.h>
 
 #include "controls/btmp_button.h"
@@ -112,7 +114,9 @@ DiagnosticReportForm::DiagnosticReportForm(ImagePanel* page, ScreenContext& cont
 
   m_saveDialog = new wxFileDialog(&context.ScreenWindow(), wxGetTranslation("Select file"), wxString(),
                                                 "report.txt", wxGetTranslation("Txt files (*.txt)|*.txt"),
-                                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                                                // GTK's own overwrite question would ask about the name as
+                                                // typed, not the file with its ".txt" added: OnSave asks.
+                                                wxFD_SAVE, wxDefaultPosition, wxDefaultSize,
                                                 "wxFileDialog");
   m_runSaveDialog = [](wxFileDialog& dialog) { return dialog.ShowModal(); };
 
@@ -150,12 +154,7 @@ ReportRequest DiagnosticReportForm::Request(bool send) const {
   if (request.m_country.empty()) request.m_country = "Other";
   request.m_note = Utf8(m_concern->GetValue());
   for (int q = 0; q < 3; ++q) request.m_answers[static_cast<std::size_t>(q)] = Answer(q);
-  if (!send && m_saveDialog) {
-    wxFileName path(m_saveDialog->GetPath());
-    // GTK's save dialog adds no extension of its own.
-    if (path.IsOk() && !path.GetFullName().empty() && !path.HasExt()) path.SetExt("txt");
-    request.m_savePath = Utf8(path.GetFullPath());
-  }
+  if (!send && m_saveDialog) request.m_savePath = ReportSavePath(Utf8(m_saveDialog->GetPath()));
   return request;
 }
 
@@ -180,5 +179,11 @@ void DiagnosticReportForm::OnSend() {
 }
 
 void DiagnosticReportForm::OnSave() {
-  if (m_saveDialog && m_runSaveDialog(*m_saveDialog) == wxID_OK) m_context.Raise(EVT_MS_REPORT_SAVE);
+  if (!m_saveDialog || m_runSaveDialog(*m_saveDialog) != wxID_OK) return;
+  const std::string path = ReportSavePath(Utf8(m_saveDialog->GetPath()));
+  std::error_code ec;
+  const bool taken = !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  // A "no" (or a question ended by the program's close) saves nothing.
+  if (taken && !m_context.Ask("Save report", wxString::FromUTF8(ReportReplaceQuestion(path)))) return;
+  m_context.Raise(EVT_MS_REPORT_SAVE);
 }

@@ -2,7 +2,9 @@
 // the introduction, three yes/no questions, the concern box and the buttons
 // that mail the report (EVT_MS_REPORT_SEND, after the form's checks and,
 // without a connected unit, a question) or save it (EVT_MS_REPORT_SAVE,
-// after the save dialog). The frame reads the request through Request().
+// after the save dialog and, when something lies at the path the report
+// will really be written to, a question whether to replace it; "no" saves
+// nothing). The frame reads the request through Request().
 //
 // Interface thread only. The controls belong to the page panel; the
 // pictures to this object, which lives as long as the page.

@@ -1,6 +1,7 @@
 #include "screens/diagnostics/report_form_rules.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/text_helpers.h"
 
@@ -34,6 +35,28 @@ bool IsMailAddress(const std::string& address) {
   if (dot == std::string::npos || dot == 0 || domain.back() == '.' || domain.find("..") != std::string::npos)
     return false;
   return address[at - 1] != '.' && address.front() != '.';
+}
+
+std::string ReportSavePath(const std::string& chosen) {
+  std::filesystem::path path(chosen);
+  if (!path.has_filename()) return {};
+  if (!path.has_extension()) path += ".txt";
+  return path.string();
+}
+
+std::string ReportReplaceQuestion(const std::string& path) {
+  // About as many characters as the question's box shows on a line.
+  constexpr std::size_t kLine = 40;
+  std::string name = std::filesystem::path(path).filename().string();
+  if (name.size() > kLine) {
+    // Cut between UTF-8 sequences only; the end, with the extension, stays.
+    std::size_t head = kLine / 2;
+    while (head > 0 && (static_cast<unsigned char>(name[head]) & 0xC0) == 0x80) --head;
+    std::size_t tail = name.size() - (kLine - head - 3);
+    while (tail < name.size() && (static_cast<unsigned char>(name[tail]) & 0xC0) == 0x80) ++tail;
+    name = name.substr(0, head) + "..." + name.substr(tail);
+  }
+  return "A file of this name exists already:\n" + name + "\nWould you like to replace it?";
 }
 
 std::string EventReportNote(std::string note) {

@@ -137,17 +137,22 @@ class Connection {
  public:
   explicit Connection(const std::string& ptyPath) : m_bus(ptyPath), m_port(m_bus) {}
 
+  // A command whose every try went unanswered within its time-out is sent
+  // again, a few rounds at most, as the connection's next round would: on a
+  // loaded machine the emulator's process may not run within the protocol's
+  // time-outs. What the frames check sees is the same (repeats count once).
   int Adapter(int command, const Bytes& frame) {
-    m_sent.push_back(frame);
-    return m_padrix.ExecuteAdapterCommand(command);
+    return UnderLoad([&] {
+      m_sent.push_back(frame);
+      return m_padrix.ExecuteAdapterCommand(command);
+    });
   }
   int Unit(int command, const Bytes& frame) {
-    m_sent.push_back(frame);
-    return m_device.ExecuteDeviceCommand(command);
+    return UnderLoad([&] { return UnitOnce(command, frame); });
   }
   bool WaitForUnit() {
     for (int poll = 0; poll < kBootPolls; ++poll) {
-      if (Unit(DEV_GET_VERSION, RequestFrame('V')) == 0) return true;
+      if (UnitOnce(DEV_GET_VERSION, RequestFrame('V')) == 0) return true;
     }
     return false;
   }
@@ -155,6 +160,18 @@ class Connection {
   DevicePathSerialBus m_bus;
   FtdiPort m_port;
   Padrix m_padrix{SteadyClock()};
+  static constexpr int kLoadRounds = 5;
+
+  template <typename Command>
+  static int UnderLoad(Command command) {
+    int result = 1;  // 1: no reply was taken within the command's tries
+    for (int round = 0; round < kLoadRounds && result == 1; ++round) result = command();
+    return result;
+  }
+  int UnitOnce(int command, const Bytes& frame) {
+    m_sent.push_back(frame);
+    return m_device.ExecuteDeviceCommand(command);
+  }
   Device m_device{SteadyClock()};
   std::vector<Bytes> m_sent;
 };

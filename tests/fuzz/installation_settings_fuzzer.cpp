@@ -1,6 +1,9 @@
 // installation.ini on any bytes, once from a file only its owner can read
 // and once from one that others can read too. Addresses that data travels to
-// stay https; from the shared file no secret is taken.
+// stay https. From the shared file no secret is taken: a secret it names is
+// refused, with the reason, and left empty (the built-in value does not step
+// in); a secret it does not name keeps the built-in value. From the private
+// file no secret is refused.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,7 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)shared.Load({path});
   CheckLoaded(shared);
   const voltrane::InstallationSettings defaults;
-  FUZZ_CHECK(shared.Value("SmtpPassword") == defaults.Value("SmtpPassword"));
-  FUZZ_CHECK(shared.Value("FirmwareKeySecret") == defaults.Value("FirmwareKeySecret"));
+  for (const char* secret : {"SmtpPassword", "FirmwareKeySecret"}) {
+    FUZZ_CHECK(own.Refusal(secret).empty());
+    if (shared.Refusal(secret).empty()) {
+      FUZZ_CHECK(shared.Value(secret) == defaults.Value(secret));
+    } else {
+      FUZZ_CHECK(shared.Value(secret).empty());
+      FUZZ_CHECK(!shared.Errors().empty());
+    }
+  }
   return 0;
 }

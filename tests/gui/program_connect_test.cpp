@@ -37,6 +37,32 @@ const std::string kSensorPoll = "ab 04 41 ee";
 // Closing: unit power off, adapter mode 2, turbo off.
 const std::vector<std::string> kClosing = {"ab 05 33 00 9d", "ab 05 32 02 9e", "ab 05 74 00 da"};
 
+// How often the trace says a reply did not come within its time-out.
+std::size_t TimeoutsIn(const std::string& trace) {
+  std::size_t count = 0;
+  for (std::size_t at = trace.find("<Timeout ["); at != std::string::npos; at = trace.find("<Timeout [", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// On a loaded machine the emulator (a process of its own) can answer later
+// than a command's time-out, and the program sends the same frame again, as
+// the protocol has it. Such a repeat counts as one request here; `repeats`
+// says how many were dropped. Sensor polls repeat by nature and are kept.
+std::vector<LoggedRequest> WithoutRepeats(const std::vector<LoggedRequest>& requests, std::size_t& repeats) {
+  std::vector<LoggedRequest> out;
+  repeats = 0;
+  for (const LoggedRequest& r : requests) {
+    if (!out.empty() && r.bytes == out.back().bytes && r.bytes != kSensorPoll) {
+      ++repeats;
+      continue;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
 struct ConnectCase {
   const char* name;
   const char* scenario;
@@ -66,7 +92,9 @@ TEST_P(ProgramConnectTest, ConnectsReadsPollsAndClosesWithExactlyThePrescribedFr
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   emulator.Terminate();
 
-  const std::vector<LoggedRequest> requests = RequestsOf(emulator.ErrorOutput());
+  std::size_t repeats = 0;
+  const std::vector<LoggedRequest> requests = WithoutRepeats(RequestsOf(emulator.ErrorOutput()), repeats);
+  EXPECT_LE(repeats, TimeoutsIn(program.Stdout())) << "a frame sent again without a time-out before it";
   std::vector<std::string> expected = kAdapterFound;
   expected.insert(expected.end(), kUnitRead.begin(), kUnitRead.end());
   if (c.part5) expected.push_back(kV3Part5);

@@ -4,8 +4,13 @@
 // loopback SMTP server (STARTTLS) takes the mailed report, and the
 // program's trace tells the texts that pixels cannot.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -253,12 +258,50 @@ class ProgramReport : public ::testing::Test {
     EXPECT_EQ(codes.find("UVP1"), std::string::npos) << codes;
   }
 
+  // Clicks "Save to file" and waits for the save dialog (a new window of
+  // the program, larger than the question).
+  std::optional<TopWindow> OpenSaveDialog() {
+    const std::vector<TopWindow> before = m_p.X11().ViewableWindowsOf(m_p.Program()->Pid());
+    if (!m_p.Click(879 + 73, kPage + 507 + 16)) return std::nullopt;
+    std::optional<TopWindow> dialog;
+    WaitUntil([&] {
+      for (const TopWindow& w : m_p.X11().ViewableWindowsOf(m_p.Program()->Pid())) {
+        const bool old = std::any_of(before.begin(), before.end(), [&](const TopWindow& b) { return b.id == w.id; });
+        if (!old && w.width > 200 && w.height > 100 && !(w.width == 341 && w.height == 163)) dialog = w;
+      }
+      return dialog.has_value();
+    }, 10000);
+    return dialog;
+  }
+
+  // Types `name` into the save dialog's name field (it has the keyboard)
+  // in place of what it holds, and presses `key`.
+  bool TypeName(const TopWindow& dialog, const std::string& name, const std::string& key = "Return") {
+    X11Probe& x11 = m_p.X11();
+    return x11.MoveTo(dialog.x + dialog.width / 2, dialog.y + dialog.height / 2) && x11.PressKey("ctrl+a") &&
+           x11.TypeText(name) && x11.PressKey(key);
+  }
+
   static constexpr const char* kConcernLine1 = "The gearbox stops after two shots.";
   static constexpr const char* kConcernLine2 = "It's a new battery, fully charged.";
 
+  // `holdMail`: the server stores each mail but answers it only after
+  // m_server.ReleaseHeldData().
+  explicit ProgramReport(bool holdMail = false) : m_smtp(MailServerOptions(holdMail)), m_server(m_smtp) {}
+  static SmtpTestServer::Options MailServerOptions(bool holdMail) {
+    SmtpTestServer::Options options;
+    options.holdData = holdMail;
+    return options;
+  }
+
   SmtpTestServer::Options m_smtp;
-  SmtpTestServer m_server{m_smtp};
+  SmtpTestServer m_server;
   ProgramUnderTest m_p;
+};
+
+class ProgramReportHeldMail : public ProgramReport {
+ protected:
+  ProgramReportHeldMail() : ProgramReport(true) {}
 };
 
 TEST_F(ProgramReport, AFilledInReportIsMailedToSupportWithACopyToTheUser) {
@@ -284,6 +327,32 @@ TEST_F(ProgramReport, AFilledInReportIsMailedToSupportWithACopyToTheUser) {
   // The password never reaches the trace.
   EXPECT_FALSE(m_p.TraceHas(m_smtp.password));
   EXPECT_TRUE(m_p.Stop());
+}
+
+// The program is told to close (SIGTERM, as at a logout) while the mail
+// server holds its answer: the window goes at once, the mail is not
+// dropped but finishes when the server answers, and only then does the
+// program end, by itself and cleanly.
+TEST_F(ProgramReportHeldMail, AReportMailUnderWayWhenTheProgramClosesIsLetFinish) {
+  FillIn();
+  ASSERT_TRUE(m_p.Click(1034 + 73, kPage + 507 + 16));
+  ASSERT_TRUE(WaitUntil([&] { return !m_server.Mails().empty(); }, 30000)) << m_p.Trace();
+  ProgramProcess& program = *m_p.Program();
+  ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+  EXPECT_TRUE(WaitUntil([&] { return m_p.X11().ViewableWindowsOf(program.Pid()).empty(); }, 10000))
+      << "the window stayed while the mail went on";
+  EXPECT_TRUE(program.Running()) << "the program ended before the server answered the mail:\n" << m_p.Trace();
+
+  m_server.ReleaseHeldData();
+  int status = -1;
+  ASSERT_TRUE(program.WaitExit(60000, status)) << "the program did not end after the mail:\n" << m_p.Trace();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string trace = m_p.Trace();
+  const std::size_t sent = trace.find("The report mail went on during the close: sent");
+  ASSERT_NE(sent, std::string::npos) << trace;
+  EXPECT_NE(trace.find("Exit worker thread: OK", sent), std::string::npos) << "the worker ended before the mail";
+  ASSERT_EQ(m_server.Mails().size(), 1u);
+  ExpectFormIn(m_server.Mails()[0].message);
 }
 
 TEST_F(ProgramReport, WithoutAUnitTheReportIsMailedOnlyAfterTheUserAgrees) {
@@ -322,32 +391,53 @@ TEST_F(ProgramReport, WithoutAUnitTheReportIsMailedOnlyAfterTheUserAgrees) {
 
 TEST_F(ProgramReport, AFilledInReportIsSavedToTheFileChosenInTheSaveDialog) {
   FillIn();
-  const std::vector<TopWindow> before = m_p.X11().ViewableWindowsOf(m_p.Program()->Pid());
-  ASSERT_TRUE(m_p.Click(879 + 73, kPage + 507 + 16));
-  std::optional<TopWindow> dialog;
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const TopWindow& w : m_p.X11().ViewableWindowsOf(m_p.Program()->Pid())) {
-      const bool old = std::any_of(before.begin(), before.end(), [&](const TopWindow& b) { return b.id == w.id; });
-      if (!old && w.width > 200 && w.height > 100) dialog = w;
-    }
-    return dialog.has_value();
-  }, 10000)) << "no save dialog";
+  const std::optional<TopWindow> dialog = OpenSaveDialog();
+  ASSERT_TRUE(dialog.has_value()) << "no save dialog";
 
   // The dialog opens in the folder the program was started in, its home;
   // the name field has the keyboard: the offered name replaced by another.
   // (A typed path would race the field's folder completion.)
   const std::string path = m_p.Home() + "/diagnostic report.txt";
-  X11Probe& x11 = m_p.X11();
-  ASSERT_TRUE(x11.MoveTo(dialog->x + dialog->width / 2, dialog->y + dialog->height / 2));
-  ASSERT_TRUE(x11.PressKey("ctrl+a"));
-  ASSERT_TRUE(x11.TypeText("diagnostic report.txt"));
-  ASSERT_TRUE(x11.PressKey("Return"));
+  ASSERT_TRUE(TypeName(*dialog, "diagnostic report.txt"));
   ASSERT_TRUE(m_p.WaitForTrace("status line: Report has been saved successfully.", 20000)) << m_p.Trace();
 
   const std::string body = voltrane::testing::ReadTestFile(path);
   ExpectFormIn(body);
   ExpectUnitIn(body);
   EXPECT_TRUE(m_server.Mails().empty());
+  EXPECT_TRUE(m_p.Stop());
+}
+
+// "notes" typed where "notes.txt" exists: the program asks about notes.txt
+// before it writes; "no" saves nothing and the file stays, "yes" replaces it.
+TEST_F(ProgramReport, SavingOverAnExistingFileAsksAboutTheFileThatWouldBeReplaced) {
+  const std::string path = m_p.Home() + "/notes.txt";
+  { std::ofstream(path, std::ios::binary) << "my own notes\n"; }
+  FillIn();
+
+  std::optional<TopWindow> dialog = OpenSaveDialog();
+  ASSERT_TRUE(dialog.has_value()) << "no save dialog";
+  ASSERT_TRUE(TypeName(*dialog, "notes"));
+  std::optional<TopWindow> question = m_p.WaitForWindow(341, 163, 10000);
+  ASSERT_TRUE(question.has_value()) << "no question before replacing notes.txt";
+  ASSERT_TRUE(m_p.ClickIn(*question, kNoInQuestion[0], kNoInQuestion[1]));
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto windows = m_p.X11().ViewableWindowsOf(m_p.Program()->Pid());
+    return windows.size() == 1 && windows[0].width == 1200;
+  }, 10000)) << "a dialog stayed after the no";
+  EXPECT_EQ(voltrane::testing::ReadTestFile(path), "my own notes\n");
+  EXPECT_FALSE(m_p.TraceHas("Report has been saved"));
+
+  dialog = OpenSaveDialog();
+  ASSERT_TRUE(dialog.has_value()) << "no save dialog the second time";
+  ASSERT_TRUE(TypeName(*dialog, "notes"));
+  question = m_p.WaitForWindow(341, 163, 10000);
+  ASSERT_TRUE(question.has_value());
+  ASSERT_TRUE(m_p.ClickIn(*question, kYesInQuestion[0], kYesInQuestion[1]));
+  ASSERT_TRUE(m_p.WaitForTrace("status line: Report has been saved successfully.", 20000)) << m_p.Trace();
+  const std::string body = voltrane::testing::ReadTestFile(path);
+  ExpectFormIn(body);
+  EXPECT_FALSE(std::filesystem::exists(m_p.Home() + "/notes")) << "written under the typed name";
   EXPECT_TRUE(m_p.Stop());
 }
 

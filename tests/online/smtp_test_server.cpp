@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <utility>
 
@@ -30,6 +31,7 @@ SmtpTestServer::SmtpTestServer(const Options& options) {
   }
   for (const std::string& address : options.refuse) args.insert(args.end(), {"--refuse", address});
   if (options.stallAfterData) args.push_back("--stall-after-data");
+  if (options.holdData) args.push_back("--hold-data");
 
   m_process = std::make_unique<test::SpawnedProcess>(std::move(args));
   if (!m_process->Started()) {
@@ -61,6 +63,10 @@ std::vector<SmtpTestServer::Mail> SmtpTestServer::Mails() const {
     mails.push_back(std::move(mail));
   }
   return mails;
+}
+
+void SmtpTestServer::ReleaseHeldData() {
+  std::ofstream(m_out / "release") << "release\n";
 }
 
 }  // namespace voltrane::testing

@@ -22,6 +22,7 @@ class SmtpTestServer {
     std::string password = "pass word\"'!";
     std::vector<std::string> refuse;  // recipients answered with 550
     bool stallAfterData = false;      // store each mail, then never answer its data
+    bool holdData = false;            // store each mail, answer its data after ReleaseHeldData()
   };
 
   // One mail as the server stored it.
@@ -39,8 +40,11 @@ class SmtpTestServer {
   int Port() const { return m_port; }
   // "smtp://127.0.0.1:<port>".
   std::string Url() const;
-  // The mails accepted so far, oldest first.
+  // The mails stored so far, oldest first (with holdData: also those whose
+  // answer is still held).
   std::vector<Mail> Mails() const;
+  // With holdData: the held answers go out, and every later one at once.
+  void ReleaseHeldData();
 
  private:
   TempFolder m_out;

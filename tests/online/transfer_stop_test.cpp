@@ -247,6 +247,27 @@ TEST_F(TransferStop, AMailWaitingForTheServerEndsAsFailedNotSent) {
   EXPECT_FALSE(error.empty());
 }
 
+// The report a user sent is let finish while the program closes: the stop,
+// there before the mail starts and during all of it, neither keeps it from
+// starting nor ends it.
+TEST_F(TransferStop, AMailThatFinishesAfterTheStopIsSentWhileStopped) {
+  SmtpTestServer::Options options;
+  SmtpTestServer smtp(options);
+  ASSERT_TRUE(smtp.Started());
+  StopTransfers();
+  ReportMail mail = ReportMail::Compose("reports@mail.test", "support@mail.test", "user@example.test",
+                                        "Jan Kowalski", "Report", "Statistic data:\r\n");
+  MailTransportLimits limits;
+  limits.finishAfterStop = true;
+  mail.SetLimits(limits);
+  std::string error;
+  EXPECT_EQ(mail.Send(smtp.Url(), options.user, options.password, TestCertificates::Get().TrustedCa(), true, error),
+            0)
+      << error;
+  EXPECT_EQ(smtp.Mails().size(), 1u);
+  EXPECT_TRUE(TransfersStopped()) << "the stop holds for the others";
+}
+
 TEST_F(TransferStop, NothingStartsOnceStoppedUntilResumed) {
   SmtpTestServer::Options options;
   SmtpTestServer smtp(options);

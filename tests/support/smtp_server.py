@@ -5,7 +5,7 @@ Command line (stable; tests rely on it):
 
   smtp_server.py --out DIR [--cert FILE --key FILE] [--no-starttls]
                  [--user NAME --password TEXT] [--refuse ADDRESS]...
-                 [--stall-after-data] [--host 127.0.0.1] [--port 0]
+                 [--stall-after-data | --hold-data] [--host 127.0.0.1] [--port 0]
                  [--lifetime 600]
 
   --out          folder that receives one pair of files per accepted mail:
@@ -25,6 +25,8 @@ Command line (stable; tests rely on it):
                  always refused the same way.
   --stall-after-data  store each mail as usual, then never answer its data
                  (the client waits until it gives up or the server ends).
+  --hold-data    store each mail as usual, then answer its data only once a
+                 file named "release" exists in the --out folder.
   --lifetime     the server ends by itself after this many seconds.
 
 On start-up the first line written to standard output is the port number
@@ -46,10 +48,11 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Recorder:
-    def __init__(self, out, refused, stall):
+    def __init__(self, out, refused, stall, hold=False):
         self.out = out
         self.refused = {r.strip("<>").lower() for r in refused}
         self.stall = stall  # an asyncio.Event to wait for after storing, or None
+        self.hold = hold  # answer the data only once out/release exists
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -76,6 +79,8 @@ class Recorder:
         _write_atomic(stem + ".envelope", ("\n".join(lines) + "\n").encode("utf-8"))
         if self.stall is not None:
             await self.stall.wait()
+        while self.hold and not os.path.exists(os.path.join(self.out, "release")):
+            await asyncio.sleep(0.02)
         return "250 OK message accepted"
 
 
@@ -111,6 +116,7 @@ def main():
     p.add_argument("--password")
     p.add_argument("--refuse", action="append", default=[])
     p.add_argument("--stall-after-data", action="store_true")
+    p.add_argument("--hold-data", action="store_true")
     p.add_argument("--host", default="127.0.0.1")
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--lifetime", type=float, default=600.0)
@@ -127,7 +133,7 @@ def main():
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     stop = asyncio.Event()
-    recorder = Recorder(args.out, args.refuse, stop if args.stall_after_data else None)
+    recorder = Recorder(args.out, args.refuse, stop if args.stall_after_data else None, args.hold_data)
     authenticator = make_authenticator(args.user, args.password)
 
     def factory():

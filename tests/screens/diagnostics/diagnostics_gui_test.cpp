@@ -390,16 +390,24 @@ TEST_F(DtcPageTest, ReportFormChecksAsksAndFillsTheRequest) {
   EXPECT_EQ(m_page->ReportForm(true).m_country, "Country 12");
 }
 
+// GTK's chooser takes a new folder in on a later turn of the event loop.
+void SetDialogPath(wxFileDialog& dialog, const std::string& path) {
+  const wxString wanted = wxString::FromUTF8(path);
+  dialog.SetPath(wanted);
+  EXPECT_TRUE(PumpUntil([&] { return dialog.GetPath() == wanted; })) << path;
+}
+
 TEST_F(DtcPageTest, SaveRaisesOnlyAfterTheDialogConfirms) {
   wxFileDialog* dialog = m_page->Form().SaveDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->GetFilename(), "report.txt");
   EXPECT_EQ(dialog->GetWildcard(), "Txt files (*.txt)|*.txt");
-  EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE) && dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
+  EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE));
+  EXPECT_FALSE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT)) << "the form asks about the file it really writes";
 
   int result = wxID_CANCEL;
   m_page->Form().SetSaveDialogRunner([&](wxFileDialog& d) {
-    d.SetPath(wxString::FromUTF8(g_home + "/my report"));
+    SetDialogPath(d, g_home + "/my report");
     return result;
   });
   ClickAt(879 + 70, 507 + 16);
@@ -407,9 +415,45 @@ TEST_F(DtcPageTest, SaveRaisesOnlyAfterTheDialogConfirms) {
   result = wxID_OK;
   ClickAt(879 + 70, 507 + 16);
   EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 1) << "no check of the form before saving";
+  EXPECT_TRUE(m_context->questions.empty()) << "nothing to replace";
   const ReportRequest request = m_page->ReportForm(false);
   EXPECT_FALSE(request.m_send);
   EXPECT_EQ(request.m_savePath, g_home + "/my report.txt");
+}
+
+// "notes" typed where "notes.txt" exists: the question names the file that
+// would be replaced; "no" saves nothing, "yes" saves over it.
+TEST_F(DtcPageTest, SavingOverAnExistingFileAsksFirst) {
+  const std::string existing = g_home + "/notes.txt";
+  std::ofstream(existing) << "mine";
+  std::string typed = g_home + "/notes";
+  int shown = 0;
+  m_page->Form().SetSaveDialogRunner([&](wxFileDialog& d) {
+    ++shown;
+    SetDialogPath(d, typed);
+    return static_cast<int>(wxID_OK);
+  });
+  const wxString question = "Save report|A file of this name exists already:\nnotes.txt\nWould you like to replace it?";
+
+  m_context->answerYes = false;
+  ClickAt(879 + 70, 507 + 16);
+  EXPECT_EQ(m_context->questions, (std::vector<wxString>{question}));
+  EXPECT_EQ(shown, 1) << "the dialog is not shown again";
+  EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 0);
+
+  m_context->answerYes = true;
+  ClickAt(879 + 70, 507 + 16);
+  EXPECT_EQ(m_context->questions.size(), 2u);
+  EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 1);
+  EXPECT_EQ(m_page->ReportForm(false).m_savePath, existing);
+
+  // The name as typed, with its extension: asked about once, by the form.
+  typed = existing;
+  ClickAt(879 + 70, 507 + 16);
+  EXPECT_EQ(m_context->questions.size(), 3u);
+  EXPECT_EQ(m_context->questions.back(), question);
+  EXPECT_EQ(m_context->CountRaised(EVT_MS_REPORT_SAVE), 2);
+  std::filesystem::remove(existing);
 }
 
 TEST_F(DtcPageTest, ThePageTakesItsWindowsAlongWhenItGoesFirst) {

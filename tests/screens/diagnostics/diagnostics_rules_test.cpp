@@ -243,4 +243,33 @@ TEST(ReportFormChecks, EventReportNoteDoublesApostrophesAndBreaksLines) {
   EXPECT_EQ(EventReportNote(""), "");
 }
 
+TEST(ReportFormChecks, TheSavedFileGetsTxtOnlyWhenItsNameHasNoExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/jan/notes", "/home/jan/notes.txt"},
+      {"/home/jan/notes.txt", "/home/jan/notes.txt"},
+      {"/home/jan/notes.TXT", "/home/jan/notes.TXT"},
+      {"/home/jan/a.log", "/home/jan/a.log"},
+      {"/home/jan/notes.", "/home/jan/notes."},
+      {"/home/jan/.notes", "/home/jan/.notes.txt"},
+      {"/home/jan.d/my report", "/home/jan.d/my report.txt"},
+      {"/home/jan/", ""},
+      {"", ""},
+  };
+  for (const auto& [chosen, written] : cases) EXPECT_EQ(ReportSavePath(chosen), written) << chosen;
+}
+
+TEST(ReportFormChecks, TheReplaceQuestionNamesTheFileShortenedToFitTheBox) {
+  EXPECT_EQ(ReportReplaceQuestion("/home/jan/notes.txt"),
+            "A file of this name exists already:\nnotes.txt\nWould you like to replace it?");
+  // Two-byte characters: both cuts fall between characters.
+  auto repeat = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "\xC3\xA9";
+    return out;
+  };
+  EXPECT_EQ(ReportReplaceQuestion("/tmp/" + repeat(40) + ".txt"),
+            "A file of this name exists already:\n" + repeat(10) + "..." + repeat(6) +
+                ".txt\nWould you like to replace it?");
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 // build, a temporary XDG_CONFIG_HOME whose config.ini the tests read back,
 // a shown parent frame, pointer actions through the X server, a launcher
 // that records the web pages opened, and a way to act while a dialog's
-// modal loop runs.
+// modal loop runs. The buttons' click filters measure on the fixture's
+// virtual clock, so two clicks are "quick" or "apart" because the test says
+// so, never because of how loaded the machine is.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "core/config_store.h"
 #include "core/language_resources.h"
 #include "platform/environment.h"
+#include "platform/virtual_clock.h"
 #include "platform/web_pages.h"
 #include "tests/support/gui_test_main.h"
 
@@ -30,8 +33,6 @@ using voltrane::testing::PumpUntil;
 const std::string& ConfigHome();
 // Lets the events of the last actions arrive.
 void Settle();
-// Waits longer than the buttons' 250 ms click filter.
-void WaitPastClickFilter();
 
 // config.ini as key -> value; empty when the file does not exist.
 std::map<std::string, std::string> ReadConfigIni(const std::string& path);
@@ -57,7 +58,11 @@ class WindowsTest : public ::testing::Test {
   void TearDown() override;
 
   // Moves to (x, y) of `window`'s client area and clicks the left button.
+  // Every skinned button of the open windows measures its click filter on
+  // m_clickClock from then on.
   void ClickAt(wxWindow* window, int x, int y);
+  // Lets more than the buttons' 250 ms click filter pass on m_clickClock.
+  void WaitPastClickFilter() { m_clickClock.Advance(300); }
   // Clicks the middle of the child window named `name` of `top`.
   void ClickNamed(wxWindow* top, const wxString& name);
   wxWindow* Named(wxWindow* top, const wxString& name) const;
@@ -72,6 +77,7 @@ class WindowsTest : public ::testing::Test {
   voltrane::FakeEnvironment m_environment;
   RecordingLauncher m_launcher;
   wxUIActionSimulator m_sim;
+  voltrane::VirtualClock m_clickClock;
   wxFrame* m_parent = nullptr;
   wxWeakRef<wxFrame> m_parentRef;
 };
