@@ -176,8 +176,7 @@ constexpr char kExistingReport[] = "report.txt";
 const std::string kExistingText = "a report saved before\n";
 
 // The report's save dialog on the trouble-code page, answered with the
-// offered name of a file that exists: GTK asks whether to replace it, in a
-// dialog loop of its own.
+// offered name of a file that exists: the program asks whether to replace it.
 Opened OpenReplaceQuestion(ProgramUnderTest& p) {
   std::ofstream(p.Home() + "/" + kExistingReport, std::ios::binary) << kExistingText;
   if (!p.WaitForUnit()) return Failed("no unit");
