@@ -8,7 +8,8 @@
 // to the owner. A drag ends when the capture is lost; no click follows.
 // While the window is disabled (a wizard holds the main screen) no leave
 // event comes; the pointer-over look is then dropped when the pointer is
-// found elsewhere at the next idle time.
+// found elsewhere at the next idle time (only a button that believes the
+// pointer over it asks for idle events).
 // It takes no keyboard focus. Interface thread only.
 #pragma once
 
@@ -60,6 +61,8 @@ class SkinnedButton : public wxControl {
   void OnLeave(wxMouseEvent& event);
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
   void OnIdle(wxIdleEvent& event);
+  // Asks for idle events while the pointer is believed over the button.
+  void WatchPointer();
   void EndHold();
 
   std::unique_ptr<wxBitmap> m_substitute;
