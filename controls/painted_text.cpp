@@ -3,6 +3,7 @@
 #include <wx/dcbuffer.h>
 
 #include "controls/base_image_panel.h"
+#include "controls/paint_attributes.h"
 
 PaintedText::PaintedText(wxWindow* parent, wxWindowID id, const wxString& text, const wxColour& colour,
                          const wxPoint& pos, const wxSize& size)
@@ -11,6 +12,7 @@ PaintedText::PaintedText(wxWindow* parent, wxWindowID id, const wxString& text, 
   Create(parent, id, pos, size, wxBORDER_NONE, "staticText");
   SetForegroundColour(colour);
   SetFont(parent->GetFont());
+  KeepPaintAttributes(*this);
   Bind(wxEVT_PAINT, &PaintedText::OnPaint, this);
 }
 

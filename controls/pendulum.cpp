@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "controls/selector_led.h"
+#include "controls/paint_attributes.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ Pendulum::Pendulum(wxWindow* parent, wxWindowID id, const wxImage& background, c
       m_threshold2(threshold2) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, "control");
+  KeepPaintAttributes(*this);
 }
 
 Pendulum::~Pendulum() = default;

@@ -9,6 +9,7 @@
 
 #include "controls/base_image_panel.h"
 #include "controls/idle_events.h"
+#include "controls/paint_attributes.h"
 
 wxBEGIN_EVENT_TABLE(SkinnedButton, wxControl)
   EVT_PAINT(SkinnedButton::OnPaint)
@@ -39,7 +40,9 @@ bool SkinnedButton::CreateButton(wxWindow* parent, wxWindowID id, const wxBitmap
     if (windowSize.x < 0) windowSize.x = normal->GetWidth();
     if (windowSize.y < 0) windowSize.y = normal->GetHeight();
   }
-  return wxControl::Create(parent, id, pos, windowSize, style | wxBORDER_NONE, validator, name);
+  if (!wxControl::Create(parent, id, pos, windowSize, style | wxBORDER_NONE, validator, name)) return false;
+  KeepPaintAttributes(*this);
+  return true;
 }
 
 const wxBitmap* SkinnedButton::Substitute(const wxSize& size) {
