@@ -22,6 +22,12 @@ void PaintedText::SetText(const wxString& text) {
   Refresh(false);
 }
 
+void PaintedText::SetColour(const wxColour& colour) {
+  if (colour == GetForegroundColour()) return;
+  SetForegroundColour(colour);
+  Refresh(false);
+}
+
 void PaintedText::OnPaint(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(this);
   // An opaque start (a buffered DC's content is undefined), then the

@@ -8,7 +8,7 @@
 #include "controls/bitmap_trigger_slider.h"
 #include "controls/btmp_button.h"
 #include "controls/image_panel.h"
-#include "controls/my_transparent_static_text.h"
+#include "controls/painted_text.h"
 #include "controls/pendulum.h"
 #include "controls/progress_bar.h"
 #include "controls/selector_indicator.h"
@@ -98,15 +98,29 @@ void SensorsV3View::BuildLiveView() {
   m_triggerBar = new ProgressBar(m_page, wxWindow::NewControlId(), bars, wxPoint(242, 192), wxSize(301, 20), m_style);
   m_triggerBar->SetState(1);
   m_triggerBar->Refresh();
-  m_triggerReadout = new MyTransparentStaticText(m_page, wxID_ANY, wxString(), kWhite, wxPoint(406, 219));
-  m_triggerReadout->SetFont(m_font);
+  m_triggerReadout = MakeReadout(wxPoint(406, 219));
   m_triggerIndicator = new TriggerIndicator(m_page, wxID_ANY, &m_pictures.Resources(),
                                             m_pictures.Image("p_sensors/bg_trig.png"), 0, 0, 1, 89, 89, 237,
                                             wxPoint(189, 151), wxSize(407, 41), 0);
   m_selectorBar = new ProgressBar(m_page, wxWindow::NewControlId(), bars, wxPoint(827, 192), wxSize(301, 20), m_style);
   m_selectorBar->SetState(1);
-  m_selectorReadout = new MyTransparentStaticText(m_page, wxID_ANY, wxString(), kWhite, wxPoint(992, 219));
-  m_selectorReadout->SetFont(m_font);
+  m_selectorReadout = MakeReadout(wxPoint(992, 219));
+}
+
+PaintedText* SensorsV3View::MakeReadout(const wxPoint& pos) {
+  // A reading changes tens of times a second: the readout is painted by the
+  // program in a window that fits the widest text it shows, so that a new
+  // reading repaints that window alone instead of laying a label out again.
+  wxSize size;
+  for (const std::string& text : {std::string(kNotCalibrated), std::string(kOverexposed), ReadoutText(-999),
+                                  ReadoutText(1023), ReadoutText(2000)}) {
+    int width = 0, height = 0;
+    m_page->GetTextExtent(wxString::FromUTF8(text), &width, &height, nullptr, nullptr, &m_font);
+    size.IncTo(wxSize(width, height));
+  }
+  auto* readout = new PaintedText(m_page, wxID_ANY, wxString(), kWhite, pos, size);
+  readout->SetFont(m_font);
+  return readout;
 }
 
 void SensorsV3View::BuildPanels() {
@@ -245,10 +259,9 @@ void SensorsV3View::SetSettingValue(int index, int value) {
   }
 }
 
-void SensorsV3View::SetReadout(MyTransparentStaticText* readout, const wxString& text, const wxColour& colour) {
-  readout->SetForegroundColour(colour);
-  readout->SetLabelText(text);
-  readout->Refresh();
+void SensorsV3View::SetReadout(PaintedText* readout, const wxString& text, const wxColour& colour) {
+  readout->SetColour(colour);
+  readout->SetText(text);
 }
 
 void SensorsV3View::PlaceTriggerMarkers(int triggerMode, bool on) {
@@ -294,7 +307,7 @@ void SensorsV3View::ApplyTriggerRange(std::uint16_t low, std::uint16_t high, Set
   const bool usable = TriggerRangeUsable(low, high);
   m_triggerCalibrated = usable;
   if (!usable && noCalibrationReadings == "0") SetReadout(m_triggerReadout, kNotCalibrated, kRed);
-  if (usable) m_triggerReadout->SetForegroundColour(kWhite);
+  if (usable) m_triggerReadout->SetColour(kWhite);
   m_triggerName->SetImage(usable ? m_triggerNameOn : m_triggerNameOff);
   m_triggerName->Refresh();
   if (!usable) m_triggerBar->SetPercent(0u);
@@ -456,14 +469,23 @@ void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData
   const std::uint16_t point1 = record.readings[4], point2 = record.readings[5];
   const std::uint16_t rangeLow = record.readings[6], rangeHigh = record.readings[7];
 
+  // Readings come tens of times a second and most of the view stays as it
+  // was: only what a reading changes is painted again.
   if (record.flags & kSensorViewUpdate) {
-    m_gearLed->Show(gear == 1);
-    m_gearLed->Refresh();
+    if (m_gearLed->Show(gear == 1)) m_gearLed->Refresh();
+    const float pendulumLevel = m_pendulum->Level();
     if (triggerMax != 0 && triggerMin != 0) {
-      m_triggerSlider->SetRange(triggerMin, triggerMax);
-      m_dualTriggerSlider->SetRange(triggerMin, triggerMax);
-      m_triggerSlider->Refresh();
-      m_dualTriggerSlider->Refresh();
+      std::uint16_t low = 0, high = 0;
+      m_triggerSlider->GetRange(&low, &high);
+      if (low != triggerMin || high != triggerMax) {
+        m_triggerSlider->SetRange(triggerMin, triggerMax);
+        m_triggerSlider->Refresh();
+      }
+      m_dualTriggerSlider->GetRange(&low, &high);
+      if (low != triggerMin || high != triggerMax) {
+        m_dualTriggerSlider->SetRange(triggerMin, triggerMax);
+        m_dualTriggerSlider->Refresh();
+      }
       const double level = TriggerLevelPercent(triggerReading, triggerMin, triggerMax);
       m_triggerBar->SetPercent(level);
       m_pendulum->SetLevel(float(level));
@@ -479,8 +501,10 @@ void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData
         if (shown <= -3 && context.pageChosen && context.statusEmpty) status(kRecalibrateHint);
       }
       const int stage = stage2 == 133 ? 2 : stage1 == 133 ? 1 : 0;
-      m_triggerIndicator->SetStage(stage);
-      m_triggerIndicator->Refresh();
+      if (m_triggerIndicator->Stage() != stage) {
+        m_triggerIndicator->SetStage(stage);
+        m_triggerIndicator->Refresh();
+      }
       if (m_lastStage != kNoKeptValue && m_lastStage != stage) {
         if (stage == 1) play("click_100ms_B.wav");
         if (stage == 2) play("click_100ms_D.wav");
@@ -521,16 +545,16 @@ void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData
     }
     m_selectorIndicator->SetFireSelectorMode(context.fireSelectorMode);
     m_selectorIndicator->SetSelectorMode(context.selectorMode);
-    m_selectorIndicator->UpdateIndicator(true);
-    m_pendulum->Refresh();
+    m_selectorIndicator->UpdateIndicator(false);
+    if (m_pendulum->Level() != pendulumLevel) m_pendulum->Refresh();
   }
   if (record.flags & kSensorViewReset) {
     m_lastSelector = kNoKeptValue;
     m_lastStage = kNoKeptValue;
     m_triggerBar->SetPercent(0u);
     m_selectorBar->SetPercent(0u);
-    m_triggerReadout->SetLabelText(wxString());
-    m_selectorReadout->SetLabelText(wxString());
+    m_triggerReadout->SetText(wxString());
+    m_selectorReadout->SetText(wxString());
     m_selectorLed->SetLevel(0);
     m_selectorLed->Refresh();
     m_gearLed->Hide();

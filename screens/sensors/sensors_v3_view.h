@@ -23,7 +23,7 @@ class BitmapDualTriggerSlider;
 class BitmapTriggerSlider;
 class BtmpButton;
 class ImagePanel;
-class MyTransparentStaticText;
+class PaintedText;
 class Pendulum;
 class ProgressBar;
 class SelectorIndicator;
@@ -92,8 +92,8 @@ class SensorsV3View {
   ProgressBar* TriggerBar() const { return m_triggerBar; }
   ProgressBar* SelectorBar() const { return m_selectorBar; }
   Pendulum* Dial() const { return m_pendulum; }
-  MyTransparentStaticText* TriggerReadout() const { return m_triggerReadout; }
-  MyTransparentStaticText* SelectorReadout() const { return m_selectorReadout; }
+  PaintedText* TriggerReadout() const { return m_triggerReadout; }
+  PaintedText* SelectorReadout() const { return m_selectorReadout; }
   ImagePanel* Marker(int i) const { return m_markers[std::size_t(i)]; }  // 0, 1 selector; 2, 3, 4 trigger
   BtmpButton* TriggerCalibrationButton() const { return m_btnTriggerCalibration; }
   BtmpButton* LoadOptimalButton() const { return m_btnLoadOptimal; }
@@ -108,7 +108,8 @@ class SensorsV3View {
   void PlaceTriggerMarkers(int triggerMode, bool on);
   void PlaceSelectorMarkers(bool on);
   void ShowSelectorControls(bool on);
-  void SetReadout(MyTransparentStaticText* readout, const wxString& text, const wxColour& colour);
+  PaintedText* MakeReadout(const wxPoint& pos);
+  void SetReadout(PaintedText* readout, const wxString& text, const wxColour& colour);
 
   PictureStore m_pictures;
   long m_style;
@@ -127,8 +128,8 @@ class SensorsV3View {
   Pendulum* m_pendulum = nullptr;
   ProgressBar* m_triggerBar = nullptr;
   ProgressBar* m_selectorBar = nullptr;
-  MyTransparentStaticText* m_triggerReadout = nullptr;
-  MyTransparentStaticText* m_selectorReadout = nullptr;
+  PaintedText* m_triggerReadout = nullptr;
+  PaintedText* m_selectorReadout = nullptr;
   TriggerIndicator* m_triggerIndicator = nullptr;
   SelectorIndicator* m_selectorIndicator = nullptr;
   SelectorLed* m_selectorLed = nullptr;

@@ -21,7 +21,7 @@
 #include "controls/bitmap_trigger_slider.h"
 #include "controls/btmp_button.h"
 #include "controls/image_panel.h"
-#include "controls/my_transparent_static_text.h"
+#include "controls/painted_text.h"
 #include "controls/progress_bar.h"
 #include "controls/selector_led.h"
 #include "controls/toggle_btmp_button.h"
@@ -250,7 +250,7 @@ TEST_F(SensorsPageTest, V3SnapshotDrawsTheSlidersAndAnUnusableRangeGreysThemOut)
   EXPECT_FALSE(v3.TriggerCalibrated());
   EXPECT_FALSE(v3.Entry(0)->IsShown());
   EXPECT_FALSE(v3.TriggerSlider()->IsShownEnabled());
-  EXPECT_EQ(v3.TriggerReadout()->GetLabel(), " NOT CALIBRATED");
+  EXPECT_EQ(v3.TriggerReadout()->GetText(), " NOT CALIBRATED");
   EXPECT_EQ(m_page->SettingValue(21), 0);
   EXPECT_FALSE(v3.LoadOptimalButton()->GetActive());
 }
@@ -381,7 +381,7 @@ TEST_F(SensorsPageTest, LiveViewsClampLevelsAndPlayClicks) {
   Feed(NotificationType::EVT_WK_SENSORS_VIEW, record);
   SensorsV3View& v3 = m_page->V3();
   EXPECT_EQ(v3.TriggerBar()->FillWidth(), 0);  // no wrap-around to a full bar
-  EXPECT_EQ(v3.TriggerReadout()->GetLabel(), std::string(22, ' ') + "-99");
+  EXPECT_EQ(v3.TriggerReadout()->GetText(), std::string(22, ' ') + "-99");
   EXPECT_EQ(m_context->status, "In order to use highest trigger sensitivities, please recalibrate the trigger.");
   EXPECT_FLOAT_EQ(v3.Led()->Level(), 100.0f);  // 900 on the fixed scale is above 100 %
   EXPECT_TRUE(v3.GearLed()->IsShown());
