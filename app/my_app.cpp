@@ -83,6 +83,8 @@ void MyApp::CloseOnSignal(int signal) {
   if (wxWindow* top = GetTopWindow()) top->Close(true);
 }
 
+bool MyApp::ProcessIdle() { return ProcessIdleOfShownWindows(*this); }
+
 int MyApp::OnExit() {
   m_terminationSignals.reset();
   m_instanceChecker.reset();

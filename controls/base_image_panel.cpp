@@ -52,6 +52,11 @@ bool BaseImagePanel::DrawPictureBehind(const wxWindow& child, wxDC& dc) {
   return false;
 }
 
+bool BaseImagePanel::SendIdleEvents(wxIdleEvent& event) {
+  if (!IsShown()) return false;
+  return wxCustomBackgroundWindow<wxPanel>::SendIdleEvents(event);
+}
+
 void BaseImagePanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   DrawContent(dc);

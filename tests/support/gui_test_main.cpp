@@ -19,6 +19,7 @@ class GuiTestApp : public wxApp {
     DeliverIdleEventsOnRequest();
     return true;
   }
+  bool ProcessIdle() override { return ProcessIdleOfShownWindows(*this); }
 };
 
 }  // namespace
