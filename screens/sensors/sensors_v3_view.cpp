@@ -459,9 +459,47 @@ void SensorsV3View::ApplySelectorControls(const SettingArray& v) {
   }
 }
 
-void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData& record,
-                                         const V3LiveContext& context, const PlayClick& play,
-                                         const SetStatus& status) {
+void SensorsV3View::ShowUnshownReadings(const V3LiveContext& context) {
+  if (!m_unshownReadings) return;
+  const voltrane::SensorReadingsEventData record = *m_unshownReadings;
+  m_unshownReadings.reset();
+  ShowReadings(record, context);
+}
+
+void SensorsV3View::PlayAndReport(const voltrane::SensorReadingsEventData& record, const V3LiveContext& context,
+                                  const PlayClick& play, const SetStatus& status) {
+  const std::uint8_t selectorBits = record.status[1];
+  const std::uint8_t stage1 = record.status[2], stage2 = record.status[3], selectorMode = record.status[5];
+  const std::uint16_t triggerMax = record.readings[0], triggerMin = record.readings[1];
+  const std::uint16_t triggerReading = record.readings[2], selectorReading = record.readings[3];
+  const std::uint16_t point1 = record.readings[4], point2 = record.readings[5];
+
+  if (triggerMax != 0 && triggerMin != 0) {
+    if (triggerReading & 0x8000) {
+      status(kTooMuchLight);
+    } else {
+      const int shown = TriggerShownValue(int(triggerReading) - int(triggerMin));
+      if (shown <= -3 && context.pageChosen && context.statusEmpty) status(kRecalibrateHint);
+    }
+    const int stage = stage2 == 133 ? 2 : stage1 == 133 ? 1 : 0;
+    if (m_lastStage != kNoKeptValue && m_lastStage != stage) {
+      if (stage == 1) play("click_100ms_B.wav");
+      if (stage == 2) play("click_100ms_D.wav");
+    }
+    m_lastStage = std::uint8_t(stage);
+  }
+  if (point1 != 0 && point2 != 0 && selectorMode != 2) {
+    if (selectorReading & 0x8000) {
+      status(kTooMuchLight);
+    } else {
+      const std::uint8_t value = selectorMode > 2 ? selectorBits : MaskedSelector(selectorBits);
+      if (m_lastSelector != kNoKeptValue && m_lastSelector != value) play("click_100ms_sel.wav");
+      m_lastSelector = value;
+    }
+  }
+}
+
+void SensorsV3View::ShowReadings(const voltrane::SensorReadingsEventData& record, const V3LiveContext& context) {
   const std::uint8_t gear = record.status[0], selectorBits = record.status[1];
   const std::uint8_t stage1 = record.status[2], stage2 = record.status[3], selectorMode = record.status[5];
   const std::uint16_t triggerMax = record.readings[0], triggerMin = record.readings[1];
@@ -471,84 +509,87 @@ void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData
 
   // Readings come tens of times a second and most of the view stays as it
   // was: only what a reading changes is painted again.
-  if (record.flags & kSensorViewUpdate) {
-    if (m_gearLed->Show(gear == 1)) m_gearLed->Refresh();
-    const float pendulumLevel = m_pendulum->Level();
-    if (triggerMax != 0 && triggerMin != 0) {
-      std::uint16_t low = 0, high = 0;
-      m_triggerSlider->GetRange(&low, &high);
-      if (low != triggerMin || high != triggerMax) {
-        m_triggerSlider->SetRange(triggerMin, triggerMax);
-        m_triggerSlider->Refresh();
-      }
-      m_dualTriggerSlider->GetRange(&low, &high);
-      if (low != triggerMin || high != triggerMax) {
-        m_dualTriggerSlider->SetRange(triggerMin, triggerMax);
-        m_dualTriggerSlider->Refresh();
-      }
-      const double level = TriggerLevelPercent(triggerReading, triggerMin, triggerMax);
-      m_triggerBar->SetPercent(level);
-      m_pendulum->SetLevel(float(level));
-      if (triggerReading & 0x8000) {
-        SetReadout(m_triggerReadout, kOverexposed, Orange());
-        status(kTooMuchLight);
-        m_triggerBar->SetPercent(100.0);
-      } else {
-        const int d = int(triggerReading) - int(triggerMin);
-        const int range = int(triggerMax) - int(triggerMin);
-        const int shown = TriggerShownValue(d);
-        SetReadout(m_triggerReadout, ReadoutText(shown), d > range ? Orange() : kWhite);
-        if (shown <= -3 && context.pageChosen && context.statusEmpty) status(kRecalibrateHint);
-      }
-      const int stage = stage2 == 133 ? 2 : stage1 == 133 ? 1 : 0;
-      if (m_triggerIndicator->Stage() != stage) {
-        m_triggerIndicator->SetStage(stage);
-        m_triggerIndicator->Refresh();
-      }
-      if (m_lastStage != kNoKeptValue && m_lastStage != stage) {
-        if (stage == 1) play("click_100ms_B.wav");
-        if (stage == 2) play("click_100ms_D.wav");
-      }
-      m_lastStage = std::uint8_t(stage);
-    } else if (context.noCalibrationReadings == "1") {
-      SetReadout(m_triggerReadout, ReadoutText(triggerReading), kRed);
+  if (m_gearLed->Show(gear == 1)) m_gearLed->Refresh();
+  const float pendulumLevel = m_pendulum->Level();
+  if (triggerMax != 0 && triggerMin != 0) {
+    std::uint16_t low = 0, high = 0;
+    m_triggerSlider->GetRange(&low, &high);
+    if (low != triggerMin || high != triggerMax) {
+      m_triggerSlider->SetRange(triggerMin, triggerMax);
+      m_triggerSlider->Refresh();
     }
+    m_dualTriggerSlider->GetRange(&low, &high);
+    if (low != triggerMin || high != triggerMax) {
+      m_dualTriggerSlider->SetRange(triggerMin, triggerMax);
+      m_dualTriggerSlider->Refresh();
+    }
+    const double level = TriggerLevelPercent(triggerReading, triggerMin, triggerMax);
+    m_triggerBar->SetPercent(level);
+    m_pendulum->SetLevel(float(level));
+    if (triggerReading & 0x8000) {
+      SetReadout(m_triggerReadout, kOverexposed, Orange());
+      m_triggerBar->SetPercent(100.0);
+    } else {
+      const int d = int(triggerReading) - int(triggerMin);
+      const int range = int(triggerMax) - int(triggerMin);
+      SetReadout(m_triggerReadout, ReadoutText(TriggerShownValue(d)), d > range ? Orange() : kWhite);
+    }
+    const int stage = stage2 == 133 ? 2 : stage1 == 133 ? 1 : 0;
+    if (m_triggerIndicator->Stage() != stage) {
+      m_triggerIndicator->SetStage(stage);
+      m_triggerIndicator->Refresh();
+    }
+  } else if (context.noCalibrationReadings == "1") {
+    SetReadout(m_triggerReadout, ReadoutText(triggerReading), kRed);
+  }
 
-    if (point1 != 0 && point2 != 0 && selectorMode != 2) {
-      if (selectorReading & 0x8000) {
-        SetReadout(m_selectorReadout, kOverexposed, Orange());
-        m_selectorIndicator->SetSelectorPosition(-1);
-        status(kTooMuchLight);
-        m_selectorBar->SetPercent(100.0);
-        m_selectorLed->SetLevel(100);
-      } else {
-        const double level = SelectorLevelPercent(selectorReading, rangeLow, rangeHigh);
-        m_selectorBar->SetPercent(level);
-        m_selectorLed->SetLevel(float(level > 100.0 ? 100.0 : level));
-        const bool fixed = rangeLow == 0 || rangeHigh == 0;
-        const bool inside = fixed || (selectorReading >= rangeLow && selectorReading <= rangeHigh);
-        SetReadout(m_selectorReadout, ReadoutText(selectorReading), inside ? kWhite : Orange());
-        if (const std::optional<int> position = V3SelectorPosition(selectorMode, selectorBits))
-          m_selectorIndicator->SetSelectorPosition(*position);
-        const std::uint8_t value = selectorMode > 2 ? selectorBits : MaskedSelector(selectorBits);
-        if (m_lastSelector != kNoKeptValue && m_lastSelector != value) play("click_100ms_sel.wav");
-        m_lastSelector = value;
-      }
-    } else if (context.noCalibrationReadings != "0") {
-      SetReadout(m_selectorReadout, ReadoutText(selectorReading), kRed);
-    } else if (context.selectorMode2Chosen) {
-      SetReadout(m_selectorReadout, wxString(), kWhite);
-      m_selectorBar->SetPercent(0u);
-      m_selectorLed->SetLevel(0);
-    } else if (point1 == 0 || point2 == 0) {
-      SetReadout(m_selectorReadout, kNotCalibrated, kRed);
+  if (point1 != 0 && point2 != 0 && selectorMode != 2) {
+    if (selectorReading & 0x8000) {
+      SetReadout(m_selectorReadout, kOverexposed, Orange());
+      m_selectorIndicator->SetSelectorPosition(-1);
+      m_selectorBar->SetPercent(100.0);
+      m_selectorLed->SetLevel(100);
+    } else {
+      const double level = SelectorLevelPercent(selectorReading, rangeLow, rangeHigh);
+      m_selectorBar->SetPercent(level);
+      m_selectorLed->SetLevel(float(level > 100.0 ? 100.0 : level));
+      const bool fixed = rangeLow == 0 || rangeHigh == 0;
+      const bool inside = fixed || (selectorReading >= rangeLow && selectorReading <= rangeHigh);
+      SetReadout(m_selectorReadout, ReadoutText(selectorReading), inside ? kWhite : Orange());
+      if (const std::optional<int> position = V3SelectorPosition(selectorMode, selectorBits))
+        m_selectorIndicator->SetSelectorPosition(*position);
     }
-    m_selectorIndicator->SetFireSelectorMode(context.fireSelectorMode);
-    m_selectorIndicator->SetSelectorMode(context.selectorMode);
-    m_selectorIndicator->UpdateIndicator(false);
-    if (m_pendulum->Level() != pendulumLevel) m_pendulum->Refresh();
+  } else if (context.noCalibrationReadings != "0") {
+    SetReadout(m_selectorReadout, ReadoutText(selectorReading), kRed);
+  } else if (context.selectorMode2Chosen) {
+    SetReadout(m_selectorReadout, wxString(), kWhite);
+    m_selectorBar->SetPercent(0u);
+    m_selectorLed->SetLevel(0);
+  } else if (point1 == 0 || point2 == 0) {
+    SetReadout(m_selectorReadout, kNotCalibrated, kRed);
+  }
+  m_selectorIndicator->SetFireSelectorMode(context.fireSelectorMode);
+  m_selectorIndicator->SetSelectorMode(context.selectorMode);
+  m_selectorIndicator->UpdateIndicator(false);
+  if (m_pendulum->Level() != pendulumLevel) m_pendulum->Refresh();
+}
+
+void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData& record,
+                                         const V3LiveContext& context, const PlayClick& play,
+                                         const SetStatus& status) {
+  if (record.flags & kSensorViewUpdate) {
+    PlayAndReport(record, context, play, status);
+    // A hidden view is not drawn at every reading: the last one waits for
+    // the view to be shown.
+    if (m_page->IsShownOnScreen()) {
+      ShowReadings(record, context);
+      m_unshownReadings.reset();
+    } else {
+      m_unshownReadings = record;
+    }
   }
   if (record.flags & kSensorViewReset) {
+    m_unshownReadings.reset();
     m_lastSelector = kNoKeptValue;
     m_lastStage = kNoKeptValue;
     m_triggerBar->SetPercent(0u);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <wx/font.h>
@@ -17,6 +18,7 @@
 #include "screens/sensors/picture_store.h"
 #include "screens/sensors/sensor_rules.h"
 #include "screens/sensors/sensors_v2_view.h"
+#include "worker/notification.h"
 
 class BitmapDualSlider;
 class BitmapDualTriggerSlider;
@@ -30,9 +32,6 @@ class SelectorIndicator;
 class SelectorLed;
 class TriggerIndicator;
 class wxTextCtrl;
-namespace voltrane {
-struct SensorReadingsEventData;
-}
 
 // The settings values a view step reads, in SettingIndex order.
 using SettingArray = std::array<int, 27>;
@@ -73,8 +72,13 @@ class SensorsV3View {
   std::uint16_t TriggerRangeLow() const { return m_rangeLow; }
   std::uint16_t TriggerRangeHigh() const { return m_rangeHigh; }
 
+  // One reading record: its clicks and status lines at once; its picture
+  // at once when the view is shown on screen, else the last such record is
+  // kept for ShowUnshownReadings. A reset applies at once.
   void UpdateSensorReadouts(const voltrane::SensorReadingsEventData& record, const V3LiveContext& context,
                             const PlayClick& play, const SetStatus& status);
+  // Shows the last reading that came while the view was hidden (none: nothing).
+  void ShowUnshownReadings(const V3LiveContext& context);
 
   // Controls the page's handlers use.
   BitmapTriggerSlider* TriggerSlider() const { return m_triggerSlider; }
@@ -110,6 +114,10 @@ class SensorsV3View {
   void ShowSelectorControls(bool on);
   PaintedText* MakeReadout(const wxPoint& pos);
   void SetReadout(PaintedText* readout, const wxString& text, const wxColour& colour);
+  // The two halves of a reading: what is heard and said, and what is seen.
+  void PlayAndReport(const voltrane::SensorReadingsEventData& record, const V3LiveContext& context,
+                     const PlayClick& play, const SetStatus& status);
+  void ShowReadings(const voltrane::SensorReadingsEventData& record, const V3LiveContext& context);
 
   PictureStore m_pictures;
   long m_style;
@@ -157,4 +165,5 @@ class SensorsV3View {
   // The live view's kept values.
   std::uint8_t m_lastSelector = voltrane::sensors::kNoKeptValue;
   std::uint8_t m_lastStage = voltrane::sensors::kNoKeptValue;
+  std::optional<voltrane::SensorReadingsEventData> m_unshownReadings;
 };
