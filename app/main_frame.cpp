@@ -17,6 +17,7 @@
 #include "app/serial_bus_choice.h"
 #include "app/startup_plan.h"
 #include "connection/worker_host.h"
+#include "controls/paint_attributes.h"
 #include "core/app_constants.h"
 #include "core/config_store.h"
 #include "core/installation_settings.h"
@@ -88,6 +89,8 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   RegisterPrivateFont(m_languageResources->ResourcePath(2, "tt0247m.ttf"));
   SetFont(wxFont(wxSize(0, 16), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                  InterfaceFontFace));
+  // The frame takes part in every paint of the window.
+  KeepPaintAttributes(*this);
 
   const wxSize design(kDesignWidth, kDesignHeight);
   if (m_borderless) {

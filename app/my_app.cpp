@@ -14,6 +14,7 @@
 #include "core/app_constants.h"
 #include "core/language_resources.h"
 #include "app/main_frame.h"
+#include "controls/idle_events.h"
 #include "controls/program_icons.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -53,6 +54,7 @@ bool MyApp::OnInit() {
   }
 
   wxInitAllImageHandlers();
+  DeliverIdleEventsOnRequest();
 
   const int width = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
   const int height = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
@@ -80,6 +82,8 @@ void MyApp::CloseOnSignal(int signal) {
   // is left to close.
   if (wxWindow* top = GetTopWindow()) top->Close(true);
 }
+
+bool MyApp::ProcessIdle() { return ProcessIdleOfShownWindows(*this); }
 
 int MyApp::OnExit() {
   m_terminationSignals.reset();

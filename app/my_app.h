@@ -20,6 +20,8 @@ class MyApp : public wxApp {
   ~MyApp() override;
   bool OnInit() override;
   int OnExit() override;
+  // The toolkit's idle pass for the shown windows only.
+  bool ProcessIdle() override;
 
  private:
   // Interface thread: a termination signal arrived.

@@ -3,6 +3,8 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 
+#include "controls/paint_attributes.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(BaseImagePanel, wxPanel);
 
 wxBEGIN_EVENT_TABLE(BaseImagePanel, wxPanel)
@@ -24,6 +26,7 @@ bool BaseImagePanel::Create(wxWindow* parent, wxWindowID id, const wxBitmap* bit
   // The picture is the background: the toolkit must not paint one first.
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   const bool created = wxPanel::Create(parent, id, pos, size, style, "panel");
+  if (created) KeepPaintAttributes(*this);
   m_bitmap = bitmap;
   Layout();
   return created;
@@ -47,6 +50,11 @@ bool BaseImagePanel::DrawPictureBehind(const wxWindow& child, wxDC& dc) {
     offset += parent->GetPosition();
   }
   return false;
+}
+
+bool BaseImagePanel::SendIdleEvents(wxIdleEvent& event) {
+  if (!IsShown()) return false;
+  return wxCustomBackgroundWindow<wxPanel>::SendIdleEvents(event);
 }
 
 void BaseImagePanel::OnPaint(wxPaintEvent&) {

@@ -38,6 +38,10 @@ class BaseImagePanel : public wxCustomBackgroundWindow<wxPanel> {
   // panel above has a valid picture.
   static bool DrawPictureBehind(const wxWindow& child, wxDC& dc);
 
+  // A hidden panel and its children take no part in the toolkit's idle
+  // pass (see controls/idle_events.h).
+  bool SendIdleEvents(wxIdleEvent& event) override;
+
  protected:
   void OnPaint(wxPaintEvent& event);
   void OnEraseBackground(wxEraseEvent& event);

@@ -6,12 +6,14 @@
 #include <wx/log.h>
 
 #include "controls/colours.h"
+#include "controls/paint_attributes.h"
 #include "core/app_constants.h"
 
 DialogBackground::DialogBackground(wxWindow* parent, wxWindowID id, const std::string& picturePath,
                                    const wxPoint& pos, const wxSize& size, long style) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Create(parent, id, pos, size, style, wxPanelNameStr);
+  KeepPaintAttributes(*this);
   {
     wxLogNull quiet;  // the dialog works without its picture
     if (!m_picture.LoadFile(wxString::FromUTF8(picturePath), wxBITMAP_TYPE_PNG) || !m_picture.IsOk()) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "controls/colours.h"
+#include "controls/paint_attributes.h"
 #include "core/app_constants.h"
 #include "core/language_resources.h"
 #include "platform/clock.h"
@@ -43,6 +44,7 @@ DialogButton::DialogButton(wxWindow* parent, wxWindowID id, const voltrane::Lang
     : m_clickFilter(voltrane::SteadyClock(), kClickFilterMs) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Create(parent, id, pos, size, wxBORDER_NONE, windowName);
+  KeepPaintAttributes(*this);
   m_bmpNormal = LoadState(resources, voltrane::E_ImageState_Normal, folder, name);
   m_bmpRollover = LoadState(resources, voltrane::E_ImageState_Rollover, folder, name);
   m_bmpClicked = LoadState(resources, voltrane::E_ImageState_Clicked, folder, name);

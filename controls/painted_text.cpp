@@ -3,6 +3,7 @@
 #include <wx/dcbuffer.h>
 
 #include "controls/base_image_panel.h"
+#include "controls/paint_attributes.h"
 
 PaintedText::PaintedText(wxWindow* parent, wxWindowID id, const wxString& text, const wxColour& colour,
                          const wxPoint& pos, const wxSize& size)
@@ -11,12 +12,19 @@ PaintedText::PaintedText(wxWindow* parent, wxWindowID id, const wxString& text, 
   Create(parent, id, pos, size, wxBORDER_NONE, "staticText");
   SetForegroundColour(colour);
   SetFont(parent->GetFont());
+  KeepPaintAttributes(*this);
   Bind(wxEVT_PAINT, &PaintedText::OnPaint, this);
 }
 
 void PaintedText::SetText(const wxString& text) {
   if (text == m_text) return;
   m_text = text;
+  Refresh(false);
+}
+
+void PaintedText::SetColour(const wxColour& colour) {
+  if (colour == GetForegroundColour()) return;
+  SetForegroundColour(colour);
   Refresh(false);
 }
 

@@ -1,4 +1,4 @@
-// A line of text that changes often (a running clock), drawn by the
+// A line of text that changes often (a running clock, a live reading), drawn by the
 // program over the picture of the panel below it. Unlike a toolkit label, a
 // new text repaints this small window alone: nothing is measured or laid
 // out again. The window keeps the size it was given.
@@ -12,8 +12,9 @@ class PaintedText : public wxWindow {
   PaintedText(wxWindow* parent, wxWindowID id, const wxString& text, const wxColour& colour, const wxPoint& pos,
               const wxSize& size);
 
-  // Repaints only when the text differs.
+  // Each repaints only when the text or the colour differs.
   void SetText(const wxString& text);
+  void SetColour(const wxColour& colour);
   const wxString& GetText() const { return m_text; }
   bool AcceptsFocus() const override { return false; }
 

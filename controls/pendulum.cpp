@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "controls/selector_led.h"
+#include "controls/paint_attributes.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ Pendulum::Pendulum(wxWindow* parent, wxWindowID id, const wxImage& background, c
       m_threshold2(threshold2) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, "control");
+  KeepPaintAttributes(*this);
 }
 
 Pendulum::~Pendulum() = default;
@@ -88,14 +90,16 @@ void Pendulum::Render(wxDC& dc) {
   }
   if (m_glowBitmap.IsOk()) dc.DrawBitmap(m_glowBitmap, kGlowAt, true);
 
-  const float angle = m_level / 100.0f * kFullTurnDegrees;
-  if (m_lastAngle != angle) {
-    const wxImage turned = TurnAndHalveElement(m_element, angle);
-    m_elementBitmap = turned.IsOk() ? wxBitmap(turned) : wxBitmap();
-    m_lastAngle = angle;
+  // Turning and resampling the picture is the costly step of a paint, and a
+  // moving trigger asks for a new angle at every reading.
+  const int quarters = static_cast<int>(std::lround(m_level / 100.0f * kFullTurnDegrees * 4.0f));
+  auto turned = m_turnedElements.find(quarters);
+  if (turned == m_turnedElements.end()) {
+    const wxImage image = TurnAndHalveElement(m_element, static_cast<float>(quarters) / 4.0f);
+    turned = m_turnedElements.emplace(quarters, image.IsOk() ? wxBitmap(image) : wxBitmap()).first;
     ++m_elementBuilds;
   }
-  if (m_elementBitmap.IsOk()) dc.DrawBitmap(m_elementBitmap, kElementAt, true);
+  if (turned->second.IsOk()) dc.DrawBitmap(turned->second, kElementAt, true);
 }
 
 void Pendulum::OnPaint(wxPaintEvent& event) {

@@ -10,6 +10,7 @@
 #include <wx/control.h>
 #include <wx/image.h>
 
+#include <map>
 #include <optional>
 
 class wxDC;
@@ -43,8 +44,10 @@ class Pendulum : public wxControl {
   const wxImage& ThirdImage() const { return m_thirdImage; }
 
   // Draws the dial as a paint shows it, covering the whole control. The
-  // turned element is rebuilt only when the angle changed since it was last
-  // built, the glow only when the level's whole-number part did.
+  // element is turned to the nearest quarter of a degree (at the tip of the
+  // element a tenth of a pixel at most); each of those at most 225 turned
+  // pictures is built the first time it is shown and kept. The glow is
+  // rebuilt only when the level's whole-number part changed.
   void Render(wxDC& dc);
 
   // How many times Render has built each picture (the costly steps).
@@ -64,11 +67,10 @@ class Pendulum : public wxControl {
   wxImage m_thirdImage;
   wxImage m_glow;
   wxBitmap m_glowBitmap;
-  wxBitmap m_elementBitmap;
+  std::map<int, wxBitmap> m_turnedElements;  // by angle in quarter degrees
   float m_minValue;
   float m_maxValue;
   float m_level = 0.0f;
-  std::optional<float> m_lastAngle;    // angle of m_elementBitmap; none built yet
   std::optional<int> m_lastGlowLevel;  // truncated level of m_glowBitmap; none built yet
   wxSize m_size;
   float m_threshold1;

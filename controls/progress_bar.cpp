@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include <algorithm>
+
 #include <wx/bitmap.h>
+#include <wx/dcclient.h>
 #include <wx/image.h>
 
-#include "controls/image_panel.h"
-
 wxBEGIN_EVENT_TABLE(ProgressBar, BaseImagePanel)
+  EVT_PAINT(ProgressBar::OnPaint)
   EVT_ERASE_BACKGROUND(ProgressBar::OnEraseBackground)
 wxEND_EVENT_TABLE()
 
@@ -33,8 +35,6 @@ ProgressBar::ProgressBar(wxWindow* parent, wxWindowID id, const wxString paths[3
       m_width(size.x),
       m_height(size.y) {
   Create(parent, id, m_bmpBackgroundOff.get(), pos, size, style);
-  m_fillPanel = new ImagePanel(this, wxID_ANY, m_bmpFill.get(), wxPoint(0, 0), wxSize(0, m_height), style);
-  m_fillPanel->Hide();
 }
 
 ProgressBar::~ProgressBar() = default;
@@ -54,11 +54,25 @@ int ProgressBar::FractionalPercentFillWidth(double percent, int width, int curre
 }
 
 void ProgressBar::ApplyFillWidth(int width) {
+  const int from = std::min(width, m_fillWidth);
+  const int to = std::max(width, m_fillWidth);
   m_fillWidth = width;
-  m_fillPanel->SetSize(-1, -1, width, m_height, wxSIZE_USE_EXISTING);
-  // GTK keeps a child at least one pixel wide: an empty fill is hidden instead.
-  m_fillPanel->Show(width > 0);
-  m_fillPanel->Refresh();
+  if (to > from) {
+    const wxRect changed(from, 0, to - from, m_height);
+    RefreshRect(changed, false);
+  } else if (width > 0) {
+    const wxRect fill(0, 0, width, m_height);
+    RefreshRect(fill, false);
+  }
+}
+
+void ProgressBar::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  DrawContent(dc);
+  if (m_fillWidth <= 0 || !m_bmpFill) return;
+  dc.SetClippingRegion(0, 0, m_fillWidth, m_height);
+  dc.DrawBitmap(*m_bmpFill, 0, 0, false);
+  dc.DestroyClippingRegion();
 }
 
 void ProgressBar::SetState(int state) {

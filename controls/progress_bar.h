@@ -2,17 +2,16 @@
 // 0), an "on" background (state 1) and a fill picture uncovered from the
 // left as the percentage grows. 100 % is the bar's width in pixels given at
 // construction. A picture that is missing or does not decode is absent and
-// paints nothing. The bar owns its pictures; the fill is a child panel
-// whose width is the fill width, so a percentage update repaints only that
-// panel, and only when the pixel width changes. Interface thread only.
+// paints nothing. The bar owns its pictures and paints the fill itself over
+// its background: a percentage update repaints only the pixels between the
+// old and the new fill width, and only when the pixel width changes (no
+// window is moved or resized). Interface thread only.
 #pragma once
 
 #include <memory>
 #include <optional>
 
 #include "controls/base_image_panel.h"
-
-class ImagePanel;
 
 class ProgressBar : public BaseImagePanel {
  public:
@@ -23,8 +22,8 @@ class ProgressBar : public BaseImagePanel {
   ~ProgressBar() override;
 
   // 0 shows the off background, 1 the on background, others keep it; the
-  // fill is laid out and repainted in every case. The background shows at
-  // the bar's next repaint (callers Refresh() the bar).
+  // fill is repainted in every case. The background shows at the bar's next
+  // repaint (callers Refresh() the bar).
   void SetState(int state);
   // A whole percentage; a result beyond the width is ignored.
   void SetPercent(unsigned int percent);
@@ -32,7 +31,6 @@ class ProgressBar : public BaseImagePanel {
   void SetPercent(double percent);
 
   int FillWidth() const { return m_fillWidth; }
-  const ImagePanel* FillPanel() const { return m_fillPanel; }
 
   // The fill widths of a percentage for a bar `width` pixels wide, to the
   // nearest pixel, halves upwards. Whole: none when beyond the width.
@@ -42,12 +40,12 @@ class ProgressBar : public BaseImagePanel {
 
  private:
   void ApplyFillWidth(int width);
+  void OnPaint(wxPaintEvent& event);
   void OnEraseBackground(wxEraseEvent& event);
 
   std::unique_ptr<wxBitmap> m_bmpBackgroundOff;
   std::unique_ptr<wxBitmap> m_bmpBackgroundOn;
   std::unique_ptr<wxBitmap> m_bmpFill;
-  ImagePanel* m_fillPanel = nullptr;
   int m_fillWidth = 0;
   int m_width = 0;
   int m_height = 0;

@@ -1,5 +1,7 @@
 #include "controls/selector_indicator.h"
 
+#include "controls/paint_attributes.h"
+
 #include <wx/bitmap.h>
 #include <wx/dcbuffer.h>
 #include <wx/pen.h>
@@ -116,6 +118,7 @@ SelectorIndicator::SelectorIndicator(wxWindow* parent, wxWindowID id,
   // The paint covers the whole control; an erase first would only flicker.
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, "control");
+  KeepPaintAttributes(*this);
 }
 
 // The toolkit cannot withdraw a private font; its registration ends with

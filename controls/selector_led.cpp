@@ -1,5 +1,7 @@
 #include "controls/selector_led.h"
 
+#include "controls/paint_attributes.h"
+
 #include <wx/dcbuffer.h>
 
 #include <algorithm>
@@ -55,6 +57,7 @@ SelectorLed::SelectorLed(wxWindow* parent, wxWindowID id, const wxImage& backgro
     : m_background(background.IsOk() ? wxBitmap(background) : wxBitmap()), m_glow(glow), m_level(LimitLevel(level)) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, "control");
+  KeepPaintAttributes(*this);
 }
 
 SelectorLed::~SelectorLed() = default;

@@ -8,6 +8,8 @@
 #include <wx/utils.h>
 
 #include "controls/base_image_panel.h"
+#include "controls/idle_events.h"
+#include "controls/paint_attributes.h"
 
 wxBEGIN_EVENT_TABLE(SkinnedButton, wxControl)
   EVT_PAINT(SkinnedButton::OnPaint)
@@ -40,7 +42,9 @@ bool SkinnedButton::CreateButton(wxWindow* parent, wxWindowID id, const wxBitmap
     if (windowSize.x < 0) windowSize.x = normal->GetWidth();
     if (windowSize.y < 0) windowSize.y = normal->GetHeight();
   }
-  return wxControl::Create(parent, id, pos, windowSize, style | wxBORDER_NONE, validator, name);
+  if (!wxControl::Create(parent, id, pos, windowSize, style | wxBORDER_NONE, validator, name)) return false;
+  KeepPaintAttributes(*this);
+  return true;
 }
 
 const wxBitmap* SkinnedButton::Substitute(const wxSize& size) {
@@ -57,11 +61,21 @@ void SkinnedButton::OnIdle(wxIdleEvent& event) {
   event.Skip();
   // No leave event reaches a disabled window: a button that opened a wizard
   // would keep its pointer-over look after the wizard has gone. Only a
-  // button that believes the pointer over it asks where the pointer is.
-  if (!m_pointerOver || m_held || !IsShownOnScreen()) return;
+  // button that believes the pointer over it asks where the pointer is, and
+  // only such a button receives idle events at all.
+  if (!m_pointerOver) {
+    WantIdleEvents(*this, false);
+    return;
+  }
+  if (m_held || !IsShownOnScreen()) return;
   if (GetScreenRect().Contains(wxGetMousePosition())) return;
   m_pointerOver = false;
+  WantIdleEvents(*this, false);
   Refresh();
+}
+
+void SkinnedButton::WatchPointer() {
+  if (m_pointerOver) WantIdleEvents(*this);
 }
 
 wxSize SkinnedButton::DoGetBestSize() const {
@@ -90,6 +104,7 @@ void SkinnedButton::OnLeftDown(wxMouseEvent&) {
   m_held = true;
   m_heldInside = true;
   m_pointerOver = true;
+  WatchPointer();
   if (!HasCapture()) CaptureMouse();
   Refresh();
 }
@@ -105,6 +120,7 @@ void SkinnedButton::OnLeftUp(wxMouseEvent& event) {
   const bool over = GetScreenRect().Contains(wxGetMousePosition());
   if (over != m_pointerOver) {
     m_pointerOver = over;
+    WatchPointer();
     Refresh();
   }
 }
@@ -147,12 +163,14 @@ void SkinnedButton::OnMotion(wxMouseEvent& event) {
   if (inside == m_pointerOver && heldInside == m_heldInside) return;
   m_pointerOver = inside;
   m_heldInside = heldInside;
+  WatchPointer();
   Refresh();
 }
 
 void SkinnedButton::OnEnter(wxMouseEvent&) {
   if (m_held) return;  // OnMotion follows the pointer during a press
   m_pointerOver = true;
+  WatchPointer();
   Refresh();
 }
 

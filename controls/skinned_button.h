@@ -8,7 +8,8 @@
 // to the owner. A drag ends when the capture is lost; no click follows.
 // While the window is disabled (a wizard holds the main screen) no leave
 // event comes; the pointer-over look is then dropped when the pointer is
-// found elsewhere at the next idle time.
+// found elsewhere at the next idle time (only a button that believes the
+// pointer over it asks for idle events).
 // It takes no keyboard focus unless made focusable (the dialogs and the
 // secondary windows do; the main screen does not): a focused button shows
 // its pointer-over look, and Space or Enter there (KeyboardNavigation)
@@ -76,6 +77,8 @@ class SkinnedButton : public wxControl, public KeyboardButton {
   void OnIdle(wxIdleEvent& event);
   void OnFocus(wxFocusEvent& event);
   void OnKillFocus(wxFocusEvent& event);
+  // Asks for idle events while the pointer is believed over the button.
+  void WatchPointer();
   void EndHold();
   void SendClick();
   // Whether the button counts as active for the keyboard (BtmpButton and

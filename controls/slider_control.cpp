@@ -1,5 +1,7 @@
 #include "controls/slider_control.h"
 
+#include "controls/paint_attributes.h"
+
 #include <wx/bitmap.h>
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
@@ -24,6 +26,7 @@ SliderControl::SliderControl(wxWindow* parent, wxWindowID id, const wxPoint& pos
     : m_bestSize(size), m_lock(voltrane::SteadyClock(), kReleaseLockMs), m_releaseLock(releaseLock) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, "control");
+  KeepPaintAttributes(*this);
 }
 
 SliderControl::~SliderControl() = default;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "controls/selector_indicator.h"
+#include "controls/paint_attributes.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ TriggerIndicator::TriggerIndicator(wxWindow* parent, wxWindowID id, const voltra
       m_fireSelectorMode(fireSelectorMode) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, "control");
+  KeepPaintAttributes(*this);
 }
 
 TriggerIndicator::~TriggerIndicator() = default;

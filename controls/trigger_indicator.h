@@ -68,6 +68,7 @@ class TriggerIndicator : public wxControl {
   void SetSelectorMode(int mode) { m_selectorMode = mode; }
   // 0 none, 1 first, 2 second stage reached.
   void SetStage(int stage) { m_stage = stage; }
+  int Stage() const { return m_stage; }
   void SetActive(bool active) { m_active = active; }
   void SetTriggerPoint1(float point) { m_triggerPoint1 = TriggerPointFromFloat(point); }
   void SetTriggerPoint2(float point) { m_triggerPoint2 = TriggerPointFromFloat(point); }

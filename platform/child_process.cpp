@@ -64,9 +64,11 @@ ChildProcess::~ChildProcess() {
   }
 }
 
-std::int64_t ChildProcess::CpuMilliseconds() const {
-  if (m_pid <= 0 || m_reaped) return -1;
-  std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
+namespace {
+
+// User plus system time of a /proc stat file, in milliseconds; -1 when unreadable.
+std::int64_t StatCpuMilliseconds(const std::string& path) {
+  std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The name (field 2) may hold blanks: count fields from its closing ')'.
   const std::size_t end = text.rfind(')');
@@ -81,6 +83,19 @@ std::int64_t ChildProcess::CpuMilliseconds() const {
   }
   const long ticks = sysconf(_SC_CLK_TCK);
   return ticks > 0 ? (utime + stime) * 1000 / ticks : -1;
+}
+
+}  // namespace
+
+std::int64_t ChildProcess::CpuMilliseconds() const {
+  if (m_pid <= 0 || m_reaped) return -1;
+  return StatCpuMilliseconds("/proc/" + std::to_string(m_pid) + "/stat");
+}
+
+std::int64_t ChildProcess::MainThreadCpuMilliseconds() const {
+  if (m_pid <= 0 || m_reaped) return -1;
+  const std::string pid = std::to_string(m_pid);
+  return StatCpuMilliseconds("/proc/" + pid + "/task/" + pid + "/stat");
 }
 
 void ChildProcess::Signal(int signal) {

@@ -30,6 +30,8 @@ class ChildProcess {
   // User plus system processor time so far, in milliseconds; -1 when it
   // cannot be read (the program has ended).
   std::int64_t CpuMilliseconds() const;
+  // The same for its main thread alone (a toolkit program's interface thread).
+  std::int64_t MainThreadCpuMilliseconds() const;
   void Signal(int signal);
   // SIGTERM: the ordinary request to end.
   void Terminate();

@@ -7,6 +7,7 @@
 #include <wx/richtext/richtextctrl.h>
 
 #include "controls/btmp_button.h"
+#include "controls/idle_events.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
 #include "controls/my_transparent_static_text.h"
@@ -100,6 +101,7 @@ DiagnosticReportForm::DiagnosticReportForm(ImagePanel* page, ScreenContext& cont
   m_concern = new wxRichTextCtrl(page, wxID_ANY, kConcernPlaceholder, wxPoint(624, 235), wxSize(535, 235),
                                  wxRE_MULTILINE | wxTE_NO_VSCROLL | wxBORDER_NONE | wxCLIP_CHILDREN,
                                  wxDefaultValidator, "text");
+  WantIdleEvents(*m_concern);  // the box lays itself out and places its caret at idle time
   m_concern->SetFont(font);
   m_concern->SetBackgroundColour(*wxBLACK);
   m_concern->SetForegroundColour(*wxWHITE);

@@ -5,6 +5,7 @@
 
 #include "controls/btmp_button.h"
 #include "controls/colours.h"
+#include "controls/idle_events.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
 #include "controls/my_transparent_static_text.h"
@@ -42,7 +43,9 @@ class ExplanationBox : public wxRichTextCtrl {
   ExplanationBox(wxWindow* parent, const wxPoint& pos)
       : wxRichTextCtrl(parent, wxID_ANY, wxString(), pos, wxSize(250, 186),
                        wxRE_MULTILINE | wxRE_READONLY | wxTE_NO_VSCROLL | wxBORDER_NONE | wxCLIP_CHILDREN,
-                       wxDefaultValidator, "text") {}
+                       wxDefaultValidator, "text") {
+    WantIdleEvents(*this);  // the box lays itself out and places its caret at idle time
+  }
   bool AcceptsFocus() const override { return false; }
   bool AcceptsFocusFromKeyboard() const override { return false; }
 };

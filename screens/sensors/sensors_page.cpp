@@ -184,17 +184,9 @@ void SensorsPage::OnNotification(const Notification& notification) {
                                [this](const std::string& file) { Play(file); });
       return;
     case NotificationType::EVT_WK_SENSORS_VIEW:
-      if (const auto* record = notification.As<SensorReadingsEventData>()) {
-        V3LiveContext live;
-        live.fireSelectorMode = CurrentValue(0);
-        live.selectorMode = CurrentValue(24);
-        live.selectorMode2Chosen = m_v3->SelectorModeRow().buttons[2]->GetState() == 0;
-        live.noCalibrationReadings = m_context.Config().GetConfigValue(E_Config_NoCalibrationReadings).ToStdString();
-        live.pageChosen = m_page->IsShown();
-        live.statusEmpty = m_context.StatusText().empty();
-        m_v3->UpdateSensorReadouts(*record, live, [this](const std::string& file) { Play(file); },
+      if (const auto* record = notification.As<SensorReadingsEventData>())
+        m_v3->UpdateSensorReadouts(*record, LiveContext(), [this](const std::string& file) { Play(file); },
                                    [this](const wxString& text) { Status(text); });
-      }
       return;
     case NotificationType::EVT_WK_CALIBRATION_STEP:
       if (const auto* record = notification.As<CalibrationStepEventData>())
@@ -209,6 +201,17 @@ void SensorsPage::OnNotification(const Notification& notification) {
     default:
       return;
   }
+}
+
+V3LiveContext SensorsPage::LiveContext() const {
+  V3LiveContext live;
+  live.fireSelectorMode = CurrentValue(0);
+  live.selectorMode = CurrentValue(24);
+  live.selectorMode2Chosen = m_v3->SelectorModeRow().buttons[2]->GetState() == 0;
+  live.noCalibrationReadings = m_context.Config().GetConfigValue(E_Config_NoCalibrationReadings).ToStdString();
+  live.pageChosen = m_page->IsShown();
+  live.statusEmpty = m_context.StatusText().empty();
+  return live;
 }
 
 std::optional<int> SensorsPage::SettingValue(int index) const {
@@ -234,7 +237,10 @@ void SensorsPage::SetSettingValue(int index, int value) {
   if (index >= 20 && index <= 26) m_v3->SetSettingValue(index, value);
 }
 
-void SensorsPage::OnShown() { m_v3->Indicator()->UpdateIndicator(true); }
+void SensorsPage::OnShown() {
+  m_v3->Indicator()->UpdateIndicator(true);
+  m_v3->ShowUnshownReadings(LiveContext());
+}
 
 void SensorsPage::OnIdentityChanged() {
   const DeviceIdentity& identity = m_context.Identity();
@@ -246,6 +252,7 @@ void SensorsPage::OnIdentityChanged() {
     m_v2->Panel()->Hide();
     m_v3->Panel()->Show();
     m_v3->Indicator()->UpdateIndicator(true);
+    m_v3->ShowUnshownReadings(LiveContext());
   } else if (identity.device == "ZIREL" && identity.deviceType == "V2") {
     m_tabV2->SetState(0);
     m_tabV3->SetState(1);
@@ -265,6 +272,7 @@ void SensorsPage::OnTab(bool v3) {
   if (v3) {
     m_v3->Panel()->Show();
     m_v3->Indicator()->UpdateIndicator(true);
+    m_v3->ShowUnshownReadings(LiveContext());
     m_v2->Panel()->Hide();
   } else {
     m_v2->Panel()->Show();

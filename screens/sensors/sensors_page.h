@@ -102,6 +102,8 @@ class SensorsPage : public ScreenPage {
   bool ConfirmSelectorChange();
   void SetSettingValue(int index, int value);
   int CurrentValue(int index) const;
+  // What the V3 live view reads of this page now.
+  V3LiveContext LiveContext() const;
   void Play(const std::string& file);
   void Status(const wxString& text);
 

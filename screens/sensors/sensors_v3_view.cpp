@@ -8,7 +8,7 @@
 #include "controls/bitmap_trigger_slider.h"
 #include "controls/btmp_button.h"
 #include "controls/image_panel.h"
-#include "controls/my_transparent_static_text.h"
+#include "controls/painted_text.h"
 #include "controls/pendulum.h"
 #include "controls/progress_bar.h"
 #include "controls/selector_indicator.h"
@@ -99,15 +99,29 @@ void SensorsV3View::BuildLiveView() {
   m_triggerBar = new ProgressBar(m_page, wxWindow::NewControlId(), bars, wxPoint(242, 192), wxSize(301, 20), m_style);
   m_triggerBar->SetState(1);
   m_triggerBar->Refresh();
-  m_triggerReadout = new MyTransparentStaticText(m_page, wxID_ANY, wxString(), kWhite, wxPoint(406, 219));
-  m_triggerReadout->SetFont(m_font);
+  m_triggerReadout = MakeReadout(wxPoint(406, 219));
   m_triggerIndicator = new TriggerIndicator(m_page, wxID_ANY, &m_pictures.Resources(),
                                             m_pictures.Image("p_sensors/bg_trig.png"), 0, 0, 1, 89, 89, 237,
                                             wxPoint(189, 151), wxSize(407, 41), 0);
   m_selectorBar = new ProgressBar(m_page, wxWindow::NewControlId(), bars, wxPoint(827, 192), wxSize(301, 20), m_style);
   m_selectorBar->SetState(1);
-  m_selectorReadout = new MyTransparentStaticText(m_page, wxID_ANY, wxString(), kWhite, wxPoint(992, 219));
-  m_selectorReadout->SetFont(m_font);
+  m_selectorReadout = MakeReadout(wxPoint(992, 219));
+}
+
+PaintedText* SensorsV3View::MakeReadout(const wxPoint& pos) {
+  // A reading changes tens of times a second: the readout is painted by the
+  // program in a window that fits the widest text it shows, so that a new
+  // reading repaints that window alone instead of laying a label out again.
+  wxSize size;
+  for (const std::string& text : {std::string(kNotCalibrated), std::string(kOverexposed), ReadoutText(-999),
+                                  ReadoutText(1023), ReadoutText(2000)}) {
+    int width = 0, height = 0;
+    m_page->GetTextExtent(wxString::FromUTF8(text), &width, &height, nullptr, nullptr, &m_font);
+    size.IncTo(wxSize(width, height));
+  }
+  auto* readout = new PaintedText(m_page, wxID_ANY, wxString(), kWhite, pos, size);
+  readout->SetFont(m_font);
+  return readout;
 }
 
 void SensorsV3View::BuildPanels() {
@@ -247,10 +261,9 @@ void SensorsV3View::SetSettingValue(int index, int value) {
   }
 }
 
-void SensorsV3View::SetReadout(MyTransparentStaticText* readout, const wxString& text, const wxColour& colour) {
-  readout->SetForegroundColour(colour);
-  readout->SetLabelText(text);
-  readout->Refresh();
+void SensorsV3View::SetReadout(PaintedText* readout, const wxString& text, const wxColour& colour) {
+  readout->SetColour(colour);
+  readout->SetText(text);
 }
 
 void SensorsV3View::PlaceTriggerMarkers(int triggerMode, bool on) {
@@ -296,7 +309,7 @@ void SensorsV3View::ApplyTriggerRange(std::uint16_t low, std::uint16_t high, Set
   const bool usable = TriggerRangeUsable(low, high);
   m_triggerCalibrated = usable;
   if (!usable && noCalibrationReadings == "0") SetReadout(m_triggerReadout, kNotCalibrated, kRed);
-  if (usable) m_triggerReadout->SetForegroundColour(kWhite);
+  if (usable) m_triggerReadout->SetColour(kWhite);
   m_triggerName->SetImage(usable ? m_triggerNameOn : m_triggerNameOff);
   m_triggerName->Refresh();
   if (!usable) m_triggerBar->SetPercent(0u);
@@ -448,9 +461,47 @@ void SensorsV3View::ApplySelectorControls(const SettingArray& v) {
   }
 }
 
-void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData& record,
-                                         const V3LiveContext& context, const PlayClick& play,
-                                         const SetStatus& status) {
+void SensorsV3View::ShowUnshownReadings(const V3LiveContext& context) {
+  if (!m_unshownReadings) return;
+  const voltrane::SensorReadingsEventData record = *m_unshownReadings;
+  m_unshownReadings.reset();
+  ShowReadings(record, context);
+}
+
+void SensorsV3View::PlayAndReport(const voltrane::SensorReadingsEventData& record, const V3LiveContext& context,
+                                  const PlayClick& play, const SetStatus& status) {
+  const std::uint8_t selectorBits = record.status[1];
+  const std::uint8_t stage1 = record.status[2], stage2 = record.status[3], selectorMode = record.status[5];
+  const std::uint16_t triggerMax = record.readings[0], triggerMin = record.readings[1];
+  const std::uint16_t triggerReading = record.readings[2], selectorReading = record.readings[3];
+  const std::uint16_t point1 = record.readings[4], point2 = record.readings[5];
+
+  if (triggerMax != 0 && triggerMin != 0) {
+    if (triggerReading & 0x8000) {
+      status(kTooMuchLight);
+    } else {
+      const int shown = TriggerShownValue(int(triggerReading) - int(triggerMin));
+      if (shown <= -3 && context.pageChosen && context.statusEmpty) status(kRecalibrateHint);
+    }
+    const int stage = stage2 == 133 ? 2 : stage1 == 133 ? 1 : 0;
+    if (m_lastStage != kNoKeptValue && m_lastStage != stage) {
+      if (stage == 1) play("click_100ms_B.wav");
+      if (stage == 2) play("click_100ms_D.wav");
+    }
+    m_lastStage = std::uint8_t(stage);
+  }
+  if (point1 != 0 && point2 != 0 && selectorMode != 2) {
+    if (selectorReading & 0x8000) {
+      status(kTooMuchLight);
+    } else {
+      const std::uint8_t value = selectorMode > 2 ? selectorBits : MaskedSelector(selectorBits);
+      if (m_lastSelector != kNoKeptValue && m_lastSelector != value) play("click_100ms_sel.wav");
+      m_lastSelector = value;
+    }
+  }
+}
+
+void SensorsV3View::ShowReadings(const voltrane::SensorReadingsEventData& record, const V3LiveContext& context) {
   const std::uint8_t gear = record.status[0], selectorBits = record.status[1];
   const std::uint8_t stage1 = record.status[2], stage2 = record.status[3], selectorMode = record.status[5];
   const std::uint16_t triggerMax = record.readings[0], triggerMin = record.readings[1];
@@ -458,81 +509,95 @@ void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData
   const std::uint16_t point1 = record.readings[4], point2 = record.readings[5];
   const std::uint16_t rangeLow = record.readings[6], rangeHigh = record.readings[7];
 
-  if (record.flags & kSensorViewUpdate) {
-    m_gearLed->Show(gear == 1);
-    m_gearLed->Refresh();
-    if (triggerMax != 0 && triggerMin != 0) {
+  // Readings come tens of times a second and most of the view stays as it
+  // was: only what a reading changes is painted again.
+  if (m_gearLed->Show(gear == 1)) m_gearLed->Refresh();
+  const float pendulumLevel = m_pendulum->Level();
+  if (triggerMax != 0 && triggerMin != 0) {
+    std::uint16_t low = 0, high = 0;
+    m_triggerSlider->GetRange(&low, &high);
+    if (low != triggerMin || high != triggerMax) {
       m_triggerSlider->SetRange(triggerMin, triggerMax);
-      m_dualTriggerSlider->SetRange(triggerMin, triggerMax);
       m_triggerSlider->Refresh();
+    }
+    m_dualTriggerSlider->GetRange(&low, &high);
+    if (low != triggerMin || high != triggerMax) {
+      m_dualTriggerSlider->SetRange(triggerMin, triggerMax);
       m_dualTriggerSlider->Refresh();
-      const double level = TriggerLevelPercent(triggerReading, triggerMin, triggerMax);
-      m_triggerBar->SetPercent(level);
-      m_pendulum->SetLevel(float(level));
-      if (triggerReading & 0x8000) {
-        SetReadout(m_triggerReadout, kOverexposed, Orange());
-        status(kTooMuchLight);
-        m_triggerBar->SetPercent(100.0);
-      } else {
-        const int d = int(triggerReading) - int(triggerMin);
-        const int range = int(triggerMax) - int(triggerMin);
-        const int shown = TriggerShownValue(d);
-        SetReadout(m_triggerReadout, ReadoutText(shown), d > range ? Orange() : kWhite);
-        if (shown <= -3 && context.pageChosen && context.statusEmpty) status(kRecalibrateHint);
-      }
-      const int stage = stage2 == 133 ? 2 : stage1 == 133 ? 1 : 0;
+    }
+    const double level = TriggerLevelPercent(triggerReading, triggerMin, triggerMax);
+    m_triggerBar->SetPercent(level);
+    m_pendulum->SetLevel(float(level));
+    if (triggerReading & 0x8000) {
+      SetReadout(m_triggerReadout, kOverexposed, Orange());
+      m_triggerBar->SetPercent(100.0);
+    } else {
+      const int d = int(triggerReading) - int(triggerMin);
+      const int range = int(triggerMax) - int(triggerMin);
+      SetReadout(m_triggerReadout, ReadoutText(TriggerShownValue(d)), d > range ? Orange() : kWhite);
+    }
+    const int stage = stage2 == 133 ? 2 : stage1 == 133 ? 1 : 0;
+    if (m_triggerIndicator->Stage() != stage) {
       m_triggerIndicator->SetStage(stage);
       m_triggerIndicator->Refresh();
-      if (m_lastStage != kNoKeptValue && m_lastStage != stage) {
-        if (stage == 1) play("click_100ms_B.wav");
-        if (stage == 2) play("click_100ms_D.wav");
-      }
-      m_lastStage = std::uint8_t(stage);
-    } else if (context.noCalibrationReadings == "1") {
-      SetReadout(m_triggerReadout, ReadoutText(triggerReading), kRed);
     }
+  } else if (context.noCalibrationReadings == "1") {
+    SetReadout(m_triggerReadout, ReadoutText(triggerReading), kRed);
+  }
 
-    if (point1 != 0 && point2 != 0 && selectorMode != 2) {
-      if (selectorReading & 0x8000) {
-        SetReadout(m_selectorReadout, kOverexposed, Orange());
-        m_selectorIndicator->SetSelectorPosition(-1);
-        status(kTooMuchLight);
-        m_selectorBar->SetPercent(100.0);
-        m_selectorLed->SetLevel(100);
-      } else {
-        const double level = SelectorLevelPercent(selectorReading, rangeLow, rangeHigh);
-        m_selectorBar->SetPercent(level);
-        m_selectorLed->SetLevel(float(level > 100.0 ? 100.0 : level));
-        const bool fixed = rangeLow == 0 || rangeHigh == 0;
-        const bool inside = fixed || (selectorReading >= rangeLow && selectorReading <= rangeHigh);
-        SetReadout(m_selectorReadout, ReadoutText(selectorReading), inside ? kWhite : Orange());
-        if (const std::optional<int> position = V3SelectorPosition(selectorMode, selectorBits))
-          m_selectorIndicator->SetSelectorPosition(*position);
-        const std::uint8_t value = selectorMode > 2 ? selectorBits : MaskedSelector(selectorBits);
-        if (m_lastSelector != kNoKeptValue && m_lastSelector != value) play("click_100ms_sel.wav");
-        m_lastSelector = value;
-      }
-    } else if (context.noCalibrationReadings != "0") {
-      SetReadout(m_selectorReadout, ReadoutText(selectorReading), kRed);
-    } else if (context.selectorMode2Chosen) {
-      SetReadout(m_selectorReadout, wxString(), kWhite);
-      m_selectorBar->SetPercent(0u);
-      m_selectorLed->SetLevel(0);
-    } else if (point1 == 0 || point2 == 0) {
-      SetReadout(m_selectorReadout, kNotCalibrated, kRed);
+  if (point1 != 0 && point2 != 0 && selectorMode != 2) {
+    if (selectorReading & 0x8000) {
+      SetReadout(m_selectorReadout, kOverexposed, Orange());
+      m_selectorIndicator->SetSelectorPosition(-1);
+      m_selectorBar->SetPercent(100.0);
+      m_selectorLed->SetLevel(100);
+    } else {
+      const double level = SelectorLevelPercent(selectorReading, rangeLow, rangeHigh);
+      m_selectorBar->SetPercent(level);
+      m_selectorLed->SetLevel(float(level > 100.0 ? 100.0 : level));
+      const bool fixed = rangeLow == 0 || rangeHigh == 0;
+      const bool inside = fixed || (selectorReading >= rangeLow && selectorReading <= rangeHigh);
+      SetReadout(m_selectorReadout, ReadoutText(selectorReading), inside ? kWhite : Orange());
+      if (const std::optional<int> position = V3SelectorPosition(selectorMode, selectorBits))
+        m_selectorIndicator->SetSelectorPosition(*position);
     }
-    m_selectorIndicator->SetFireSelectorMode(context.fireSelectorMode);
-    m_selectorIndicator->SetSelectorMode(context.selectorMode);
-    m_selectorIndicator->UpdateIndicator(true);
-    m_pendulum->Refresh();
+  } else if (context.noCalibrationReadings != "0") {
+    SetReadout(m_selectorReadout, ReadoutText(selectorReading), kRed);
+  } else if (context.selectorMode2Chosen) {
+    SetReadout(m_selectorReadout, wxString(), kWhite);
+    m_selectorBar->SetPercent(0u);
+    m_selectorLed->SetLevel(0);
+  } else if (point1 == 0 || point2 == 0) {
+    SetReadout(m_selectorReadout, kNotCalibrated, kRed);
+  }
+  m_selectorIndicator->SetFireSelectorMode(context.fireSelectorMode);
+  m_selectorIndicator->SetSelectorMode(context.selectorMode);
+  m_selectorIndicator->UpdateIndicator(false);
+  if (m_pendulum->Level() != pendulumLevel) m_pendulum->Refresh();
+}
+
+void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData& record,
+                                         const V3LiveContext& context, const PlayClick& play,
+                                         const SetStatus& status) {
+  if (record.flags & kSensorViewUpdate) {
+    PlayAndReport(record, context, play, status);
+    // A hidden view is not drawn at every reading: the last one waits for
+    // the view to be shown.
+    if (m_page->IsShownOnScreen()) {
+      ShowReadings(record, context);
+      m_unshownReadings.reset();
+    } else {
+      m_unshownReadings = record;
+    }
   }
   if (record.flags & kSensorViewReset) {
+    m_unshownReadings.reset();
     m_lastSelector = kNoKeptValue;
     m_lastStage = kNoKeptValue;
     m_triggerBar->SetPercent(0u);
     m_selectorBar->SetPercent(0u);
-    m_triggerReadout->SetLabelText(wxString());
-    m_selectorReadout->SetLabelText(wxString());
+    m_triggerReadout->SetText(wxString());
+    m_selectorReadout->SetText(wxString());
     m_selectorLed->SetLevel(0);
     m_selectorLed->Refresh();
     m_gearLed->Hide();

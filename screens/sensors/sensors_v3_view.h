@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <wx/font.h>
@@ -17,22 +18,20 @@
 #include "screens/sensors/picture_store.h"
 #include "screens/sensors/sensor_rules.h"
 #include "screens/sensors/sensors_v2_view.h"
+#include "worker/notification.h"
 
 class BitmapDualSlider;
 class BitmapDualTriggerSlider;
 class BitmapTriggerSlider;
 class BtmpButton;
 class ImagePanel;
-class MyTransparentStaticText;
+class PaintedText;
 class Pendulum;
 class ProgressBar;
 class SelectorIndicator;
 class SelectorLed;
 class TriggerIndicator;
 class wxTextCtrl;
-namespace voltrane {
-struct SensorReadingsEventData;
-}
 
 // The settings values a view step reads, in SettingIndex order.
 using SettingArray = std::array<int, 27>;
@@ -73,8 +72,13 @@ class SensorsV3View {
   std::uint16_t TriggerRangeLow() const { return m_rangeLow; }
   std::uint16_t TriggerRangeHigh() const { return m_rangeHigh; }
 
+  // One reading record: its clicks and status lines at once; its picture
+  // at once when the view is shown on screen, else the last such record is
+  // kept for ShowUnshownReadings. A reset applies at once.
   void UpdateSensorReadouts(const voltrane::SensorReadingsEventData& record, const V3LiveContext& context,
                             const PlayClick& play, const SetStatus& status);
+  // Shows the last reading that came while the view was hidden (none: nothing).
+  void ShowUnshownReadings(const V3LiveContext& context);
 
   // Controls the page's handlers use.
   BitmapTriggerSlider* TriggerSlider() const { return m_triggerSlider; }
@@ -92,8 +96,8 @@ class SensorsV3View {
   ProgressBar* TriggerBar() const { return m_triggerBar; }
   ProgressBar* SelectorBar() const { return m_selectorBar; }
   Pendulum* Dial() const { return m_pendulum; }
-  MyTransparentStaticText* TriggerReadout() const { return m_triggerReadout; }
-  MyTransparentStaticText* SelectorReadout() const { return m_selectorReadout; }
+  PaintedText* TriggerReadout() const { return m_triggerReadout; }
+  PaintedText* SelectorReadout() const { return m_selectorReadout; }
   ImagePanel* Marker(int i) const { return m_markers[std::size_t(i)]; }  // 0, 1 selector; 2, 3, 4 trigger
   BtmpButton* TriggerCalibrationButton() const { return m_btnTriggerCalibration; }
   BtmpButton* LoadOptimalButton() const { return m_btnLoadOptimal; }
@@ -108,7 +112,12 @@ class SensorsV3View {
   void PlaceTriggerMarkers(int triggerMode, bool on);
   void PlaceSelectorMarkers(bool on);
   void ShowSelectorControls(bool on);
-  void SetReadout(MyTransparentStaticText* readout, const wxString& text, const wxColour& colour);
+  PaintedText* MakeReadout(const wxPoint& pos);
+  void SetReadout(PaintedText* readout, const wxString& text, const wxColour& colour);
+  // The two halves of a reading: what is heard and said, and what is seen.
+  void PlayAndReport(const voltrane::SensorReadingsEventData& record, const V3LiveContext& context,
+                     const PlayClick& play, const SetStatus& status);
+  void ShowReadings(const voltrane::SensorReadingsEventData& record, const V3LiveContext& context);
 
   PictureStore m_pictures;
   long m_style;
@@ -127,8 +136,8 @@ class SensorsV3View {
   Pendulum* m_pendulum = nullptr;
   ProgressBar* m_triggerBar = nullptr;
   ProgressBar* m_selectorBar = nullptr;
-  MyTransparentStaticText* m_triggerReadout = nullptr;
-  MyTransparentStaticText* m_selectorReadout = nullptr;
+  PaintedText* m_triggerReadout = nullptr;
+  PaintedText* m_selectorReadout = nullptr;
   TriggerIndicator* m_triggerIndicator = nullptr;
   SelectorIndicator* m_selectorIndicator = nullptr;
   SelectorLed* m_selectorLed = nullptr;
@@ -156,4 +165,5 @@ class SensorsV3View {
   // The live view's kept values.
   std::uint8_t m_lastSelector = voltrane::sensors::kNoKeptValue;
   std::uint8_t m_lastStage = voltrane::sensors::kNoKeptValue;
+  std::optional<voltrane::SensorReadingsEventData> m_unshownReadings;
 };

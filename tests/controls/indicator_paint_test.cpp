@@ -358,7 +358,7 @@ TEST_F(IndicatorTest, DialTurnsItsElementAndFadesItsGlow) {
   EXPECT_EQ(At(limited, 52, 22), green);
 }
 
-TEST_F(IndicatorTest, DialRebuildsTheElementForANewAngleAndTheGlowForANewWholeLevel) {
+TEST_F(IndicatorTest, DialBuildsEachTurnedElementOnceAndTheGlowForANewWholeLevel) {
   auto* dial = new Pendulum(m_frame, wxID_ANY, Picture("bg_pendulum.png"), Picture("element_white2.png"), wxImage(),
                             Picture("LED-trig-right.png"), 1.0f, 818.0f, 90.0f, 200.0f, wxPoint(0, 0),
                             wxSize(126, 130), 0);
@@ -374,6 +374,13 @@ TEST_F(IndicatorTest, DialRebuildsTheElementForANewAngleAndTheGlowForANewWholeLe
   EXPECT_EQ(dial->GlowBuilds(), glows + 1) << "the same whole-number level";
   Rendered(dial);
   EXPECT_EQ(dial->ElementBuilds(), elements + 2);
+  dial->SetLevel(42.2f);
+  Rendered(dial);
+  EXPECT_EQ(dial->ElementBuilds(), elements + 2) << "an angle shown before is kept";
+  dial->SetLevel(42.3f);
+  Rendered(dial);
+  EXPECT_EQ(dial->ElementBuilds(), elements + 2) << "within the same quarter of a degree as 42.2";
+  EXPECT_EQ(dial->GlowBuilds(), glows + 1);
 }
 
 }  // namespace

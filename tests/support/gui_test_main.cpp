@@ -6,6 +6,8 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include "controls/idle_events.h"
+
 namespace voltrane::testing {
 namespace {
 
@@ -13,8 +15,11 @@ class GuiTestApp : public wxApp {
  public:
   bool OnInit() override {
     wxInitAllImageHandlers();
+    // The windows are tested under the program's own idle rules.
+    DeliverIdleEventsOnRequest();
     return true;
   }
+  bool ProcessIdle() override { return ProcessIdleOfShownWindows(*this); }
 };
 
 }  // namespace

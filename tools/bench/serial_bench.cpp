@@ -4,6 +4,7 @@
 //
 //   voltrane-bench [--blocks N] [--reads N] [--latency MS]
 //   voltrane-bench --idle [SECONDS]
+//   voltrane-bench --connected [SECONDS]
 //   voltrane-bench --procedure [LATENCY_MS]
 //
 // For each workload it prints the bytes on the wire (both directions, from
@@ -25,6 +26,7 @@
 #include "device/padrix.h"
 #include "emulator/emulator_serial_bus.h"
 #include "platform/clock.h"
+#include "tools/bench/connected_bench.h"
 #include "tools/bench/idle_bench.h"
 #include "tools/bench/procedure_bench.h"
 
@@ -87,6 +89,12 @@ double Timed(F work) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && !std::strcmp(argv[1], "--idle")) return RunIdleBenchmark(argc > 2 ? std::atoi(argv[2]) : 10);
+  if (argc > 1 && !std::strcmp(argv[1], "--connected")) {
+    // The idle share first, for comparison, then the two connected ones.
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
+    const int idle = RunIdleBenchmark(seconds);
+    return RunConnectedBenchmark(seconds) != 0 ? 1 : idle;
+  }
   if (argc > 1 && !std::strcmp(argv[1], "--procedure")) {
     return RunProcedureBenchmark(argc > 2 ? std::atoi(argv[2]) : 1);
   }

@@ -21,7 +21,8 @@
 #include "controls/bitmap_trigger_slider.h"
 #include "controls/btmp_button.h"
 #include "controls/image_panel.h"
-#include "controls/my_transparent_static_text.h"
+#include "controls/painted_text.h"
+#include "controls/pendulum.h"
 #include "controls/progress_bar.h"
 #include "controls/selector_led.h"
 #include "controls/toggle_btmp_button.h"
@@ -30,6 +31,7 @@
 #include "core/language_resources.h"
 #include "platform/trace.h"
 #include "screens/main/main_screen_events.h"
+#include "screens/sensors/sensor_rules.h"
 #include "screens/sensors/sensors_page.h"
 #include "screens/sensors/sensors_v2_view.h"
 #include "tests/support/fake_screen_context.h"
@@ -276,7 +278,7 @@ TEST_F(SensorsPageTest, V3SnapshotDrawsTheSlidersAndAnUnusableRangeGreysThemOut)
   EXPECT_FALSE(v3.TriggerCalibrated());
   EXPECT_FALSE(v3.Entry(0)->IsShown());
   EXPECT_FALSE(v3.TriggerSlider()->IsShownEnabled());
-  EXPECT_EQ(v3.TriggerReadout()->GetLabel(), " NOT CALIBRATED");
+  EXPECT_EQ(v3.TriggerReadout()->GetText(), " NOT CALIBRATED");
   EXPECT_EQ(m_page->SettingValue(21), 0);
   EXPECT_FALSE(v3.LoadOptimalButton()->GetActive());
 }
@@ -443,7 +445,7 @@ TEST_F(SensorsPageTest, LiveViewsClampLevelsAndPlayClicks) {
   Feed(NotificationType::EVT_WK_SENSORS_VIEW, record);
   SensorsV3View& v3 = m_page->V3();
   EXPECT_EQ(v3.TriggerBar()->FillWidth(), 0);  // no wrap-around to a full bar
-  EXPECT_EQ(v3.TriggerReadout()->GetLabel(), std::string(22, ' ') + "-99");
+  EXPECT_EQ(v3.TriggerReadout()->GetText(), std::string(22, ' ') + "-99");
   EXPECT_EQ(m_context->status, "In order to use highest trigger sensitivities, please recalibrate the trigger.");
   EXPECT_FLOAT_EQ(v3.Led()->Level(), 100.0f);  // 900 on the fixed scale is above 100 %
   EXPECT_TRUE(v3.GearLed()->IsShown());
@@ -472,6 +474,39 @@ TEST_F(SensorsPageTest, LiveViewsClampLevelsAndPlayClicks) {
   v2.states = {1, 0x10, 0x10, 63, 63};
   Feed(NotificationType::EVT_WK_SENSOR_STATUS, v2);
   EXPECT_TRUE(m_clicks.empty());
+}
+
+TEST_F(SensorsPageTest, AHiddenV3ViewIsHeardAtOnceAndDrawnWithItsLastReadingWhenShown) {
+  SensorsV3View& v3 = m_page->V3();
+  ASSERT_FALSE(v3.Panel()->IsShownOnScreen());
+  voltrane::SensorReadingsEventData record;
+  record.flags = 1;
+  record.status = {1, 0x10, 63, 63, 0, 0};
+  record.readings = {400, 100, 180, 150, 90, 200, 0, 0};
+  Feed(NotificationType::EVT_WK_SENSORS_VIEW, record);
+  record.status[2] = 133;  // the first stage reached
+  record.readings[2] = 250;
+  Feed(NotificationType::EVT_WK_SENSORS_VIEW, record);
+  EXPECT_EQ(m_clicks, std::vector<std::string>{"click_100ms_B.wav"});
+  EXPECT_EQ(v3.TriggerReadout()->GetText(), "") << "nothing drawn while hidden";
+  EXPECT_EQ(v3.TriggerStrip()->Stage(), 0);
+
+  ClickAt(kTabV3);
+  EXPECT_EQ(v3.TriggerReadout()->GetText(), voltrane::sensors::ReadoutText(150)) << "the last reading, not the first";
+  EXPECT_EQ(v3.TriggerStrip()->Stage(), 1);
+  EXPECT_FLOAT_EQ(v3.Dial()->Level(), float(voltrane::sensors::TriggerLevelPercent(250, 100, 400)));
+  EXPECT_TRUE(v3.GearLed()->IsShown());
+  EXPECT_EQ(m_clicks.size(), 1u) << "showing the view plays nothing again";
+
+  // A reset drops what waited: the view shows it emptied.
+  m_page->V3().Panel()->Hide();
+  Feed(NotificationType::EVT_WK_SENSORS_VIEW, record);
+  record.flags = 2;
+  Feed(NotificationType::EVT_WK_SENSORS_VIEW, record);
+  m_page->V3().Panel()->Show();
+  m_page->OnShown();
+  EXPECT_EQ(v3.TriggerReadout()->GetText(), "");
+  EXPECT_FALSE(v3.GearLed()->IsShown());
 }
 
 TEST_F(SensorsPageTest, TriggerWizardOpensDisablesTheWindowAndALostAnswerTimesOut) {
