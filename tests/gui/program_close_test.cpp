@@ -57,13 +57,15 @@ TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
   EXPECT_NE(program.Stdout().find("\nconfig analize start...\nconfig exists"), std::string::npos)
       << program.Stdout();
   // The unit is connected and polled: the adapter has something to close.
-  // The second reading of the sensors is the first poll of the working unit
-  // (the first belongs to the unit's identification): a run of polls is on.
+  // A reading of the sensors after the connected state is the working
+  // unit's first poll (the readings before it belong to the unit's
+  // identification, and may be repeated on a loaded machine): a run of
+  // polls is on.
   const std::string poll = "SendData - ab 04 41 ee";
   ASSERT_TRUE(WaitUntil([&] {
     const std::string trace = program.Stdout();
-    const std::size_t first = trace.find(poll);
-    return first != std::string::npos && trace.find(poll, first + 1) != std::string::npos;
+    const std::size_t connected = trace.find("\nE_ConnectionProcedure_Device_Connected");
+    return connected != std::string::npos && trace.find(poll, connected) != std::string::npos;
   })) << program.Stdout();
 
   const CloseCase c = GetParam();
