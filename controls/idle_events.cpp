@@ -21,7 +21,7 @@ std::vector<wxEventType> g_quietTypes;
 void MarkWalkDue() { g_walkDue = true; }
 
 bool Quiet(wxEventType type) {
-  return type == wxEVT_IDLE || type == wxEVT_PAINT || type == wxEVT_ERASE_BACKGROUND ||
+  return type == wxEVT_IDLE || type == wxEVT_PAINT || type == wxEVT_ERASE_BACKGROUND || type == wxEVT_NC_PAINT ||
          std::find(g_quietTypes.begin(), g_quietTypes.end(), type) != g_quietTypes.end();
 }
 

@@ -40,8 +40,9 @@ void DeliverIdleEventsOnRequest();
 // top-level windows. True when a handler asked for more idle time.
 bool ProcessIdleOfShownWindows(wxAppConsoleBase& app);
 
-// Events of these types (besides idle and paint events) leave the windows'
-// idle walk undone; replaces the earlier choice.
+// Events of these types (besides idle events and the paint events wx sends
+// around every drawing) leave the windows' idle walk undone; replaces the
+// earlier choice.
 void LeaveWindowsIdleAfter(std::initializer_list<wxEventType> types);
 
 // True when the next idle pass walks the windows (for tests).

@@ -218,8 +218,8 @@ TEST_F(ControlsTest, RoutineEventsLeaveTheWindowsIdleWalkUndone) {
     wxEventType type;
     bool walks;
   };
-  for (const Case& c : {Case{routine, false}, Case{wxEVT_PAINT, false}, Case{wxEVT_BUTTON, true},
-                        Case{routine, false}, Case{wxEVT_SHOW, true}}) {
+  for (const Case& c : {Case{routine, false}, Case{wxEVT_PAINT, false}, Case{wxEVT_NC_PAINT, false},
+                        Case{wxEVT_BUTTON, true}, Case{routine, false}, Case{wxEVT_SHOW, true}}) {
     const int before = idles;
     // Through a handler of its own: the filter sees every handler's events,
     // and no window's handler runs for an event made up here.
