@@ -14,6 +14,7 @@
 #include "core/app_constants.h"
 #include "core/language_resources.h"
 #include "app/main_frame.h"
+#include "app/notification_event.h"
 #include "controls/idle_events.h"
 #include "controls/program_icons.h"
 #include "platform/environment.h"
@@ -55,6 +56,11 @@ bool MyApp::OnInit() {
 
   wxInitAllImageHandlers();
   DeliverIdleEventsOnRequest();
+  // A sensor poll's notifications repaint a few controls and leave no idle
+  // work to the windows.
+  LeaveWindowsIdleAfter({NotificationEventType(voltrane::NotificationType::EVT_WK_SENSOR_STATUS),
+                         NotificationEventType(voltrane::NotificationType::EVT_WK_SENSORS_VIEW),
+                         NotificationEventType(voltrane::NotificationType::EVT_WK_STATISTICS_VIEW)});
 
   const int width = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
   const int height = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);

@@ -15,8 +15,19 @@
 // children while hidden. What a hidden window would have done at idle time
 // (a deferred show, a tab order) it does at the first pass after it is
 // shown.
+//
+// Most passes follow nothing but a routine worker notification (a sensor
+// poll's readings, tens a second) that repaints a few controls and leaves
+// no idle work behind. Event types named in LeaveWindowsIdleAfter() do not
+// start the walk over the windows: it runs only after another event of the
+// toolkit or of GTK (input, focus, a show, a size, a timer) since the last
+// walk, or when an idle handler asked for more.
 // Interface thread only.
 #pragma once
+
+#include <initializer_list>
+
+#include <wx/event.h>
 
 class wxAppConsoleBase;
 class wxWindow;
@@ -28,6 +39,14 @@ void DeliverIdleEventsOnRequest();
 // application's own idle event, pending deletions, then the shown
 // top-level windows. True when a handler asked for more idle time.
 bool ProcessIdleOfShownWindows(wxAppConsoleBase& app);
+
+// Events of these types (besides idle events and the paint events wx sends
+// around every drawing) leave the windows' idle walk undone; replaces the
+// earlier choice.
+void LeaveWindowsIdleAfter(std::initializer_list<wxEventType> types);
+
+// True when the next idle pass walks the windows (for tests).
+bool IdleWalkDue();
 
 // Marks (or unmarks) `window` as one that handles idle events.
 void WantIdleEvents(wxWindow& window, bool wanted = true);

@@ -257,7 +257,13 @@ void StatisticsPage::Apply(const StatisticsEventData& data) {
   if (flags & (kStatsViewFill | kStatsViewTemperature)) {
     const auto reading = static_cast<std::uint16_t>((data.statistics[0] << 8) | data.statistics[1]);
     const double mean = m_temperature.Add(CorrectedTemperature(TemperatureFromReading(reading), m_correction));
-    m_values[kStatisticPresentTemperature - 1]->SetLabelText(wxString::FromUTF8(PresentTemperatureText(mean)));
+    // A reading comes at every poll: a hidden page only keeps the text for
+    // its next showing (a fill sets it at once, for the trace).
+    const wxString text = wxString::FromUTF8(PresentTemperatureText(mean));
+    if ((flags & kStatsViewFill) || m_page->IsShownOnScreen())
+      ShowTemperature(text);
+    else
+      m_unshownTemperature = text;
   }
   if (flags & kStatsViewFill) TraceValues();
   if (flags & kStatsViewUnsupported) {
@@ -267,7 +273,19 @@ void StatisticsPage::Apply(const StatisticsEventData& data) {
     SelectCounter(0);
     m_message->SetLabelText(wxString::FromUTF8(UnsupportedStatisticsText(m_context.Identity())));
     m_temperature.Reset();
+    m_unshownTemperature.reset();
   }
+}
+
+void StatisticsPage::ShowTemperature(wxString text) {
+  m_unshownTemperature.reset();
+  ClickableStaticText* value = m_values[kStatisticPresentTemperature - 1];
+  // Setting a label lays it out again even when its text stays.
+  if (value->GetLabel() != text) value->SetLabelText(text);
+}
+
+void StatisticsPage::OnShown() {
+  if (m_unshownTemperature) ShowTemperature(*m_unshownTemperature);
 }
 
 void StatisticsPage::TraceValues() const {

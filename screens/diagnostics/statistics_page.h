@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -40,6 +41,8 @@ class StatisticsPage : public ScreenPage {
   wxWindow* Panel() override;
   std::vector<voltrane::NotificationType> HandledNotifications() const override;
   void OnNotification(const voltrane::Notification& notification) override;
+  // Shows the present temperature that came while the page was hidden.
+  void OnShown() override;
 
   // Draws the label of StatisticId `index` (1..18) chosen and the previous
   // one not chosen; 0 only removes the highlight. Other values do nothing.
@@ -60,6 +63,7 @@ class StatisticsPage : public ScreenPage {
   void SelectCounter(int counter);
   void ShowStatistics(bool shown);
   void TraceValues() const;
+  void ShowTemperature(wxString text);  // a copy: the kept text may be the argument
   void OnLabelClick(int id);
   void OnResetCounter();
   void OnResetAll();
@@ -78,4 +82,5 @@ class StatisticsPage : public ScreenPage {
   int m_selectedCounter = 0;  // 0 none, 1 BB1, 2 BB2, 3 total
   std::uint8_t m_correction = 0;
   voltrane::TemperatureMean m_temperature;
+  std::optional<wxString> m_unshownTemperature;  // the last text that came while the page was hidden
 };

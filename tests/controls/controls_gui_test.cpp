@@ -22,6 +22,7 @@
 
 #include "controls/btmp_button.h"
 #include "controls/clickable_static_text.h"
+#include "controls/idle_events.h"
 #include "controls/image_panel.h"
 #include "controls/image_set.h"
 #include "controls/keyboard_navigation.h"
@@ -29,6 +30,7 @@
 #include "controls/progress_bar.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/language_resources.h"
+#include "platform/gui/native_events.h"
 #include "platform/virtual_clock.h"
 #include "tests/support/gui_test_main.h"
 
@@ -190,6 +192,66 @@ TEST(ImageSetLoading, PresentStatesOnlyWithFallbackAndUndecodableFilesAbsent) {
 
   const ImageSet top(&resources, "", "top");
   EXPECT_NE(top.Get(voltrane::E_ImageState_Normal), nullptr) << "an empty folder adds no \"/\"";
+}
+
+// The idle walk over the windows runs after an event that may leave idle
+// work, not after one of the routine types; a handler asking for more gets
+// the next pass too.
+TEST_F(ControlsTest, RoutineEventsLeaveTheWindowsIdleWalkUndone) {
+  const wxEventType routine = wxNewEventType();
+  LeaveWindowsIdleAfter({routine});
+  int idles = 0;
+  bool wantMore = false;
+  auto* child = new wxWindow(m_panel, wxID_ANY, wxPoint(10, 10), wxSize(20, 20));
+  WantIdleEvents(*child);
+  child->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) {
+    ++idles;
+    if (wantMore) event.RequestMore();
+    wantMore = false;
+  });
+  auto pass = [&] { wxTheApp->ProcessIdle(); };
+  pass();  // whatever the set-up left
+  const int settled = idles;
+  EXPECT_FALSE(IdleWalkDue());
+
+  struct Case {
+    wxEventType type;
+    bool walks;
+  };
+  for (const Case& c : {Case{routine, false}, Case{wxEVT_PAINT, false}, Case{wxEVT_NC_PAINT, false},
+                        Case{wxEVT_BUTTON, true}, Case{routine, false}, Case{wxEVT_SHOW, true}}) {
+    const int before = idles;
+    // Through a handler of its own: the filter sees every handler's events,
+    // and no window's handler runs for an event made up here.
+    wxEvtHandler handler;
+    wxCommandEvent event(c.type);
+    handler.ProcessEvent(event);
+    EXPECT_EQ(IdleWalkDue(), c.walks) << c.type;
+    pass();
+    EXPECT_EQ(idles - before, c.walks ? 1 : 0) << c.type;
+  }
+  EXPECT_GT(idles, settled);
+
+  wantMore = true;
+  wxEvtHandler handler;
+  wxCommandEvent button(wxEVT_BUTTON);
+  handler.ProcessEvent(button);
+  const int before = idles;
+  pass();
+  pass();
+  pass();
+  EXPECT_EQ(idles - before, 2) << "the pass after a request for more walks again, and then no more";
+  LeaveWindowsIdleAfter({});
+}
+
+int g_nativeEvents = 0;
+
+TEST_F(ControlsTest, GtkEventsAreObserved) {
+  ASSERT_TRUE(ObserveNativeEvents([] { ++g_nativeEvents; }));
+  const int before = g_nativeEvents;
+  MoveTo(m_panel, wxPoint(100, 100));
+  MoveTo(m_panel, wxPoint(200, 150));
+  EXPECT_TRUE(PumpUntil([&] { return g_nativeEvents > before; })) << "a pointer move over the window";
 }
 
 TEST_F(ControlsTest, PanelPaintsItsPictureAndTextShowsItThrough) {

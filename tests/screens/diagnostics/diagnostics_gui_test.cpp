@@ -274,6 +274,29 @@ TEST_F(StatisticsPageTest, PresentTemperatureIsARunningMeanThatStartsAnewPerConn
   EXPECT_EQ(ValueText(*m_page, 8).ToStdString(wxConvUTF8), "-4" + kDeg);
 }
 
+// A hidden page keeps the readings' mean going but shows its text only when
+// shown again.
+TEST_F(StatisticsPageTest, AHiddenPageShowsThePresentTemperatureWhenShownAgain) {
+  m_page->Apply(Record(kStatsViewCorrection, 0, 0x80));
+  m_page->Apply(FillRecord(190));
+  EXPECT_EQ(ValueText(*m_page, 8).ToStdString(wxConvUTF8), "27" + kDeg);
+  m_page->Panel()->Hide();
+  m_page->Apply(Record(kStatsViewTemperature, 230));
+  m_page->Apply(Record(kStatsViewTemperature, 230));  // mean of 26.53, -26.74, -26.74
+  EXPECT_EQ(ValueText(*m_page, 8).ToStdString(wxConvUTF8), "27" + kDeg) << "hidden: not set";
+  m_page->Panel()->Show();
+  m_page->OnShown();
+  EXPECT_EQ(ValueText(*m_page, 8).ToStdString(wxConvUTF8), "-9" + kDeg);
+
+  m_page->Panel()->Hide();
+  m_page->Apply(Record(kStatsViewTemperature, 190));
+  m_page->Apply(Record(kStatsViewUnsupported));
+  m_page->Apply(FillRecord(230));
+  m_page->Panel()->Show();
+  m_page->OnShown();
+  EXPECT_EQ(ValueText(*m_page, 8).ToStdString(wxConvUTF8), "-27" + kDeg) << "a fill sets it at once, and it holds";
+}
+
 // ---------------------------------------------------------------- trouble codes
 
 using DtcPageTest = PageTest<DtcPage>;
