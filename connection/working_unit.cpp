@@ -145,6 +145,8 @@ void WorkingUnit::PollSensors() {
   if (m_polls % kPollsPerCountLine == 0) TraceLine() << "\nSensor polls so far: " << m_polls;
 
   WorkerNotifier& notifier = m_context.links.notifier;
+  // The poll's views reach the interface as one: it wakes once a poll.
+  const WorkerNotifier::Batch batch(notifier);
   if (device.m_deviceType == D_DeviceType_V2) {
     notifier.QueueSensorStatus(kSensorViewUpdate);
   } else if (device.m_deviceType == D_DeviceType_V3) {

@@ -1,7 +1,7 @@
 // State 19, the working device: the fixed order of the unit's tasks (one
 // step per pass), the hand-over of a firmware update, the sensor poll every
-// 10 ms with its views, the poll's failure paths, the Korvaline's probe,
-// and the settings write list's three outcomes.
+// 10 ms with its views (handed over together), the poll's failure paths,
+// the Korvaline's probe, and the settings write list's three outcomes.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -103,6 +103,8 @@ TEST(WorkingUnit, PollsTheSensorsEveryTenMillisecondsAndFeedsTheGenerationsView)
     Strings expected;
     for (int i = 0; i < 4; ++i) expected.insert(expected.end(), c.views.begin(), c.views.end());
     EXPECT_EQ(h.Seen(), expected) << c.scenario;
+    EXPECT_EQ(h.Sink().HandOvers(), std::vector<std::size_t>(4, c.views.size()))
+        << c.scenario << ": a poll's views reach the interface together";
     // From the end of one answer to the next request: at least 10 ms.
     const std::vector<LoggedFrame> log = h.Emulator().Log();
     for (std::size_t i = 2; i < log.size(); i += 2) {
