@@ -134,6 +134,8 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
 
   StartupPlan plan = PlanStartup(*m_configStore, firstRun);
   for (WorkerMessage& request : plan.requests) m_workerHost->Post(std::move(request));
+  // The worker polls fast until told which page is on screen.
+  m_workerHost->Post(MakeWorkerMessage(E_WorkerMessage_SensorsPageShown, m_mainScreen->SensorsPageShown()));
   if (plan.startTimers) {
     m_runTimeTimer.Start(kRunTimePeriodMs);
     m_reportsTimer.Start(kReportsPeriodMs);

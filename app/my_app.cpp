@@ -58,9 +58,11 @@ bool MyApp::OnInit() {
   DeliverIdleEventsOnRequest();
   // A sensor poll's notifications repaint a few controls and leave no idle
   // work to the windows.
+  // A poll's views come as one batch event.
   LeaveWindowsIdleAfter({NotificationEventType(voltrane::NotificationType::EVT_WK_SENSOR_STATUS),
                          NotificationEventType(voltrane::NotificationType::EVT_WK_SENSORS_VIEW),
-                         NotificationEventType(voltrane::NotificationType::EVT_WK_STATISTICS_VIEW)});
+                         NotificationEventType(voltrane::NotificationType::EVT_WK_STATISTICS_VIEW),
+                         NotificationBatchEventType()});
 
   const int width = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
   const int height = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);

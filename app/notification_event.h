@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include <wx/event.h>
 
@@ -24,11 +25,27 @@ class NotificationEvent : public wxEvent {
   voltrane::Notification m_notification;
 };
 
-// Queues notifications to a window's event handler (thread-safe).
+// Notifications handed over together, as one event: the interface thread
+// wakes once for all of them and applies them in their order.
+wxEventType NotificationBatchEventType();
+
+class NotificationBatchEvent : public wxEvent {
+ public:
+  explicit NotificationBatchEvent(std::vector<voltrane::Notification> batch);
+  wxEvent* Clone() const override { return new NotificationBatchEvent(*this); }
+  const std::vector<voltrane::Notification>& Get() const { return m_batch; }
+
+ private:
+  std::vector<voltrane::Notification> m_batch;
+};
+
+// Queues notifications to a window's event handler (thread-safe); a batch
+// of several as one NotificationBatchEvent.
 class FrameNotificationSink : public voltrane::NotificationSink {
  public:
   explicit FrameNotificationSink(wxEvtHandler& target) : m_target(target) {}
   void Queue(voltrane::Notification notification) override;
+  void QueueBatch(std::vector<voltrane::Notification> batch) override;
 
  private:
   wxEvtHandler& m_target;
@@ -39,11 +56,13 @@ class FrameNotificationSink : public voltrane::NotificationSink {
 class NotificationDispatcher {
  public:
   using Handler = std::function<void(const voltrane::Notification&)>;
-  // Binds every notification type of `window` to this dispatcher.
+  // Binds every notification type of `window`, and its batches, to this dispatcher.
   void Attach(wxEvtHandler& window);
   void SetHandler(voltrane::NotificationType type, Handler handler);
 
  private:
   void OnNotification(NotificationEvent& event);
+  void OnBatch(NotificationBatchEvent& event);
+  void Dispatch(const voltrane::Notification& notification);
   std::array<Handler, voltrane::kNotificationTypes + 1> m_handlers;
 };

@@ -108,6 +108,9 @@ void RequestPosting::Connect(wxEvtHandler& frame, wxWindowID screenId, Post post
   bind(EVT_MS_RESET_COUNTER, [self](wxCommandEvent&) { self->OnResetCounter(); });
   bind(EVT_MS_TRIGGER_CALIBRATION, [self](wxCommandEvent& event) { self->OnTriggerCalibrationStep(event); });
   bind(EVT_MS_SELECTOR_CALIBRATION, [self](wxCommandEvent& event) { self->OnSelectorCalibrationStep(event); });
+  bind(EVT_MS_SENSORS_PAGE, [self](wxCommandEvent& event) {
+    self->m_post(MakeWorkerMessage(E_WorkerMessage_SensorsPageShown, event.GetInt() != 0));
+  });
 }
 
 void RequestPosting::Connect(MyMainAppFrame& frame) {

@@ -55,8 +55,11 @@ constexpr int kUnitTaskOrder[] = {
 };
 
 // At least 10 ms from the end of one successful poll to the start of the
-// next, measured in microseconds.
+// next, measured in microseconds, while the sensors page shows the
+// readings; at least 100 ms while it is hidden, when only the unit's
+// presence, its statistics and its trouble codes need the polls.
 constexpr std::int64_t kPollIntervalUs = 10000;
+constexpr std::int64_t kHiddenPollIntervalUs = 100000;
 constexpr std::int64_t kKorvalineProbeMs = 250;
 // A long run of polls still shows in the trace that it goes on: about
 // every ten seconds.
@@ -119,13 +122,16 @@ void WorkingUnit::PollSensors() {
   // The interval is a pause, not a spin: the worker sleeps through it and a
   // task requested meanwhile runs before the next poll. It passes without
   // the wait states, whose trace line would come a hundred times a second.
+  // The pace is read at every step: the page shown again during a long
+  // pause, the next poll is due 10 ms after the last one.
+  Device& device = m_context.links.device;
+  const std::int64_t intervalUs = device.m_sensorsPageShown ? kPollIntervalUs : kHiddenPollIntervalUs;
   const std::int64_t sinceLastPollUs = m_context.NowUs() - m_context.sensorPollEndUs;
-  if (sinceLastPollUs < kPollIntervalUs) {
-    m_context.quietPauseMs = (kPollIntervalUs - sinceLastPollUs + 999) / 1000;
+  if (sinceLastPollUs < intervalUs) {
+    m_context.quietPauseMs = (intervalUs - sinceLastPollUs + 999) / 1000;
     return;
   }
 
-  Device& device = m_context.links.device;
   // The first poll of a run shows its exchange; the later ones only when
   // they have trouble, and are counted.
   const ExchangeTrace trace = m_polls == 0 ? ExchangeTrace::kEvery : ExchangeTrace::kOnTrouble;
@@ -145,6 +151,8 @@ void WorkingUnit::PollSensors() {
   if (m_polls % kPollsPerCountLine == 0) TraceLine() << "\nSensor polls so far: " << m_polls;
 
   WorkerNotifier& notifier = m_context.links.notifier;
+  // The poll's views reach the interface as one: it wakes once a poll.
+  const WorkerNotifier::Batch batch(notifier);
   if (device.m_deviceType == D_DeviceType_V2) {
     notifier.QueueSensorStatus(kSensorViewUpdate);
   } else if (device.m_deviceType == D_DeviceType_V3) {

@@ -1,7 +1,8 @@
 // The connection procedure's state 19, a device that runs a usable main
 // program: for a unit, one step of the first pending task in the working
 // unit's fixed order (the task groups run it), the hand-over of a firmware
-// update, or else one sensor poll every 10 ms or a little more; for a
+// update, or else one sensor poll every 10 ms or a little more (100 ms
+// while the sensors page is hidden); for a
 // Korvaline, the hand-over of an update or a version probe every 250 ms.
 //
 // The trace of a run of polls (those between two other things the

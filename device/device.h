@@ -154,6 +154,10 @@ class Device {
   std::uint8_t m_turboMode = 0;
   bool m_turboDisabled = false;
   std::uint8_t m_turboRetries = 0;
+  // Whether the interface shows the sensors page, whose live view wants a
+  // reading every 10 ms; hidden, the sensors are polled far less often.
+  // Shown until the interface says otherwise.
+  bool m_sensorsPageShown = true;
   std::string m_statsErrorReportMsg = "-1";
   int m_taskDeviceType = D_DeviceType_UNKNOWN;
   std::string m_taskSerialNumber;

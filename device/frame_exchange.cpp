@@ -26,19 +26,20 @@ void Emit(const std::string& line, std::string* held) {
 
 int SendFrame(SerialBus* bus, const std::uint8_t* frame, std::size_t length, TraceStyle style,
               std::string* held) {
-  std::string trace = "\nSendData - ";
-  for (std::size_t i = 0; i < length; ++i) trace += ByteToHex(frame[i]) + " ";
-  const char* lineEnd = style == TraceStyle::kAdapter ? "\n" : "";
-
   bool ok = bus != nullptr && bus->IsOpen();
   // Purge both directions, not only the transmit side: bytes that arrived
   // after the previous hunt gave up belong to an earlier request.
   if (ok && bus->Purge() != kBusOk) ok = false;
   std::size_t written = 0;
   if (ok && (bus->Write(frame, length, written) != kBusOk || written < length)) ok = false;
-  trace += ok ? "<SUCCESS<" : "<FAILED<";
-  trace += lineEnd;
-  Emit(trace, held);
+  // The line is only built when the trace is on: nothing reads it otherwise.
+  if (TraceEnabled()) {
+    std::string trace = "\nSendData - ";
+    for (std::size_t i = 0; i < length; ++i) trace += ByteToHex(frame[i]) + " ";
+    trace += ok ? "<SUCCESS<" : "<FAILED<";
+    if (style == TraceStyle::kAdapter) trace += "\n";
+    Emit(trace, held);
+  }
   return ok ? 0 : 1;
 }
 
@@ -46,24 +47,27 @@ ReadDataResult ReadFrame(SerialBus* bus, Clock& clock, std::uint8_t expectedLett
                          std::uint8_t* reply, std::uint32_t timeoutMs, TraceStyle style,
                          std::string* held) {
   const std::uint64_t start = clock.NowMs();
-  FrameHunter hunter(expectedLetter);
-  std::string head = style == TraceStyle::kAdapter ? "ReadData - " : "\nReadData - ";
+  const bool tracing = TraceEnabled();
+  FrameHunter hunter(expectedLetter, tracing);
+  const char* head = style == TraceStyle::kAdapter ? "ReadData - " : "\nReadData - ";
   std::uint8_t chunk[kReplyBufferSize];
   for (;;) {
     std::size_t got = 0;
     if (bus == nullptr || bus->Read(chunk, sizeof chunk, got) != kBusOk) {
-      Emit(head + hunter.Trace() + "ft_status != FT_OK\n", held);
+      if (tracing) Emit(head + hunter.Trace() + "ft_status != FT_OK\n", held);
       return READ_DRIVER_ERROR;
     }
     if (hunter.Feed(chunk, got)) {
       const auto& frame = hunter.Frame();
       std::copy(frame.begin(), frame.begin() + static_cast<long>(hunter.FrameLength()), reply);
-      Emit(head + hunter.Trace() + "<Valid packet [" + std::to_string(clock.NowMs() - start) + "ms]<\n",
-           held);
+      if (tracing) {
+        Emit(head + hunter.Trace() + "<Valid packet [" + std::to_string(clock.NowMs() - start) + "ms]<\n",
+             held);
+      }
       return READ_OK;
     }
     if (clock.NowMs() - start >= timeoutMs) {
-      Emit(head + hunter.Trace() + "<Timeout [" + std::to_string(timeoutMs) + "ms]<\n", held);
+      if (tracing) Emit(head + hunter.Trace() + "<Timeout [" + std::to_string(timeoutMs) + "ms]<\n", held);
       return hunter.Result();
     }
   }

@@ -4,7 +4,17 @@
 
 namespace voltrane {
 
-FrameHunter::FrameHunter(std::uint8_t expectedLetter) : m_expected(expectedLetter) {}
+FrameHunter::FrameHunter(std::uint8_t expectedLetter, bool keepTrace)
+    : m_expected(expectedLetter), m_keepTrace(keepTrace) {}
+
+void FrameHunter::TraceByte(const char* before, std::uint8_t byte, const char* after) {
+  if (!m_keepTrace) return;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  m_trace += before;
+  m_trace += kDigits[byte >> 4];
+  m_trace += kDigits[byte & 0x0F];
+  m_trace += after;
+}
 
 void FrameHunter::Drop(ReadDataResult why) {
   m_result = why;
@@ -18,13 +28,13 @@ bool FrameHunter::Feed(const std::uint8_t* data, std::size_t size) {
     switch (m_state) {
       case State::kSeekStart:
         if (b == kReplyStartByte) {
-          m_trace += ">START> " + ByteToHex(b) + " ";
+          TraceByte(">START> ", b, " ");
           m_frame.fill(0);
           m_frame[0] = b;
           m_position = 1;
           m_state = State::kLength;
         } else {
-          m_trace += ByteToHex(b) + " ";
+          TraceByte("", b, " ");
         }
         break;
       case State::kLength:
@@ -33,12 +43,12 @@ bool FrameHunter::Feed(const std::uint8_t* data, std::size_t size) {
           m_position = 2;
           m_state = State::kBody;
         } else {
-          m_trace += ByteToHex(b) + "  <Wrong packet size< ";
+          TraceByte("", b, "  <Wrong packet size< ");
           Drop(READ_WRONG_SIZE);
         }
         break;
       case State::kBody: {
-        m_trace += ByteToHex(b) + " ";
+        TraceByte("", b, " ");
         m_frame[m_position] = b;
         const std::size_t length = m_frame[1];
         if (m_position + 1 < length) {
@@ -47,10 +57,10 @@ bool FrameHunter::Feed(const std::uint8_t* data, std::size_t size) {
         }
         const std::uint8_t lrc = Lrc(m_frame.data(), static_cast<int>(length - 1));
         if (lrc != m_frame[length - 1]) {
-          m_trace += "<Wrong LRC [lrc = " + ByteToHex(lrc) + "]< ";
+          TraceByte("<Wrong LRC [lrc = ", lrc, "]< ");
           Drop(READ_WRONG_LRC);
         } else if (m_frame[2] != m_expected) {
-          m_trace += "<Wrong command [" + ByteToHex(m_frame[2]) + "]< ";
+          TraceByte("<Wrong command [", m_frame[2], "]< ");
           Drop(READ_WRONG_COMMAND);
         } else {
           m_result = READ_OK;

@@ -8,7 +8,9 @@
 // Result() is READ_OK once a frame was accepted, else the last rejection,
 // else READ_TIMEOUT. The trace text (two hex digits and a blank per byte,
 // with the markers ">START> ", " <Wrong packet size< ", "<Wrong LRC [lrc = ..]< "
-// and "<Wrong command [..]< ") collects in Trace().
+// and "<Wrong command [..]< ") collects in Trace(), unless the hunter was made
+// without it (the trace is off: a poll a hundred times a second then builds
+// no text nobody reads).
 #pragma once
 
 #include <array>
@@ -30,7 +32,7 @@ class FrameHunter {
     kDone,       // a frame was accepted; further bytes are ignored
   };
 
-  explicit FrameHunter(std::uint8_t expectedLetter);
+  explicit FrameHunter(std::uint8_t expectedLetter, bool keepTrace = true);
 
   // Takes bytes until a frame is accepted (true; the rest of the chunk is
   // dropped) or the chunk is used up (false).
@@ -45,8 +47,10 @@ class FrameHunter {
 
  private:
   void Drop(ReadDataResult why);
+  void TraceByte(const char* before, std::uint8_t byte, const char* after);
 
   std::uint8_t m_expected;
+  bool m_keepTrace;
   State m_state = State::kSeekStart;
   ReadDataResult m_result = READ_TIMEOUT;
   std::array<std::uint8_t, kReplyBufferSize> m_frame{};

@@ -98,6 +98,17 @@ std::int64_t ChildProcess::MainThreadCpuMilliseconds() const {
   return StatCpuMilliseconds("/proc/" + pid + "/task/" + pid + "/stat");
 }
 
+std::int64_t ChildProcess::MainThreadWakeUps() const {
+  if (m_pid <= 0 || m_reaped) return -1;
+  const std::string pid = std::to_string(m_pid);
+  std::ifstream in("/proc/" + pid + "/task/" + pid + "/status");
+  const std::string key = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size()));
+  }
+  return -1;
+}
+
 void ChildProcess::Signal(int signal) {
   if (m_pid > 0 && !m_reaped) kill(m_pid, signal);
 }

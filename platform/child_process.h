@@ -32,6 +32,9 @@ class ChildProcess {
   std::int64_t CpuMilliseconds() const;
   // The same for its main thread alone (a toolkit program's interface thread).
   std::int64_t MainThreadCpuMilliseconds() const;
+  // How often its main thread has gone to sleep and been woken so far
+  // (voluntary context switches); -1 once it ended or when not known.
+  std::int64_t MainThreadWakeUps() const;
   void Signal(int signal);
   // SIGTERM: the ordinary request to end.
   void Terminate();

@@ -284,6 +284,12 @@ void RegisterDeviceRequests(WorkerLoop& loop, WorkerContext& context) {
       context.notifier.QueueSettingsView(kRefreshViewFlags);
     }
   });
+  // Only the poll's pace follows the page; a request without its flag
+  // leaves the fast pace, as before any request.
+  loop.SetHandler(E_WorkerMessage_SensorsPageShown, [&context](const WorkerMessage& message) {
+    const bool* shown = message.DataAs<bool>();
+    context.device.m_sensorsPageShown = shown == nullptr || *shown;
+  });
 }
 
 }  // namespace voltrane

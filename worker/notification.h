@@ -200,6 +200,13 @@ class NotificationSink {
  public:
   virtual ~NotificationSink() = default;
   virtual void Queue(Notification notification) = 0;
+  // Notifications that belong together (what one sensor poll produces),
+  // oldest first, handed over at once: the program's sink queues them as one
+  // event, so that the interface thread wakes once for them and applies them
+  // in this order. By default each goes to Queue() in turn.
+  virtual void QueueBatch(std::vector<Notification> batch) {
+    for (Notification& notification : batch) Queue(std::move(notification));
+  }
 };
 
 }  // namespace voltrane

@@ -70,9 +70,12 @@ enum E_WorkerMessage : std::int32_t {
   E_WorkerMessage_SetFastRead = 54,
   // The selector wizard was closed while a step was with the worker.
   E_WorkerMessage_V3_SelCalibCancel = 55,
+  // The sensors page was shown (data: true) or hidden (false); the working
+  // unit polls the sensors slowly while nothing shows their readings.
+  E_WorkerMessage_SensorsPageShown = 56,
 };
 
-constexpr int kWorkerMessageKinds = 56;
+constexpr int kWorkerMessageKinds = 57;
 
 // Base of every request data block.
 struct RequestData {

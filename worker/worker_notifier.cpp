@@ -6,7 +6,20 @@
 
 namespace voltrane {
 
+WorkerNotifier::Batch::Batch(WorkerNotifier& notifier) : m_notifier(notifier) { ++m_notifier.m_batchDepth; }
+
+WorkerNotifier::Batch::~Batch() {
+  if (--m_notifier.m_batchDepth > 0 || m_notifier.m_batch.empty()) return;
+  std::vector<Notification> batch;
+  batch.swap(m_notifier.m_batch);
+  m_notifier.m_sink.QueueBatch(std::move(batch));
+}
+
 void WorkerNotifier::Queue(NotificationType type, NotificationPayload payload) {
+  if (m_batchDepth > 0) {
+    m_batch.push_back(Notification{type, std::move(payload)});
+    return;
+  }
   m_sink.Queue(Notification{type, std::move(payload)});
 }
 

@@ -20,6 +20,21 @@ class WorkerNotifier {
  public:
   explicit WorkerNotifier(NotificationSink& sink) : m_sink(sink) {}
 
+  // While a Batch lives, the notifications built go to the sink together, in
+  // their order, as one batch when the outermost Batch ends (none when
+  // nothing was built). For what one step produces at a high rate, so that
+  // the interface wakes once for it.
+  class Batch {
+   public:
+    explicit Batch(WorkerNotifier& notifier);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    WorkerNotifier& m_notifier;
+  };
+
   // The models the snapshot builders read; set once before the worker runs.
   void SetModels(const Device* device, const Padrix* padrix) {
     m_device = device;
@@ -75,6 +90,8 @@ class WorkerNotifier {
   void Queue(NotificationType type, NotificationPayload payload);
 
   NotificationSink& m_sink;
+  int m_batchDepth = 0;
+  std::vector<Notification> m_batch;
   const Device* m_device = nullptr;
   const Padrix* m_padrix = nullptr;
 };

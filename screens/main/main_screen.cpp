@@ -318,6 +318,12 @@ void MainScreen::ShowPage(Page shown) {
     window->Show(page == shown);
     if (page == shown) m_pages[page]->OnShown();
   }
+  // Tab clicks and the Korvaline's forced status page alike: the worker's
+  // poll pace follows what is on screen.
+  if ((shown == kSensors) != m_sensorsPageShown) {
+    m_sensorsPageShown = shown == kSensors;
+    Raise(EVT_MS_SENSORS_PAGE, wxString(), m_sensorsPageShown ? 1 : 0);
+  }
 }
 
 void MainScreen::OnFirmwareButton() {

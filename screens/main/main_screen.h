@@ -100,6 +100,9 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
   BtmpButton* FirmwareButton() const { return m_btnMainDeviceFirmware; }
   wxWindow* StatusLine() const;
   bool IsDragging() const { return m_dragging; }
+  // Whether the sensors page is the one shown (the worker polls the sensors
+  // fast only then); every change raises EVT_MS_SENSORS_PAGE.
+  bool SensorsPageShown() const { return m_sensorsPageShown; }
 
   // ScreenContext
   const voltrane::LanguageResources& Resources() const override { return *m_languageResources; }
@@ -150,6 +153,8 @@ class MainScreen : public BaseMainScreen, public ScreenContext, public RequestSo
   UiTargetRegistry m_targets;
 
   bool m_dragging = false;
+  // The screen opens on the status page.
+  bool m_sensorsPageShown = false;
   std::int32_t m_dragOffsetX = 0;
   std::int32_t m_dragOffsetY = 0;
   DeviceIdentity m_identity;

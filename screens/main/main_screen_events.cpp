@@ -47,6 +47,7 @@ const wxEventType EVT_MS_RESET_ALL_STATISTICS = wxNewEventType();
 const wxEventType EVT_MS_ACCOUNT = wxNewEventType();
 const wxEventType EVT_MS_TRIGGER_CALIBRATION = wxNewEventType();
 const wxEventType EVT_MS_SELECTOR_CALIBRATION = wxNewEventType();
+const wxEventType EVT_MS_SENSORS_PAGE = wxNewEventType();
 
 void RaiseMainScreenEvent(wxWindow& screen, wxEventType type, const wxString& text, int number,
                           void* clientData) {

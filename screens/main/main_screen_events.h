@@ -8,7 +8,9 @@
 //   while the event is processed (no handler frees it);
 // - EVT_MS_TRIGGER_CALIBRATION: string is the wizard's step name;
 // - EVT_MS_SELECTOR_CALIBRATION: string is the step name, integer the
-//   selector type.
+//   selector type;
+// - EVT_MS_SENSORS_PAGE: integer 1 when the sensors page was shown, 0 when
+//   it was hidden.
 // The main screen binds none of these types, so they climb the parent
 // chain to the frame. Interface thread only.
 #pragma once
@@ -64,6 +66,7 @@ extern const wxEventType EVT_MS_RESET_ALL_STATISTICS;
 extern const wxEventType EVT_MS_ACCOUNT;
 extern const wxEventType EVT_MS_TRIGGER_CALIBRATION;
 extern const wxEventType EVT_MS_SELECTOR_CALIBRATION;
+extern const wxEventType EVT_MS_SENSORS_PAGE;
 
 // Client data of EVT_MS_MOVE: the pointer's screen position minus the main
 // screen's top-left corner, taken when the left button went down.

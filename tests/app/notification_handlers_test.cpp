@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 
@@ -227,6 +228,31 @@ TEST_F(NotificationHandlersTest, TheUserEndingTheErrorBoxAbortsTheOperation) {
   EXPECT_TRUE(wasModal);
   EXPECT_EQ(m_posted, std::vector<int>{voltrane::E_WorkerMessage_AbortOperation});
   EXPECT_FALSE(m_box->IsShownActive());
+}
+
+// What the worker hands over as a batch (a sensor poll's views) is one
+// queued event: handling that one event applies every record, in order.
+TEST_F(NotificationHandlersTest, ABatchIsOneEventThatAppliesItsRecordsInOrder) {
+  const voltrane::Rgb yellow{255, 212, 0, 255};
+  wxEvtHandler& frame = *m_frame;  // a window hides its queue of events; its handler has it
+  wxTheApp->ProcessPendingEvents();
+  m_worker->QueueLabelAndColour(UiTarget::StatusText, "one", yellow);
+  m_worker->QueueLabelAndColour(UiTarget::StatusText, "two", yellow);
+  frame.ProcessPendingEvents();
+  EXPECT_EQ(m_status->GetLabelText(), "one") << "unbatched, each record is an event of its own";
+  wxTheApp->ProcessPendingEvents();
+  ASSERT_EQ(m_status->GetLabelText(), "two");
+
+  {
+    const voltrane::WorkerNotifier::Batch batch(*m_worker);
+    m_worker->QueueLabelAndColour(UiTarget::StatusText, "first", yellow);
+    m_worker->QueueButtonState(UiTarget::BtnVltCheckUpdates, false);
+    m_worker->QueueLabelAndColour(UiTarget::StatusText, "last", yellow);
+  }
+  EXPECT_EQ(m_status->GetLabelText(), "two") << "queued, not applied on the worker's side";
+  frame.ProcessPendingEvents();
+  EXPECT_EQ(m_status->GetLabelText(), "last");
+  EXPECT_FALSE(m_button->GetActive());
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class FakeSource : public RequestSource {
 };
 
 // What a case expects of the one posted request's data block.
-enum class Data { None, Settings, DeviceFile, AdapterFile, DeviceEntry, AdapterEntry, Installer, ReportSend, ReportSave };
+enum class Data { None, Settings, DeviceFile, AdapterFile, DeviceEntry, AdapterEntry, Installer, ReportSend, ReportSave, Shown, Hidden };
 
 struct Case {
   const wxEventType* type;
@@ -118,6 +118,13 @@ void ExpectData(const WorkerMessage& message, Data data) {
       EXPECT_EQ(installer->m_md5, "VLT_md5");
       break;
     }
+    case Data::Shown:
+    case Data::Hidden: {
+      const bool* shown = message.DataAs<bool>();
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(*shown, data == Data::Shown);
+      break;
+    }
     case Data::ReportSend:
     case Data::ReportSave: {
       const ReportRequest* report = message.DataAs<ReportRequest>();
@@ -165,6 +172,8 @@ TEST_F(RequestPostingTest, EachInterfaceEventPostsItsOneRequest) {
       {&EVT_MS_SELECTOR_CALIBRATION, "step_save", 0, 0, E_WorkerMessage_V3_SelCalibStepSave, Data::None},
       {&EVT_MS_SELECTOR_CALIBRATION, "step_cancel", 0, 0, E_WorkerMessage_V3_SelCalibCancel, Data::None},
       {&EVT_MS_SELECTOR_CALIBRATION, "step_5", 0, 0, std::nullopt, Data::None},
+      {&EVT_MS_SENSORS_PAGE, "", 1, 0, E_WorkerMessage_SensorsPageShown, Data::Shown},
+      {&EVT_MS_SENSORS_PAGE, "", 0, 0, E_WorkerMessage_SensorsPageShown, Data::Hidden},
       {&EVT_MS_DEVICE_VERSION, "", 0, 0, E_WorkerMessage_SetDeviceUpdateEntry, Data::DeviceEntry},
       {&EVT_MS_ADAPTER_VERSION, "", 0, 0, E_WorkerMessage_SetPadrixUpdateEntry, Data::AdapterEntry},
       {&EVT_MS_VLT_DOWNLOAD, "", 0, 0, E_WorkerMessage_Vlt_DownloadStart, Data::Installer},

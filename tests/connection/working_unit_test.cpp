@@ -1,7 +1,8 @@
 // State 19, the working device: the fixed order of the unit's tasks (one
 // step per pass), the hand-over of a firmware update, the sensor poll every
-// 10 ms with its views, the poll's failure paths, the Korvaline's probe,
-// and the settings write list's three outcomes.
+// 10 ms (100 ms while the sensors page is hidden) with its views (handed
+// over together), the poll's failure paths,
+// the Korvaline's probe, and the settings write list's three outcomes.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -103,6 +104,8 @@ TEST(WorkingUnit, PollsTheSensorsEveryTenMillisecondsAndFeedsTheGenerationsView)
     Strings expected;
     for (int i = 0; i < 4; ++i) expected.insert(expected.end(), c.views.begin(), c.views.end());
     EXPECT_EQ(h.Seen(), expected) << c.scenario;
+    EXPECT_EQ(h.Sink().HandOvers(), std::vector<std::size_t>(4, c.views.size()))
+        << c.scenario << ": a poll's views reach the interface together";
     // From the end of one answer to the next request: at least 10 ms.
     const std::vector<LoggedFrame> log = h.Emulator().Log();
     for (std::size_t i = 2; i < log.size(); i += 2) {
@@ -143,6 +146,76 @@ TEST(WorkingUnit, TheTenMillisecondsAreMeasuredFinerThanAMillisecond) {
   }
   EXPECT_GE(gaps, 199);
   EXPECT_GT(fractions.size(), 1u) << "the answers end at several points within a millisecond";
+}
+
+// From the end of each poll's answer to the next poll's request, in µs.
+std::vector<std::uint64_t> PollGapsUs(WorkingUnitHarness& h) {
+  std::vector<std::uint64_t> gaps;
+  std::uint64_t lastAnswerEndUs = 0;
+  for (const LoggedFrame& frame : h.Emulator().Log()) {
+    if (frame.Letter() != 'A') continue;
+    if (frame.direction == FrameDirection::kToHost) {
+      lastAnswerEndUs = frame.last_us;
+    } else if (lastAnswerEndUs != 0) {
+      gaps.push_back(frame.first_us - lastAnswerEndUs);
+    }
+  }
+  return gaps;
+}
+
+TEST(WorkingUnit, WithTheSensorsPageHiddenThePollsComeAHundredMillisecondsApartAndShownAgainTen) {
+  WorkingUnitHarness h("v3,advanced,0.4");
+  ASSERT_TRUE(h.Attached());
+  h.Unit().m_sensorsPageShown = false;
+  ASSERT_TRUE(h.RunUntil([&] { return h.Requests().size() == 5; }));
+  std::vector<std::uint64_t> gaps = PollGapsUs(h);
+  ASSERT_EQ(gaps.size(), 4u);
+  for (const std::uint64_t gap : gaps) {
+    EXPECT_GE(gap, 100000u);
+    EXPECT_LT(gap, 101000u);
+  }
+  // Each poll still feeds the views, handed over together.
+  EXPECT_EQ(h.Sink().HandOvers(), std::vector<std::size_t>(5, 2u));
+  EXPECT_EQ(h.Context().state, kWorking);
+
+  // The page is shown 30 ms into a long pause: the worker, woken by the
+  // request, polls at once (the 10 ms are over), then every 10 ms.
+  const std::uint32_t dueMs = h.Procedure().Step();
+  EXPECT_GE(dueMs, 99u);
+  h.Clock().Advance(30);
+  h.Unit().m_sensorsPageShown = true;
+  h.Clear();
+  h.Procedure().Step();
+  EXPECT_EQ(h.Requests(), Strings{"A"}) << "the poll without the rest of the long pause";
+  ASSERT_TRUE(h.RunUntil([&] { return h.Requests().size() == 5; }));
+  gaps = PollGapsUs(h);
+  ASSERT_EQ(gaps.size(), 4u);
+  for (const std::uint64_t gap : gaps) {
+    EXPECT_GE(gap, 10000u);
+    EXPECT_LT(gap, 11000u);
+  }
+}
+
+TEST(WorkingUnit, ATaskRequestedDuringTheLongPauseRunsAtOnce) {
+  WorkingUnitHarness h("v3,advanced,0.4");
+  ASSERT_TRUE(h.Attached());
+  RecordingRunner runner(h.Unit());
+  h.Context().unitTaskRunners = {&runner};
+  h.Unit().m_sensorsPageShown = false;
+  ASSERT_TRUE(h.RunUntil([&] { return h.Requests().size() == 2; }));
+  // The step after the poll asks for the rest of the 100 ms; a request
+  // wakes the worker 20 ms in, and its task runs at the next step.
+  EXPECT_GE(h.Procedure().Step(), 99u);
+  const std::uint64_t pausedAtMs = h.Clock().NowMs();
+  h.Clock().Advance(20);
+  h.Unit().SetTask(D_Task_ClearDTC, true);
+  h.Procedure().Step();
+  EXPECT_EQ(runner.m_order, std::vector<int>{D_Task_ClearDTC});
+  EXPECT_EQ(h.Clock().NowMs(), pausedAtMs + 20);
+  // The pace is still the slow one afterwards.
+  h.Clear();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Requests().size() == 3; }));
+  for (const std::uint64_t gap : PollGapsUs(h)) EXPECT_GE(gap, 100000u);
 }
 
 std::size_t Count(const std::string& text, const std::string& what) {

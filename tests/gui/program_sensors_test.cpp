@@ -379,6 +379,40 @@ bool WaitForLook(ProgramUnderTest& p, int x, int y, int width, int height, const
   return WaitUntil([&] { return (Grab(p, x, y, width, height) == look) == same; }, 10000);
 }
 
+// When each sensor poll reached the emulator, in order.
+std::vector<std::uint64_t> PollTimesMs(const std::vector<LoggedRequest>& requests) {
+  std::vector<std::uint64_t> times;
+  for (const LoggedRequest& r : requests) {
+    if (r.bytes == "ab 04 41 ee") times.push_back(r.timeMs);
+  }
+  return times;
+}
+
+TEST(ProgramSensors, TheSensorsArePolledSlowlyOnTheStatusPageAndFastOnTheSensorsPage) {
+  ProgramUnderTest p;
+  ProgramUnderTest::Options options;
+  options.configIni = kQuietConfig;
+  ASSERT_TRUE(p.Start(options)) << p.Error();
+  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
+  ASSERT_TRUE(WaitForPolls(p, 4));
+  const std::optional<std::size_t> onStatusPage = p.SensorPolls();
+  ASSERT_TRUE(onStatusPage);
+  ASSERT_TRUE(OpenSensorsPage(p));
+  ASSERT_TRUE(WaitForPolls(p, 20));
+  ASSERT_TRUE(p.Stop());
+
+  const std::vector<std::uint64_t> times = PollTimesMs(p.Requests());
+  ASSERT_GE(times.size(), *onStatusPage + 20);
+  // The first reading is the connection's own, the next one the first poll
+  // of the run; from then on the status page wants one every 100 ms or more.
+  for (std::size_t i = 2; i < *onStatusPage; ++i) EXPECT_GE(times[i] - times[i - 1], 100u) << "poll " << i;
+  // On the sensors page the gaps are the short ones again: the slow pace
+  // would leave none under 100 ms.
+  std::size_t shortGaps = 0;
+  for (std::size_t i = *onStatusPage + 1; i < times.size(); ++i) shortGaps += times[i] - times[i - 1] < 100 ? 1 : 0;
+  EXPECT_GT(shortGaps, 0u);
+}
+
 TEST(ProgramSensors, TheV3LiveViewFollowsTheSelectorLeverAndTheTrigger) {
   ProgramUnderTest p;
   ProgramUnderTest::Options options;

@@ -297,5 +297,18 @@ TEST_F(DeviceRequestsTest, RefreshSendsTheSnapshotOfTheUnit) {
   EXPECT_EQ(view->values[D_Setting_FireSelectorMode], 4);
 }
 
+TEST_F(DeviceRequestsTest, TheSensorsPageRequestSetsThePollPaceAndNothingElse) {
+  EXPECT_TRUE(device.m_sensorsPageShown) << "fast before any request";
+  Run(MakeWorkerMessage(E_WorkerMessage_SensorsPageShown, false));
+  EXPECT_FALSE(device.m_sensorsPageShown);
+  Run(MakeWorkerMessage(E_WorkerMessage_SensorsPageShown, true));
+  EXPECT_TRUE(device.m_sensorsPageShown);
+  Run(MakeWorkerMessage(E_WorkerMessage_SensorsPageShown, false));
+  Run(E_WorkerMessage_SensorsPageShown);
+  EXPECT_TRUE(device.m_sensorsPageShown) << "without its flag: the fast pace";
+  EXPECT_TRUE(sink.Described().empty());
+  EXPECT_TRUE(RaisedTasks().empty());
+}
+
 }  // namespace
 }  // namespace voltrane

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/worker/worker_test_support.h"
 #include "worker/settings_values.h"
@@ -238,6 +239,27 @@ TEST_F(SnapshotsTest, DeviceInfoCopiesNumbersAndWritesItsTrace) {
   EXPECT_NE(::testing::internal::GetCapturedStdout().find("evt_data->regionalLockState = >false<\n"),
             std::string::npos);
   EXPECT_FALSE(Last<DeviceInfoEventData>(NotificationType::EVT_WK_DEVICE_INFO).regionalLockState);
+}
+
+TEST_F(SnapshotsTest, ABatchHandsWhatItHoldsOverAtOnceInOrder) {
+  using Sizes = std::vector<std::size_t>;
+  notifier.QueueStatus("before");
+  {
+    const WorkerNotifier::Batch batch(notifier);
+    notifier.QueueSensorsView(1);
+    {
+      const WorkerNotifier::Batch inner(notifier);  // joins the outer batch
+      notifier.QueueStatisticsView(8);
+    }
+    EXPECT_EQ(sink.HandOvers(), Sizes{1}) << "nothing leaves before the outermost batch ends";
+    notifier.QueueStatus("last");
+  }
+  { const WorkerNotifier::Batch empty(notifier); }
+  notifier.QueueStatus("after");
+
+  EXPECT_EQ(sink.HandOvers(), (Sizes{1, 3, 1})) << "an empty batch hands nothing over";
+  EXPECT_EQ(sink.Described(), (std::vector<std::string>{"status:before", "type:13", "type:14", "status:last",
+                                                        "status:after"}));
 }
 
 }  // namespace

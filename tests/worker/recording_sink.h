@@ -31,11 +31,26 @@ class RecordingSink : public NotificationSink {
   void Queue(Notification notification) override {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_notifications.push_back(std::move(notification));
+    m_handOvers.push_back(1);
+  }
+
+  void QueueBatch(std::vector<Notification> batch) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (Notification& n : batch) m_notifications.push_back(std::move(n));
+    m_handOvers.push_back(batch.size());
   }
 
   void Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_notifications.clear();
+    m_handOvers.clear();
+  }
+
+  // How many notifications each hand-over to the sink carried, oldest first:
+  // 1 for each Queue(), the size of each QueueBatch().
+  std::vector<std::size_t> HandOvers() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_handOvers;
   }
 
   // A copy of everything queued so far, oldest first.
@@ -177,6 +192,7 @@ class RecordingSink : public NotificationSink {
  private:
   mutable std::mutex m_mutex;
   std::vector<Notification> m_notifications;
+  std::vector<std::size_t> m_handOvers;
 };
 
 }  // namespace voltrane::testing

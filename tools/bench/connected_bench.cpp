@@ -43,9 +43,9 @@ bool Xdotool(const std::string& display, const std::vector<std::string>& args, c
 
 void Print(const char* name, const CpuShare& share, const char* goal) {
   std::printf("%-28s %8.0f ms of processor time in %.0f s: %.2f %% of one core (goal: under %s %%); "
-              "interface thread %.2f %%, other threads %.2f %%\n",
+              "interface thread %.2f %% (woken %.0f times a second), other threads %.2f %%\n",
               name, share.programMs, share.wallMs / 1000.0, share.Program(), goal, share.Interface(),
-              share.Program() - share.Interface());
+              share.InterfaceWakeUpsPerSecond(), share.Program() - share.Interface());
 }
 
 }  // namespace

@@ -57,14 +57,17 @@ std::vector<std::string> BenchHome::Environment(const std::string& display, cons
 bool MeasureCpu(const ChildProcess& program, int seconds, CpuShare& share) {
   const std::int64_t before = program.CpuMilliseconds();
   const std::int64_t mainBefore = program.MainThreadCpuMilliseconds();
+  const std::int64_t wakeUpsBefore = program.MainThreadWakeUps();
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const std::int64_t after = program.CpuMilliseconds();
   const std::int64_t mainAfter = program.MainThreadCpuMilliseconds();
+  const std::int64_t wakeUpsAfter = program.MainThreadWakeUps();
   share.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (before < 0 || after < 0 || mainBefore < 0 || mainAfter < 0) return false;
   share.programMs = static_cast<double>(after - before);
   share.interfaceMs = static_cast<double>(mainAfter - mainBefore);
+  share.interfaceWakeUps = wakeUpsBefore >= 0 && wakeUpsAfter >= 0 ? static_cast<double>(wakeUpsAfter - wakeUpsBefore) : 0;
   return true;
 }
 

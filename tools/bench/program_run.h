@@ -36,14 +36,16 @@ class BenchHome {
 };
 
 // Processor time of `program` over `seconds`, as shares of one core in per
-// cent: the whole program and its interface (main) thread. False when the
-// program ended during the measurement.
+// cent: the whole program and its interface (main) thread, and how often
+// that thread was woken. False when the program ended during the measurement.
 struct CpuShare {
   double programMs = 0;
   double interfaceMs = 0;
   double wallMs = 0;
+  double interfaceWakeUps = 0;  // times the interface thread slept and was woken
   double Program() const { return 100.0 * programMs / wallMs; }
   double Interface() const { return 100.0 * interfaceMs / wallMs; }
+  double InterfaceWakeUpsPerSecond() const { return 1000.0 * interfaceWakeUps / wallMs; }
 };
 bool MeasureCpu(const ChildProcess& program, int seconds, CpuShare& share);
 

@@ -45,6 +45,8 @@ class MainScreenTest : public ::testing::Test {
         }
       });
     }
+    m_frame->Bind(wxEventTypeTag<wxCommandEvent>(EVT_MS_SENSORS_PAGE),
+                  [this](wxCommandEvent& event) { m_sensorsPage.push_back(event.GetInt()); });
     m_frame->Show();
     ASSERT_TRUE(PumpUntil([this] { return m_frame->IsShownOnScreen(); }));
     PumpFor(100);
@@ -93,6 +95,8 @@ class MainScreenTest : public ::testing::Test {
   wxUIActionSimulator m_sim;
   std::vector<wxEventType> m_raised;
   std::vector<wxPoint> m_offsets;
+  // EVT_MS_SENSORS_PAGE's integers, in order.
+  std::vector<int> m_sensorsPage;
 };
 
 // Centre of each tab, on the screen.
@@ -101,10 +105,12 @@ const wxPoint kTabCentres[] = {{87, 129}, {229, 129}, {378, 129}, {533, 129}, {6
 TEST_F(MainScreenTest, StartsOnTheStatusPageAndTabsSwitchPages) {
   EXPECT_EQ(ShownPage(), MainScreen::kStatus);
   EXPECT_EQ(TabStates(), (std::vector<int>{0, 1, 1, 1, 1}));
+  EXPECT_FALSE(m_screen->SensorsPageShown());
 
   ClickAt(kTabCentres[MainScreen::kSensors]);
   EXPECT_EQ(ShownPage(), MainScreen::kSensors);
   EXPECT_EQ(TabStates(), (std::vector<int>{1, 1, 0, 1, 1}));
+  EXPECT_TRUE(m_screen->SensorsPageShown());
 
   // The chosen tab again: nothing switches, the status line still empties.
   m_screen->SetStatus("Settings saved.", *wxYELLOW);
@@ -115,12 +121,17 @@ TEST_F(MainScreenTest, StartsOnTheStatusPageAndTabsSwitchPages) {
   ClickAt(kTabCentres[MainScreen::kDtc]);
   EXPECT_EQ(ShownPage(), MainScreen::kDtc);
   EXPECT_EQ(TabStates(), (std::vector<int>{1, 1, 1, 1, 0}));
+  ClickAt(kTabCentres[MainScreen::kStatus]);
+  // The worker hears of the sensors page only when it comes and goes.
+  EXPECT_EQ(m_sensorsPage, (std::vector<int>{1, 0}));
+  EXPECT_FALSE(m_screen->SensorsPageShown());
 }
 
 TEST_F(MainScreenTest, AKorvalineLocksTheOtherTabsUntilItIsGone) {
   ClickAt(kTabCentres[MainScreen::kSensors]);
   Identify("KRV", "UNKNOWN", "NORMAL", 1.0);
   EXPECT_EQ(ShownPage(), MainScreen::kStatus);
+  EXPECT_EQ(m_sensorsPage, (std::vector<int>{1, 0})) << "the forced status page hides the sensors page too";
   EXPECT_EQ(TabStates(), (std::vector<int>{0, 1, 1, 1, 1}));
   for (int page = MainScreen::kSettings; page < MainScreen::kPageCount; ++page) {
     EXPECT_FALSE(m_screen->Tab(static_cast<MainScreen::Page>(page))->GetActive());
