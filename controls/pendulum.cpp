@@ -73,7 +73,18 @@ Pendulum::Pendulum(wxWindow* parent, wxWindowID id, const wxImage& background, c
 
 Pendulum::~Pendulum() = default;
 
-void Pendulum::SetLevel(float level) { m_level = std::isnan(level) ? 0.0f : std::clamp(level, 0.0f, 100.0f); }
+namespace {
+
+// The element's angle in quarter degrees at a level.
+int TurnQuarters(float level) { return static_cast<int>(std::lround(level / 100.0f * kFullTurnDegrees * 4.0f)); }
+
+}  // namespace
+
+bool Pendulum::SetLevel(float level) {
+  const float old = m_level;
+  m_level = std::isnan(level) ? 0.0f : std::clamp(level, 0.0f, 100.0f);
+  return TurnQuarters(old) != TurnQuarters(m_level) || static_cast<int>(old) != static_cast<int>(m_level);
+}
 
 void Pendulum::Render(wxDC& dc) {
   dc.SetBackground(wxBrush(kEmpty));
@@ -92,7 +103,7 @@ void Pendulum::Render(wxDC& dc) {
 
   // Turning and resampling the picture is the costly step of a paint, and a
   // moving trigger asks for a new angle at every reading.
-  const int quarters = static_cast<int>(std::lround(m_level / 100.0f * kFullTurnDegrees * 4.0f));
+  const int quarters = TurnQuarters(m_level);
   auto turned = m_turnedElements.find(quarters);
   if (turned == m_turnedElements.end()) {
     const wxImage image = TurnAndHalveElement(m_element, static_cast<float>(quarters) / 4.0f);

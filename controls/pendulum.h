@@ -32,8 +32,10 @@ class Pendulum : public wxControl {
   ~Pendulum() override;
 
   // Stores the level, limited to 0..100 (a value that is not a number gives
-  // 0); no repaint.
-  void SetLevel(float level);
+  // 0); no repaint. True when the dial drawn at the new level differs from
+  // the one drawn at the old (another quarter of a degree or another whole
+  // level of the glow): only then does the owner need to repaint it.
+  bool SetLevel(float level);
   float Level() const { return m_level; }
   // The constructor's scale, switching points and third picture, kept for
   // the owner.

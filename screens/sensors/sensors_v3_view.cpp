@@ -512,7 +512,7 @@ void SensorsV3View::ShowReadings(const voltrane::SensorReadingsEventData& record
   // Readings come tens of times a second and most of the view stays as it
   // was: only what a reading changes is painted again.
   if (m_gearLed->Show(gear == 1)) m_gearLed->Refresh();
-  const float pendulumLevel = m_pendulum->Level();
+  bool pendulumChanged = false;
   if (triggerMax != 0 && triggerMin != 0) {
     std::uint16_t low = 0, high = 0;
     m_triggerSlider->GetRange(&low, &high);
@@ -527,7 +527,7 @@ void SensorsV3View::ShowReadings(const voltrane::SensorReadingsEventData& record
     }
     const double level = TriggerLevelPercent(triggerReading, triggerMin, triggerMax);
     m_triggerBar->SetPercent(level);
-    m_pendulum->SetLevel(float(level));
+    pendulumChanged = m_pendulum->SetLevel(float(level));
     if (triggerReading & 0x8000) {
       SetReadout(m_triggerReadout, kOverexposed, Orange());
       m_triggerBar->SetPercent(100.0);
@@ -573,7 +573,7 @@ void SensorsV3View::ShowReadings(const voltrane::SensorReadingsEventData& record
   m_selectorIndicator->SetFireSelectorMode(context.fireSelectorMode);
   m_selectorIndicator->SetSelectorMode(context.selectorMode);
   m_selectorIndicator->UpdateIndicator(false);
-  if (m_pendulum->Level() != pendulumLevel) m_pendulum->Refresh();
+  if (pendulumChanged) m_pendulum->Refresh();
 }
 
 void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData& record,

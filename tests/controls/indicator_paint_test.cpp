@@ -5,6 +5,7 @@
 // on them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -381,6 +382,19 @@ TEST_F(IndicatorTest, DialBuildsEachTurnedElementOnceAndTheGlowForANewWholeLevel
   Rendered(dial);
   EXPECT_EQ(dial->ElementBuilds(), elements + 2) << "within the same quarter of a degree as 42.2";
   EXPECT_EQ(dial->GlowBuilds(), glows + 1);
+}
+
+TEST_F(IndicatorTest, DialSaysWhetherANewLevelChangesWhatItDraws) {
+  auto* dial = new Pendulum(m_frame, wxID_ANY, Picture("bg_pendulum.png"), Picture("element_white2.png"), wxImage(),
+                            Picture("LED-trig-right.png"), 1.0f, 818.0f, 90.0f, 200.0f, wxPoint(0, 0),
+                            wxSize(126, 130), 0);
+  // 56 degrees over the scale: a quarter of a degree is about 0.446 of a level.
+  const struct {
+    float level;
+    bool changes;
+  } steps[] = {{42.2f, true},  {42.3f, false}, {42.9f, true},  {42.9f, false}, {43.0f, true},
+               {250.0f, true}, {100.0f, false}, {std::nanf(""), true}, {0.0f, false}};
+  for (const auto& step : steps) EXPECT_EQ(dial->SetLevel(step.level), step.changes) << step.level;
 }
 
 }  // namespace
