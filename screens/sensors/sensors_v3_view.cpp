@@ -50,6 +50,13 @@ SensorsV3View::SensorsV3View(wxWindow* pageSensors, const voltrane::LanguageReso
   m_page = new ImagePanel(pageSensors, wxID_ANY, m_pictures.Bitmap("p_sensors/bg_v3.png"), wxPoint(0, 50),
                           wxSize(1200, 504), style);
   m_page->Hide();
+  m_frameTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (!m_frameReadings) return;
+    const auto pending = *m_frameReadings;
+    m_frameReadings.reset();
+    if (m_page->IsShownOnScreen()) ShowReadings(pending.first, pending.second);
+    else m_unshownReadings = pending.first;
+  });
   BuildLiveView();
   BuildPanels();
   BuildEntries();
@@ -584,7 +591,8 @@ void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData
     // A hidden view is not drawn at every reading: the last one waits for
     // the view to be shown.
     if (m_page->IsShownOnScreen()) {
-      ShowReadings(record, context);
+      m_frameReadings.emplace(record, context);
+      if (!m_frameTimer.IsRunning()) m_frameTimer.StartOnce(16);
       m_unshownReadings.reset();
     } else {
       m_unshownReadings = record;
@@ -592,6 +600,7 @@ void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData
   }
   if (record.flags & kSensorViewReset) {
     m_unshownReadings.reset();
+    m_frameReadings.reset();
     m_lastSelector = kNoKeptValue;
     m_lastStage = kNoKeptValue;
     m_triggerBar->SetPercent(0u);

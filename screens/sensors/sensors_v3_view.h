@@ -14,6 +14,7 @@
 #include <string>
 
 #include <wx/font.h>
+#include <wx/timer.h>
 
 #include "screens/sensors/picture_store.h"
 #include "screens/sensors/sensor_rules.h"
@@ -166,4 +167,7 @@ class SensorsV3View {
   std::uint8_t m_lastSelector = voltrane::sensors::kNoKeptValue;
   std::uint8_t m_lastStage = voltrane::sensors::kNoKeptValue;
   std::optional<voltrane::SensorReadingsEventData> m_unshownReadings;
+  // A shown view draws the last reading once a display frame.
+  std::optional<std::pair<voltrane::SensorReadingsEventData, V3LiveContext>> m_frameReadings;
+  wxTimer m_frameTimer;
 };
