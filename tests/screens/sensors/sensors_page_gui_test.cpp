@@ -476,6 +476,39 @@ TEST_F(SensorsPageTest, LiveViewsClampLevelsAndPlayClicks) {
   EXPECT_TRUE(m_clicks.empty());
 }
 
+TEST_F(SensorsPageTest, AShownV3ViewDrawsTheLastReadingOfAFrameAndAResetDropsAWaitingOne) {
+  SensorsV3View& v3 = m_page->V3();
+  ClickAt(kTabV3);
+  ASSERT_TRUE(PumpUntil([&] { return v3.Panel()->IsShownOnScreen(); }));
+  voltrane::SensorReadingsEventData record;
+  record.flags = 1;
+  record.status = {0, 0x10, 63, 63, 0, 0};
+  record.readings = {400, 100, 180, 150, 90, 200, 0, 0};
+  const auto deliver = [&] {
+    Notification n;
+    n.type = NotificationType::EVT_WK_SENSORS_VIEW;
+    n.payload = record;
+    m_page->OnNotification(n);  // no event loop in between
+  };
+  deliver();
+  record.status[2] = 133;
+  record.readings[2] = 250;
+  deliver();
+  EXPECT_EQ(m_clicks, std::vector<std::string>{"click_100ms_B.wav"}) << "heard at once";
+  EXPECT_EQ(v3.TriggerReadout()->GetText(), "") << "drawn at the next frame, not at each reading";
+  ASSERT_TRUE(PumpUntil([&] { return v3.TriggerReadout()->GetText() == voltrane::sensors::ReadoutText(150); }));
+  EXPECT_EQ(v3.TriggerStrip()->Stage(), 1);
+  EXPECT_FLOAT_EQ(v3.Dial()->Level(), float(voltrane::sensors::TriggerLevelPercent(250, 100, 400)));
+
+  record.readings[2] = 300;
+  deliver();
+  record.flags = 2;
+  deliver();
+  PumpFor(100);
+  EXPECT_EQ(v3.TriggerReadout()->GetText(), "") << "the reset's emptied view, not the reading before it";
+  EXPECT_EQ(v3.TriggerStrip()->Stage(), 0);
+}
+
 TEST_F(SensorsPageTest, AHiddenV3ViewIsHeardAtOnceAndDrawnWithItsLastReadingWhenShown) {
   SensorsV3View& v3 = m_page->V3();
   ASSERT_FALSE(v3.Panel()->IsShownOnScreen());
