@@ -1,7 +1,10 @@
 #include "controls/base_image_panel.h"
 
+#include <algorithm>
+
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 
 #include "controls/paint_attributes.h"
 
@@ -50,6 +53,18 @@ bool BaseImagePanel::DrawPictureBehind(const wxWindow& child, wxDC& dc) {
     offset += parent->GetPosition();
   }
   return false;
+}
+
+wxBitmap BaseImagePanel::PictureBehind(const wxWindow& child, const wxBitmap* over) {
+  const wxSize size = child.GetSize();
+  wxBitmap picture(std::max(size.x, 1), std::max(size.y, 1), 24);
+  wxMemoryDC dc(picture);
+  dc.SetBackground(*wxBLACK_BRUSH);
+  dc.Clear();
+  DrawPictureBehind(child, dc);
+  if (over && over->IsOk()) dc.DrawBitmap(*over, 0, 0, true);
+  dc.SelectObject(wxNullBitmap);
+  return picture;
 }
 
 bool BaseImagePanel::SendIdleEvents(wxIdleEvent& event) {

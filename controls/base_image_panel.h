@@ -37,6 +37,12 @@ class BaseImagePanel : public wxCustomBackgroundWindow<wxPanel> {
   // transparent pixels show the page. False, painting nothing, when no
   // panel above has a valid picture.
   static bool DrawPictureBehind(const wxWindow& child, wxDC& dc);
+  // A picture of `child`'s size: what DrawPictureBehind paints (black where
+  // it paints nothing) with `over` (null for none) laid on it, its
+  // transparency kept. A lamp that goes on and off swaps two of these
+  // instead of being shown and hidden: showing or hiding a window makes the
+  // toolkit lay out and repaint the whole top-level window.
+  static wxBitmap PictureBehind(const wxWindow& child, const wxBitmap* over);
 
   // A hidden panel and its children take no part in the toolkit's idle
   // pass (see controls/idle_events.h).

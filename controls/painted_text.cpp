@@ -1,6 +1,7 @@
 #include "controls/painted_text.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/graphics.h>
 
 #include "controls/base_image_panel.h"
 #include "controls/paint_attributes.h"
@@ -25,6 +26,7 @@ void PaintedText::SetText(const wxString& text) {
 void PaintedText::SetColour(const wxColour& colour) {
   if (colour == GetForegroundColour()) return;
   SetForegroundColour(colour);
+  m_graphicsFont = wxGraphicsFont();
   Refresh(false);
 }
 
@@ -35,7 +37,22 @@ void PaintedText::OnPaint(wxPaintEvent&) {
   dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
   dc.Clear();
   BaseImagePanel::DrawPictureBehind(*this, dc);
+  if (m_text.empty()) return;
+  // Straight through the graphics context where there is one: the device
+  // context would also measure the text after drawing it and make a new
+  // font for every paint.
+  if (wxGraphicsContext* gc = dc.GetGraphicsContext()) {
+    if (m_graphicsFont.IsNull()) m_graphicsFont = gc->CreateFont(GetFont(), GetForegroundColour());
+    gc->SetFont(m_graphicsFont);
+    gc->DrawText(m_text, 0, 0);
+    return;
+  }
   dc.SetFont(GetFont());
   dc.SetTextForeground(GetForegroundColour());
   dc.DrawText(m_text, 0, 0);
+}
+
+bool PaintedText::SetFont(const wxFont& font) {
+  m_graphicsFont = wxGraphicsFont();
+  return wxWindow::SetFont(font);
 }

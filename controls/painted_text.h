@@ -5,6 +5,7 @@
 // Interface thread only.
 #pragma once
 
+#include <wx/graphics.h>
 #include <wx/window.h>
 
 class PaintedText : public wxWindow {
@@ -17,9 +18,11 @@ class PaintedText : public wxWindow {
   void SetColour(const wxColour& colour);
   const wxString& GetText() const { return m_text; }
   bool AcceptsFocus() const override { return false; }
+  bool SetFont(const wxFont& font) override;
 
  private:
   void OnPaint(wxPaintEvent& event);
 
   wxString m_text;
+  wxGraphicsFont m_graphicsFont;  // the font and colour as the last paint's context made them
 };

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/selector_led.h"
 #include "controls/paint_attributes.h"
 
 namespace {
@@ -92,14 +91,8 @@ void Pendulum::Render(wxDC& dc) {
   if (!m_background.IsOk()) return;
   dc.DrawBitmap(m_background, 0, 0, true);
 
-  const int glowLevel = static_cast<int>(m_level);
-  if (m_lastGlowLevel != glowLevel) {
-    const wxImage scaled = ScaleGlow(m_glow, m_level);
-    m_glowBitmap = scaled.IsOk() ? wxBitmap(scaled) : wxBitmap();
-    m_lastGlowLevel = glowLevel;
-    ++m_glowBuilds;
-  }
-  if (m_glowBitmap.IsOk()) dc.DrawBitmap(m_glowBitmap, kGlowAt, true);
+  const wxBitmap& glow = m_glow.At(m_level);
+  if (glow.IsOk()) dc.DrawBitmap(glow, kGlowAt, true);
 
   // Turning and resampling the picture is the costly step of a paint, and a
   // moving trigger asks for a new angle at every reading.

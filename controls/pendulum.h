@@ -11,7 +11,8 @@
 #include <wx/image.h>
 
 #include <map>
-#include <optional>
+
+#include "controls/glow_steps.h"
 
 class wxDC;
 
@@ -48,13 +49,13 @@ class Pendulum : public wxControl {
   // Draws the dial as a paint shows it, covering the whole control. The
   // element is turned to the nearest quarter of a degree (at the tip of the
   // element a tenth of a pixel at most); each of those at most 225 turned
-  // pictures is built the first time it is shown and kept. The glow is
-  // rebuilt only when the level's whole-number part changed.
+  // pictures is built the first time it is shown and kept, and so is the
+  // glow of each whole level.
   void Render(wxDC& dc);
 
   // How many times Render has built each picture (the costly steps).
   int ElementBuilds() const { return m_elementBuilds; }
-  int GlowBuilds() const { return m_glowBuilds; }
+  int GlowBuilds() const { return m_glow.Builds(); }
 
  protected:
   wxSize DoGetBestSize() const override { return m_size; }
@@ -67,18 +68,15 @@ class Pendulum : public wxControl {
   wxBitmap m_background;  // converted once; invalid when no picture was given
   wxImage m_element;
   wxImage m_thirdImage;
-  wxImage m_glow;
-  wxBitmap m_glowBitmap;
+  GlowSteps m_glow;
   std::map<int, wxBitmap> m_turnedElements;  // by angle in quarter degrees
   float m_minValue;
   float m_maxValue;
   float m_level = 0.0f;
-  std::optional<int> m_lastGlowLevel;  // truncated level of m_glowBitmap; none built yet
   wxSize m_size;
   float m_threshold1;
   float m_threshold2;
   int m_elementBuilds = 0;
-  int m_glowBuilds = 0;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -8,14 +8,9 @@
 #include <wx/control.h>
 #include <wx/image.h>
 
-class wxDC;
+#include "controls/glow_steps.h"
 
-// A copy of `glow` whose every alpha a other than 0 becomes the low 8 bits
-// of trunc(a * level / 100) (so 50 turns 255 into 127); the original keeps
-// its pixels. A picture without an alpha channel counts as opaque (or as
-// its mask says); one that is not valid comes back as it is. A level that
-// is not a number counts as 0.
-wxImage ScaleGlow(const wxImage& glow, float level);
+class wxDC;
 
 class SelectorLed : public wxControl {
  public:
@@ -25,8 +20,8 @@ class SelectorLed : public wxControl {
   ~SelectorLed() override;
 
   // Stores the level, limited to 0..100 (a value that is not a number
-  // gives 0), and requests a repaint when it differs from the level last
-  // drawn.
+  // gives 0), and requests a repaint when its whole part differs from the
+  // level last drawn: the glow is drawn at whole levels.
   void SetLevel(float level);
   float Level() const { return m_level; }
   float LastDrawnLevel() const { return m_lastLevel; }
@@ -40,8 +35,7 @@ class SelectorLed : public wxControl {
   void OnMousePassed(wxMouseEvent& event);
 
   wxBitmap m_background;  // converted once; invalid when no picture was given
-  wxImage m_glow;
-  wxBitmap m_glowBitmap;  // the glow at m_lastLevel
+  GlowSteps m_glow;
   float m_level = 0.0f;
   float m_lastLevel = -1.0f;
 

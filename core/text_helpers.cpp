@@ -72,17 +72,11 @@ std::string FixedCharsToString(const char* chars, std::size_t n) {
 
 std::string MakeString(const char* chars, std::size_t n) { return std::string(chars, n); }
 
-std::string IntToString(std::int32_t value) {
-  std::ostringstream out = ClassicOut();
-  out << value;
-  return out.str();
-}
+// Whole numbers have no locale-dependent form in std::to_string (no
+// grouping), and it makes no stream.
+std::string IntToString(std::int32_t value) { return std::to_string(value); }
 
-std::string UShortToString(std::uint16_t value) {
-  std::ostringstream out = ClassicOut();
-  out << value;
-  return out.str();
-}
+std::string UShortToString(std::uint16_t value) { return std::to_string(value); }
 
 std::string IntToZeroPaddedString(std::uint32_t value, int width) {
   std::ostringstream out = ClassicOut();

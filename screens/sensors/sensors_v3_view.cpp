@@ -45,18 +45,12 @@ enum PanelPicture { kTriggerActive, kTriggerOff, kModeActive, kModeOff, kSelecto
 SensorsV3View::SensorsV3View(wxWindow* pageSensors, const voltrane::LanguageResources& resources, long style)
     : m_pictures(resources),
       m_style(style),
-      m_font(11, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, voltrane::InterfaceFontFace) {
+      m_font(11, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, voltrane::InterfaceFontFace),
+      m_frameTimer([this] { ShowFrameReadings(); }) {
   const wxLogNull quiet;
   m_page = new ImagePanel(pageSensors, wxID_ANY, m_pictures.Bitmap("p_sensors/bg_v3.png"), wxPoint(0, 50),
                           wxSize(1200, 504), style);
   m_page->Hide();
-  m_frameTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-    if (!m_frameReadings) return;
-    const auto pending = *m_frameReadings;
-    m_frameReadings.reset();
-    if (m_page->IsShownOnScreen()) ShowReadings(pending.first, pending.second);
-    else m_unshownReadings = pending.first;
-  });
   BuildLiveView();
   BuildPanels();
   BuildEntries();
@@ -92,9 +86,12 @@ void SensorsV3View::BuildLiveView() {
   m_triggerNameOff = m_pictures.Bitmap("p_sensors/trig_sens_name_off.png");
   m_selectorName = new ImagePanel(m_page, wxID_ANY, m_selectorNameOn, wxPoint(656, 195), wxSize(147, 15), m_style);
   m_triggerName = new ImagePanel(m_page, wxID_ANY, m_triggerNameOn, wxPoint(70, 195), wxSize(134, 15), m_style);
-  m_gearLed = new ImagePanel(m_page, wxID_ANY, m_pictures.Bitmap("p_sensors/LED-gear.png"), wxPoint(143, 116),
-                             wxSize(25, 25), m_style);
-  m_gearLed->Hide();
+  // The gear lamp goes on and off tens of times a second while the motor
+  // turns: it swaps two pictures, lit and the page behind it.
+  m_gearLed = new ImagePanel(m_page, wxID_ANY, nullptr, wxPoint(143, 116), wxSize(25, 25), m_style);
+  m_gearLedOff = BaseImagePanel::PictureBehind(*m_gearLed, nullptr);
+  m_gearLedLit = BaseImagePanel::PictureBehind(*m_gearLed, m_pictures.Bitmap("p_sensors/LED-gear.png"));
+  m_gearLed->SetImage(&m_gearLedOff);
   m_pendulum = new Pendulum(m_page, wxID_ANY, m_pictures.Image("p_sensors/bg_pendulum.png"),
                             m_pictures.Image("p_sensors/element_white2.png"),
                             m_pictures.Image("p_sensors/element_white.png"),
@@ -271,6 +268,15 @@ void SensorsV3View::SetSettingValue(int index, int value) {
 void SensorsV3View::SetReadout(PaintedText* readout, const wxString& text, const wxColour& colour) {
   readout->SetColour(colour);
   readout->SetText(text);
+}
+
+bool SensorsV3View::GearLit() const { return m_gearLed->GetImage() == &m_gearLedLit; }
+
+void SensorsV3View::SetGearLit(bool lit) {
+  const wxBitmap* picture = lit ? &m_gearLedLit : &m_gearLedOff;
+  if (m_gearLed->GetImage() == picture) return;
+  m_gearLed->SetImage(picture);
+  m_gearLed->Refresh();
 }
 
 void SensorsV3View::PlaceTriggerMarkers(int triggerMode, bool on) {
@@ -468,6 +474,14 @@ void SensorsV3View::ApplySelectorControls(const SettingArray& v) {
   }
 }
 
+void SensorsV3View::ShowFrameReadings() {
+  if (!m_frameReadings) return;
+  const auto pending = *m_frameReadings;
+  m_frameReadings.reset();
+  if (m_page->IsShownOnScreen()) ShowReadings(pending.first, pending.second);
+  else m_unshownReadings = pending.first;
+}
+
 void SensorsV3View::ShowUnshownReadings(const V3LiveContext& context) {
   if (!m_unshownReadings) return;
   const voltrane::SensorReadingsEventData record = *m_unshownReadings;
@@ -518,7 +532,7 @@ void SensorsV3View::ShowReadings(const voltrane::SensorReadingsEventData& record
 
   // Readings come tens of times a second and most of the view stays as it
   // was: only what a reading changes is painted again.
-  if (m_gearLed->Show(gear == 1)) m_gearLed->Refresh();
+  SetGearLit(gear == 1);
   bool pendulumChanged = false;
   if (triggerMax != 0 && triggerMin != 0) {
     std::uint16_t low = 0, high = 0;
@@ -609,7 +623,7 @@ void SensorsV3View::UpdateSensorReadouts(const voltrane::SensorReadingsEventData
     m_selectorReadout->SetText(wxString());
     m_selectorLed->SetLevel(0);
     m_selectorLed->Refresh();
-    m_gearLed->Hide();
+    SetGearLit(false);
     for (ImagePanel* marker : m_markers) {
       marker->SetImage(m_markerOff);
       marker->Refresh();

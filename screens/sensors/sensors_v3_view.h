@@ -13,9 +13,11 @@
 #include <optional>
 #include <string>
 
+#include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/timer.h>
 
+#include "controls/quiet_timer.h"
 #include "screens/sensors/picture_store.h"
 #include "screens/sensors/sensor_rules.h"
 #include "screens/sensors/sensors_v2_view.h"
@@ -104,6 +106,7 @@ class SensorsV3View {
   BtmpButton* LoadOptimalButton() const { return m_btnLoadOptimal; }
   BtmpButton* SelectorCalibrationButton() const { return m_btnSelectorCalibration; }
   ImagePanel* GearLed() const { return m_gearLed; }
+  bool GearLit() const;
 
  private:
   void BuildLiveView();
@@ -114,11 +117,13 @@ class SensorsV3View {
   void PlaceSelectorMarkers(bool on);
   void ShowSelectorControls(bool on);
   PaintedText* MakeReadout(const wxPoint& pos);
+  void SetGearLit(bool lit);
   void SetReadout(PaintedText* readout, const wxString& text, const wxColour& colour);
   // The two halves of a reading: what is heard and said, and what is seen.
   void PlayAndReport(const voltrane::SensorReadingsEventData& record, const V3LiveContext& context,
                      const PlayClick& play, const SetStatus& status);
   void ShowReadings(const voltrane::SensorReadingsEventData& record, const V3LiveContext& context);
+  void ShowFrameReadings();  // the display frame's tick
 
   PictureStore m_pictures;
   long m_style;
@@ -134,6 +139,8 @@ class SensorsV3View {
   const wxBitmap* m_triggerNameOn = nullptr;
   const wxBitmap* m_triggerNameOff = nullptr;
   ImagePanel* m_gearLed = nullptr;
+  wxBitmap m_gearLedLit;
+  wxBitmap m_gearLedOff;
   Pendulum* m_pendulum = nullptr;
   ProgressBar* m_triggerBar = nullptr;
   ProgressBar* m_selectorBar = nullptr;
@@ -169,5 +176,5 @@ class SensorsV3View {
   std::optional<voltrane::SensorReadingsEventData> m_unshownReadings;
   // A shown view draws the last reading once a display frame.
   std::optional<std::pair<voltrane::SensorReadingsEventData, V3LiveContext>> m_frameReadings;
-  wxTimer m_frameTimer;
+  QuietTimer m_frameTimer;
 };

@@ -27,7 +27,9 @@
 #include "controls/image_set.h"
 #include "controls/keyboard_navigation.h"
 #include "controls/my_transparent_static_text.h"
+#include "controls/painted_text.h"
 #include "controls/progress_bar.h"
+#include "controls/quiet_timer.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/language_resources.h"
 #include "platform/gui/native_events.h"
@@ -244,6 +246,30 @@ TEST_F(ControlsTest, RoutineEventsLeaveTheWindowsIdleWalkUndone) {
   LeaveWindowsIdleAfter({});
 }
 
+// A display frame's timer that paints a live view must not start the walk:
+// its tick is no toolkit event, where a plain timer's is.
+TEST_F(ControlsTest, AQuietTimersTickIsNoToolkitEvent) {
+  struct TimerEvents : wxEventFilter {
+    int seen = 0;
+    int FilterEvent(wxEvent& event) override {
+      if (event.GetEventType() == wxEVT_TIMER) ++seen;
+      return Event_Skip;
+    }
+  } timerEvents;
+  wxEvtHandler::AddFilter(&timerEvents);
+  int ticks = 0;
+  QuietTimer quiet([&] { ++ticks; });
+  quiet.StartOnce(1);
+  EXPECT_TRUE(PumpUntil([&] { return ticks == 1; }));
+  EXPECT_EQ(timerEvents.seen, 0);
+  wxTimer plain;
+  plain.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ++ticks; });
+  plain.StartOnce(1);
+  EXPECT_TRUE(PumpUntil([&] { return ticks == 2; }));
+  EXPECT_EQ(timerEvents.seen, 1);
+  wxEvtHandler::RemoveFilter(&timerEvents);
+}
+
 int g_nativeEvents = 0;
 
 TEST_F(ControlsTest, GtkEventsAreObserved) {
@@ -252,6 +278,47 @@ TEST_F(ControlsTest, GtkEventsAreObserved) {
   MoveTo(m_panel, wxPoint(100, 100));
   MoveTo(m_panel, wxPoint(200, 150));
   EXPECT_TRUE(PumpUntil([&] { return g_nativeEvents > before; })) << "a pointer move over the window";
+}
+
+// Whether some pixel of the rectangle is (nearly) the colour on screen, as
+// the solid middle of a letter is.
+bool ShowsColour(const wxWindow* window, const wxRect& rect, const wxColour& colour) {
+  const wxImage shot = ScreenShot(window, rect);
+  for (int x = 0; x < shot.GetWidth(); ++x) {
+    for (int y = 0; y < shot.GetHeight(); ++y) {
+      if (std::abs(shot.GetRed(x, y) - colour.Red()) + std::abs(shot.GetGreen(x, y) - colour.Green()) +
+              std::abs(shot.GetBlue(x, y) - colour.Blue()) < 30) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(ControlsTest, PaintedTextDrawsItsTextInItsColourOverThePicture) {
+  wxImage image(400, 300);
+  image.SetRGB(wxRect(0, 0, 400, 300), kBlue.Red(), kBlue.Green(), kBlue.Blue());
+  const wxBitmap picture(image);
+  m_panel->SetImage(&picture);
+  m_panel->Refresh();
+  auto* text = new PaintedText(m_panel, wxID_ANY, "_W_", *wxWHITE, wxPoint(20, 60), wxSize(100, 30));
+  const wxRect r = text->GetRect();
+  const auto letters = [&](const wxColour& colour) { return ShowsColour(m_panel, wxRect(r.x, r.y, 60, r.height), colour); };
+  EXPECT_TRUE(PumpUntil([&] { return letters(*wxWHITE); }));
+  EXPECT_TRUE(ShowsSoon(m_panel, wxPoint(r.x + 90, r.y + 10), kBlue)) << "the picture behind, beside the text";
+  text->SetColour(kYellow);
+  EXPECT_TRUE(PumpUntil([&] { return letters(kYellow) && !letters(*wxWHITE); })) << "a new colour, a new paint";
+  text->SetText("");
+  EXPECT_TRUE(PumpUntil([&] { return !letters(kYellow); })) << "no text: the picture alone";
+  text->SetText("_W_");
+  wxFont larger = text->GetFont();
+  larger.SetPointSize(larger.GetPointSize() * 2);
+  text->SetFont(larger);
+  text->Refresh();
+  EXPECT_TRUE(PumpUntil([&] { return ShowsColour(m_panel, wxRect(r.x + 40, r.y, 40, r.height), kYellow); }))
+      << "a new font reaches further";
+  text->Destroy();
+  m_panel->SetImage(nullptr);
 }
 
 TEST_F(ControlsTest, PanelPaintsItsPictureAndTextShowsItThrough) {
@@ -269,19 +336,8 @@ TEST_F(ControlsTest, PanelPaintsItsPictureAndTextShowsItThrough) {
   const wxRect r = text->GetRect();
   ASSERT_EQ(r.width, 200);
   EXPECT_TRUE(ShowsSoon(m_panel, wxPoint(r.x + 1, r.y + 1), kBlue)) << "no background of its own";
-  // Whether some pixel between the columns is (nearly) the colour, as the
-  // solid middle of a letter is.
   const auto lettersIn = [&](int fromX, int toX, const wxColour& colour) {
-    const wxImage shot = ScreenShot(m_panel, wxRect(r.x + fromX, r.y, toX - fromX, r.height));
-    for (int x = 0; x < shot.GetWidth(); ++x) {
-      for (int y = 0; y < shot.GetHeight(); ++y) {
-        if (std::abs(shot.GetRed(x, y) - colour.Red()) + std::abs(shot.GetGreen(x, y) - colour.Green()) +
-                std::abs(shot.GetBlue(x, y) - colour.Blue()) < 30) {
-          return true;
-        }
-      }
-    }
-    return false;
+    return ShowsColour(m_panel, wxRect(r.x + fromX, r.y, toX - fromX, r.height), colour);
   };
   EXPECT_TRUE(PumpUntil([&] { return lettersIn(0, 60, *wxWHITE); }))
       << "the label is drawn in its colour from the left";

@@ -24,6 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "controls/glow_steps.h"
 #include "controls/pendulum.h"
 #include "controls/selector_indicator.h"
 #include "controls/selector_led.h"
@@ -298,6 +299,33 @@ TEST_F(IndicatorTest, LampRepaintsOnlyForANewLevel) {
   led->SetLevel(40.0f);
   ASSERT_TRUE(PumpUntil([&] { return m_paints > 0; }));
   EXPECT_EQ(led->LastDrawnLevel(), 40.0f);
+  m_paints = 0;
+  led->SetLevel(40.7f);  // the glow is drawn at whole levels
+  Pump(50);
+  EXPECT_EQ(m_paints, 0);
+  led->SetLevel(41.0f);
+  ASSERT_TRUE(PumpUntil([&] { return m_paints > 0; }));
+  EXPECT_EQ(led->LastDrawnLevel(), 41.0f);
+}
+
+TEST_F(IndicatorTest, GlowIsFadedOncePerWholeLevel) {
+  const wxImage picture = Picture("LED-sel.png");
+  GlowSteps steps(picture);
+  const struct {
+    float level;
+    int builds;  // after asking for it
+    float drawnAt;
+  } asks[] = {{42.2f, 1, 42.0f}, {42.9f, 1, 42.0f}, {43.0f, 2, 43.0f}, {42.5f, 2, 42.0f},
+              {250.0f, 3, 100.0f}, {100.0f, 3, 100.0f}, {-5.0f, 4, 0.0f},
+              {std::numeric_limits<float>::quiet_NaN(), 4, 0.0f}};
+  for (const auto& ask : asks) {
+    const wxImage drawn = steps.At(ask.level).ConvertToImage();
+    EXPECT_EQ(steps.Builds(), ask.builds) << ask.level;
+    const wxImage expected = ScaleGlow(picture, ask.drawnAt);
+    ASSERT_TRUE(drawn.HasAlpha());
+    EXPECT_EQ(drawn.GetAlpha(13, 12), expected.GetAlpha(13, 12)) << ask.level;
+  }
+  EXPECT_FALSE(GlowSteps(wxImage()).At(50.0f).IsOk());
 }
 
 // What the X server shows of a window, read from the screen's root window

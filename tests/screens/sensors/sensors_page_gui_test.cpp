@@ -448,7 +448,7 @@ TEST_F(SensorsPageTest, LiveViewsClampLevelsAndPlayClicks) {
   EXPECT_EQ(v3.TriggerReadout()->GetText(), std::string(22, ' ') + "-99");
   EXPECT_EQ(m_context->status, "In order to use highest trigger sensitivities, please recalibrate the trigger.");
   EXPECT_FLOAT_EQ(v3.Led()->Level(), 100.0f);  // 900 on the fixed scale is above 100 %
-  EXPECT_TRUE(v3.GearLed()->IsShown());
+  EXPECT_TRUE(v3.GearLit());
   EXPECT_TRUE(m_clicks.empty());  // the first record sets the kept values silently
 
   record.status = {0, 0x08, 133, 63, 0, 0};
@@ -528,7 +528,7 @@ TEST_F(SensorsPageTest, AHiddenV3ViewIsHeardAtOnceAndDrawnWithItsLastReadingWhen
   EXPECT_EQ(v3.TriggerReadout()->GetText(), voltrane::sensors::ReadoutText(150)) << "the last reading, not the first";
   EXPECT_EQ(v3.TriggerStrip()->Stage(), 1);
   EXPECT_FLOAT_EQ(v3.Dial()->Level(), float(voltrane::sensors::TriggerLevelPercent(250, 100, 400)));
-  EXPECT_TRUE(v3.GearLed()->IsShown());
+  EXPECT_TRUE(v3.GearLit());
   EXPECT_EQ(m_clicks.size(), 1u) << "showing the view plays nothing again";
 
   // A reset drops what waited: the view shows it emptied.
@@ -539,7 +539,7 @@ TEST_F(SensorsPageTest, AHiddenV3ViewIsHeardAtOnceAndDrawnWithItsLastReadingWhen
   m_page->V3().Panel()->Show();
   m_page->OnShown();
   EXPECT_EQ(v3.TriggerReadout()->GetText(), "");
-  EXPECT_FALSE(v3.GearLed()->IsShown());
+  EXPECT_FALSE(v3.GearLit());
 }
 
 TEST_F(SensorsPageTest, TriggerWizardOpensDisablesTheWindowAndALostAnswerTimesOut) {
