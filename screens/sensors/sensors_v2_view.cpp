@@ -1,5 +1,7 @@
 #include "screens/sensors/sensors_v2_view.h"
 
+#include <wx/dcmemory.h>
+
 #include <wx/log.h>
 
 #include "controls/btmp_button.h"
@@ -73,7 +75,9 @@ const std::array<wxWindowID, 5>& RowIds(int setting) {
 void SensorLamp::Show(int look) {
   if (!panel) return;
   const wxBitmap* picture = look == 1 ? lit : look == 2 ? error : normal;
+  if (panel->GetImage() == picture) return;
   panel->SetImage(picture);
+  panel->Refresh();
 }
 
 int OptionRow::Value() const {
@@ -150,14 +154,16 @@ void SensorsV2View::BuildLiveView() {
   for (int i = 0; i < 3; ++i)
     m_firePositions[std::size_t(i)] = MakeLamp(m_page, fire[i].base, wxPoint(fire[i].x, 63), wxSize(fire[i].w, 32), true);
   const int markX[5] = {221, 286, 351, 415, 480};
+  // The trigger lamps lie one over the other and go on and off as the
+  // trigger moves: one window shows the page with the lit ones over it.
+  m_triggerLeds = new ImagePanel(m_page, wxID_ANY, nullptr, wxPoint(1001, 75), wxSize(42, 42), m_style);
   for (int i = 0; i < 5; ++i) {
-    auto* led = new ImagePanel(m_page, wxID_ANY, m_pictures.Bitmap("p_sensors/led" + std::to_string(i + 1) + ".png"),
-                               wxPoint(1001, 75), wxSize(42, 42), m_style | wxTRANSPARENT_WINDOW);
-    led->Hide();
-    m_triggerLeds.push_back(led);
+    m_triggerLedPictures[std::size_t(i)] = m_pictures.Bitmap("p_sensors/led" + std::to_string(i + 1) + ".png");
     m_triggerMarks[std::size_t(i)] = MakeLamp(m_page, "t_" + std::to_string(markX[i]) + "x163", wxPoint(markX[i], 113),
                                               wxSize(17, 32), false);
   }
+  m_triggerLedsLit = 0xFF;  // not yet drawn
+  ShowTriggerLeds(0);
   m_stageStrip = new ImagePanel(m_page, wxID_ANY, m_pictures.Bitmap("p_sensors/pasek_ts_28x206_clean.png"),
                                 wxPoint(28, 156), wxSize(486, 44), m_style);
   m_stageMark = MakeLamp(m_stageStrip, "ts_v1_346x213", wxPoint(317, 7), wxSize(29, 32), false);
@@ -165,6 +171,23 @@ void SensorsV2View::BuildLiveView() {
   m_stage2Mark = MakeLamp(m_stageStrip, "ts_v2_384x213", wxPoint(356, 7), wxSize(42, 32), false);
   m_stage1Mark.panel->Hide();
   m_stage2Mark.panel->Hide();
+}
+
+void SensorsV2View::ShowTriggerLeds(std::uint8_t lit) {
+  if (lit == m_triggerLedsLit) return;
+  std::optional<wxBitmap>& look = m_triggerLedLooks[lit & 0x1F];
+  if (!look) {
+    look = BaseImagePanel::PictureBehind(*m_triggerLeds, nullptr);
+    wxMemoryDC dc(*look);
+    for (int i = 0; i < 5; ++i) {
+      const wxBitmap* led = m_triggerLedPictures[std::size_t(i)];
+      if ((lit >> i) & 1 && led && led->IsOk()) dc.DrawBitmap(*led, 0, 0, true);
+    }
+    dc.SelectObject(wxNullBitmap);
+  }
+  m_triggerLedsLit = lit;
+  m_triggerLeds->SetImage(&*look);
+  m_triggerLeds->Refresh();
 }
 
 void SensorsV2View::BuildRows() {
@@ -267,11 +290,13 @@ void SensorsV2View::UpdateSensorLeds(std::uint8_t flags, const std::array<std::u
     m_lastSelector = s;
 
     const std::uint8_t bits[5] = {0x10, 0x08, 0x04, 0x02, 0x01};
+    std::uint8_t litLeds = 0;
     for (int i = 0; i < 5; ++i) {
       const bool on = !(triggerBits & 0x20) && (triggerBits & bits[i]);
       m_triggerMarks[std::size_t(i)].Show(on ? 1 : 0);
-      m_triggerLeds[std::size_t(i)]->Show(on);
+      if (on) litLeds = std::uint8_t(litLeds | (1u << i));
     }
+    ShowTriggerLeds(litLeds);
     const std::uint8_t code = TriggerLedCode(triggerBits);
     if (m_lastTriggerCode != kNoKeptValue && m_lastTriggerCode != code) play(TriggerClickFile(code, m_lastTriggerCode));
     m_lastTriggerCode = code;
@@ -294,12 +319,6 @@ void SensorsV2View::UpdateSensorLeds(std::uint8_t flags, const std::array<std::u
       lamp->Show(0);
     for (SensorLamp& lamp : m_firePositions) lamp.Show(0);
     for (SensorLamp& lamp : m_triggerMarks) lamp.Show(0);
-    for (ImagePanel* led : m_triggerLeds) led->Hide();
+    ShowTriggerLeds(0);
   }
-  for (SensorLamp* lamp : {&m_gearMark1, &m_gearMark2, &m_gearLed, &m_selectorLed1, &m_selectorLed2, &m_stageMark,
-                           &m_stage1Mark, &m_stage2Mark})
-    lamp->panel->Refresh();
-  for (SensorLamp& lamp : m_firePositions) lamp.panel->Refresh();
-  for (SensorLamp& lamp : m_triggerMarks) lamp.panel->Refresh();
-  for (ImagePanel* led : m_triggerLeds) led->Refresh();
 }

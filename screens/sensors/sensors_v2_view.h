@@ -9,8 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <wx/bitmap.h>
 
 #include "screens/sensors/picture_store.h"
 #include "screens/sensors/sensor_rules.h"
@@ -28,7 +31,8 @@ struct SensorLamp {
   const wxBitmap* normal = nullptr;
   const wxBitmap* lit = nullptr;
   const wxBitmap* error = nullptr;
-  void Show(int look);  // 0 normal, 1 lit, 2 error
+  // 0 normal, 1 lit, 2 error; repaints only a new look.
+  void Show(int look);
 };
 
 // One option row of settings 16 to 19 (V2) or 21, 24 (V3).
@@ -83,13 +87,16 @@ class SensorsV2View {
   BtmpButton* CalibCancel() const { return m_btnCalibCancel; }
   ImagePanel* CalibPanel() const { return m_calibPanel; }
   const wxBitmap* CalibPicture(int step) const { return m_calibPictures[step]; }
-  const std::vector<ImagePanel*>& TriggerLeds() const { return m_triggerLeds; }
+  // The five trigger lamps, one over the other in one window.
+  ImagePanel* TriggerLeds() const { return m_triggerLeds; }
+  bool TriggerLedLit(int i) const { return (m_triggerLedsLit >> i) & 1; }
   SensorLamp& FirePosition(int i) { return m_firePositions[i]; }
 
  private:
   SensorLamp MakeLamp(wxWindow* parent, const std::string& base, const wxPoint& pos, const wxSize& size,
                       bool withError);
   void BuildLiveView();
+  void ShowTriggerLeds(std::uint8_t lit);
   void BuildRows();
   void BuildCalibrationPanel();
 
@@ -101,7 +108,10 @@ class SensorsV2View {
   SensorLamp m_gearLed, m_gearMark1, m_gearMark2, m_selectorLed1, m_selectorLed2;
   std::array<SensorLamp, 3> m_firePositions;
   std::array<SensorLamp, 5> m_triggerMarks;
-  std::vector<ImagePanel*> m_triggerLeds;
+  ImagePanel* m_triggerLeds = nullptr;
+  std::array<const wxBitmap*, 5> m_triggerLedPictures{};
+  std::array<std::optional<wxBitmap>, 32> m_triggerLedLooks;  // by lit lamps, built when first shown
+  std::uint8_t m_triggerLedsLit = 0;  // bit i: lamp i
   SensorLamp m_stageMark, m_stage1Mark, m_stage2Mark;
   std::array<OptionRow, 4> m_rows;
   BtmpButton* m_btnLoadOptimal = nullptr;

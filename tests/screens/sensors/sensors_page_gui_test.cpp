@@ -461,9 +461,9 @@ TEST_F(SensorsPageTest, LiveViewsClampLevelsAndPlayClicks) {
   v2.flags = 1;
   v2.states = {1, 0x10, 0x03, 63, 63};
   Feed(NotificationType::EVT_WK_SENSOR_STATUS, v2);
-  EXPECT_TRUE(m_page->V2().TriggerLeds()[3]->IsShown());
-  EXPECT_TRUE(m_page->V2().TriggerLeds()[4]->IsShown());
-  EXPECT_FALSE(m_page->V2().TriggerLeds()[0]->IsShown());
+  EXPECT_TRUE(m_page->V2().TriggerLedLit(3));
+  EXPECT_TRUE(m_page->V2().TriggerLedLit(4));
+  EXPECT_FALSE(m_page->V2().TriggerLedLit(0));
   v2.states = {1, 0x18, 0x00, 63, 63};
   Feed(NotificationType::EVT_WK_SENSOR_STATUS, v2);
   EXPECT_EQ(m_clicks, (std::vector<std::string>{"click_100ms_sel.wav", "click_100ms_A.wav"}));
@@ -474,6 +474,66 @@ TEST_F(SensorsPageTest, LiveViewsClampLevelsAndPlayClicks) {
   v2.states = {1, 0x10, 0x10, 63, 63};
   Feed(NotificationType::EVT_WK_SENSOR_STATUS, v2);
   EXPECT_TRUE(m_clicks.empty());
+}
+
+// Readings come tens of times a second. Showing or hiding a window makes
+// the toolkit lay out and repaint the whole top-level window, so a reading
+// shows and hides none; and a reading that changes nothing paints nothing.
+TEST_F(SensorsPageTest, LiveReadingsShowOrHideNoWindowAndARepeatedOnePaintsNothing) {
+  struct Seen : wxEventFilter {
+    int shows = 0;
+    int paints = 0;
+    int FilterEvent(wxEvent& event) override {
+      if (event.GetEventType() == wxEVT_SHOW) ++shows;
+      if (event.GetEventType() == wxEVT_PAINT) ++paints;
+      return Event_Skip;
+    }
+  } seen;
+  voltrane::SensorStatusEventData v2;
+  v2.flags = 1;
+  v2.states = {1, 0x10, 0x03, 63, 63};
+  ClickAt(kTabV2);
+  Feed(NotificationType::EVT_WK_SENSOR_STATUS, v2);
+  PumpFor(100);
+  wxEvtHandler::AddFilter(&seen);
+  // The gear turning, the selector and the trigger moving.
+  const std::array<std::uint8_t, 5> v2States[] = {
+      {0, 0x08, 0x1F, 63, 63}, {1, 0x04, 0x00, 133, 63}, {0, 0x10, 0x21, 63, 133}, {1, 0x10, 0x03, 63, 63}};
+  for (const auto& states : v2States) {
+    v2.states = states;
+    Feed(NotificationType::EVT_WK_SENSOR_STATUS, v2);
+  }
+  EXPECT_EQ(seen.shows, 0);
+  EXPECT_TRUE(m_page->V2().TriggerLedLit(3));
+  EXPECT_FALSE(m_page->V2().TriggerLedLit(2));
+  PumpFor(100);
+  seen.paints = 0;
+  Feed(NotificationType::EVT_WK_SENSOR_STATUS, v2);
+  PumpFor(100);
+  EXPECT_EQ(seen.paints, 0) << "the same V2 reading again";
+
+  ClickAt(kTabV3);
+  SensorsV3View& v3 = m_page->V3();
+  voltrane::SensorReadingsEventData record;
+  record.flags = 1;
+  record.status = {1, 0x10, 63, 63, 0, 0};
+  record.readings = {400, 100, 180, 150, 90, 200, 0, 0};
+  Feed(NotificationType::EVT_WK_SENSORS_VIEW, record);
+  PumpFor(100);
+  seen.shows = 0;
+  for (const std::uint8_t gear : {0, 1, 0, 1}) {
+    record.status[0] = gear;
+    record.readings[2] = std::uint16_t(record.readings[2] + 40);
+    Feed(NotificationType::EVT_WK_SENSORS_VIEW, record);
+    ASSERT_TRUE(PumpUntil([&] { return v3.GearLit() == (gear == 1); }));
+  }
+  EXPECT_EQ(seen.shows, 0);
+  PumpFor(100);
+  seen.paints = 0;
+  Feed(NotificationType::EVT_WK_SENSORS_VIEW, record);
+  PumpFor(100);
+  EXPECT_EQ(seen.paints, 0) << "the same V3 reading again";
+  wxEvtHandler::RemoveFilter(&seen);
 }
 
 TEST_F(SensorsPageTest, AShownV3ViewDrawsTheLastReadingOfAFrameAndAResetDropsAWaitingOne) {
