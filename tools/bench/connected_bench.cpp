@@ -48,64 +48,70 @@ void Print(const char* name, const CpuShare& share, const char* goal) {
               share.InterfaceWakeUpsPerSecond(), share.Program() - share.Interface());
 }
 
-}  // namespace
-
-int RunConnectedBenchmark(int seconds) {
+// One unit: the program against the emulator playing `scenario`; measures
+// the status page first when `status` is given, then the sensors page.
+// False, having said why, when something could not be had.
+bool MeasureUnit(const std::string& scenario, int seconds, CpuShare* status, CpuShare& sensors) {
   const std::string folder = ExecutableFolder();
   BenchDisplay display = FindBenchDisplay();
   if (display.name.empty()) {
     std::fprintf(stderr, "connected: no X display (set DISPLAY, or install xvfb)\n");
-    return 1;
+    return false;
   }
   const BenchHome home;
   const std::string emulatorOutput = home.Path() + "/emulator.txt";
-  ChildProcess emulator({JoinPath(folder, "voltrane-emulator"), "--scenario", "v3,advanced,0.4"}, {},
-                        emulatorOutput);
+  ChildProcess emulator({JoinPath(folder, "voltrane-emulator"), "--scenario", scenario}, {}, emulatorOutput);
   const std::string pty = emulator.Started() ? FirstLine(emulatorOutput, 10000) : std::string();
   if (pty.empty()) {
     std::fprintf(stderr, "connected: the emulator did not start (%s)\n", emulator.StartError().c_str());
-    return 1;
+    return false;
   }
   ChildProcess voltrane({JoinPath(folder, "voltrane")}, home.Environment(display.name, pty), "/dev/null");
   if (!voltrane.Started()) {
     std::fprintf(stderr, "connected: %s\n", voltrane.StartError().c_str());
-    return 1;
+    return false;
   }
   const std::string windows = home.Path() + "/windows.txt";
   const std::string pid = std::to_string(voltrane.Pid());
+  bool measured = false;
   if (!Xdotool(display.name, {"search", "--sync", "--onlyvisible", "--pid", pid}, windows)) {
     std::fprintf(stderr, "connected: the program's window did not appear (is xdotool installed?)\n");
-    return 1;
-  }
-  const std::string window = FirstLine(windows, 1000);
-  Xdotool(display.name, {"mousemove", "0", "0"}, "/dev/null");
-  std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
-
-  int result = 1;
-  CpuShare status;
-  CpuShare sensors;
-  if (!MeasureCpu(voltrane, seconds, status)) {
-    std::fprintf(stderr, "connected: the program ended during the measurement\n");
-  } else if (!Xdotool(display.name,
-                      {"mousemove", "--window", window, std::to_string(kSensorsTabX), std::to_string(kSensorsTabY),
-                       "click", "1", "sleep", "0.3", "mousemove", "0", "0"},
-                      "/dev/null")) {
-    std::fprintf(stderr, "connected: the click on the sensors tab failed\n");
   } else {
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // the page's first paint is not its steady cost
-    if (!MeasureCpu(voltrane, seconds, sensors)) {
+    const std::string window = FirstLine(windows, 1000);
+    Xdotool(display.name, {"mousemove", "0", "0"}, "/dev/null");
+    std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
+    if (status && !MeasureCpu(voltrane, seconds, *status)) {
       std::fprintf(stderr, "connected: the program ended during the measurement\n");
+    } else if (!Xdotool(display.name,
+                        {"mousemove", "--window", window, std::to_string(kSensorsTabX), std::to_string(kSensorsTabY),
+                         "click", "1", "sleep", "0.3", "mousemove", "0", "0"},
+                        "/dev/null")) {
+      std::fprintf(stderr, "connected: the click on the sensors tab failed\n");
     } else {
-      Print("connected V3, status page", status, "1");
-      Print("connected V3, sensors page", sensors, "10");
-      result = 0;
+      std::this_thread::sleep_for(std::chrono::seconds(2));  // the page's first paint is not its steady cost
+      measured = MeasureCpu(voltrane, seconds, sensors);
+      if (!measured) std::fprintf(stderr, "connected: the program ended during the measurement\n");
     }
   }
   voltrane.Terminate();
   voltrane.WaitExit(5000);
   emulator.Terminate();
   emulator.WaitExit(5000);
-  return result;
+  return measured;
+}
+
+}  // namespace
+
+int RunConnectedBenchmark(int seconds) {
+  CpuShare status;
+  CpuShare v3Sensors;
+  CpuShare v2Sensors;
+  if (!MeasureUnit("v3,advanced,0.4", seconds, &status, v3Sensors)) return 1;
+  if (!MeasureUnit("v2,advanced,2.2", seconds, nullptr, v2Sensors)) return 1;
+  Print("connected V3, status page", status, "1");
+  Print("connected V3, sensors page", v3Sensors, "10");
+  Print("connected V2, sensors page", v2Sensors, "10");
+  return 0;
 }
 
 }  // namespace voltrane
