@@ -21,27 +21,25 @@ const wxPoint kElementAt(kDialCentre.x - kPivot.x / 2, kDialCentre.y - kPivot.y 
 
 }  // namespace
 
-wxImage TurnAndHalveElement(const wxImage& element, float degrees) {
+wxImage TurnAndHalveElement(const wxImage& element, float degrees, wxPoint* origin) {
+  if (origin) *origin = wxPoint(0, 0);
   if (!element.IsOk()) return element;
   // Without an alpha channel the turn would fill the uncovered corners black.
   wxImage source = element;
   if (!source.HasAlpha()) source.InitAlpha();
+  // `offset` is the turned picture's top-left corner in the unturned
+  // picture's coordinates: the unturned origin lies at -offset in it.
   wxPoint offset;
   wxImage turned = source.Rotate(-degrees * kPi / 180.0, kPivot, true, &offset);
-  int w = turned.GetWidth(), h = turned.GetHeight();
-  wxPoint at = offset;
-  if (w % 2 != 0) {
-    ++w;
-    ++at.x;
-  }
-  if (h % 2 != 0) {
-    ++h;
-    ++at.y;
-  }
-  const wxSize canvas(w - offset.x, h - offset.y);
-  turned = turned.Size(canvas, at, -1, -1, -1);
-  return turned.Scale(static_cast<int>(canvas.GetWidth() * 0.5), static_cast<int>(canvas.GetHeight() * 0.5),
-                      wxIMAGE_QUALITY_BICUBIC);
+  // Halving keeps whole pixels only from an even origin and an even size:
+  // a transparent column or row is added where one is odd.
+  wxPoint at(-offset.x % 2 != 0 ? 1 : 0, -offset.y % 2 != 0 ? 1 : 0);
+  wxSize canvas(turned.GetWidth() + at.x, turned.GetHeight() + at.y);
+  if (canvas.x % 2 != 0) ++canvas.x;
+  if (canvas.y % 2 != 0) ++canvas.y;
+  if (canvas != turned.GetSize()) turned = turned.Size(canvas, at, -1, -1, -1);
+  if (origin) *origin = wxPoint((at.x - offset.x) / 2, (at.y - offset.y) / 2);
+  return turned.Scale(canvas.x / 2, canvas.y / 2, wxIMAGE_QUALITY_BICUBIC);
 }
 
 wxBEGIN_EVENT_TABLE(Pendulum, wxControl)
@@ -99,11 +97,14 @@ void Pendulum::Render(wxDC& dc) {
   const int quarters = TurnQuarters(m_level);
   auto turned = m_turnedElements.find(quarters);
   if (turned == m_turnedElements.end()) {
-    const wxImage image = TurnAndHalveElement(m_element, static_cast<float>(quarters) / 4.0f);
-    turned = m_turnedElements.emplace(quarters, image.IsOk() ? wxBitmap(image) : wxBitmap()).first;
+    wxPoint origin;
+    const wxImage image = TurnAndHalveElement(m_element, static_cast<float>(quarters) / 4.0f, &origin);
+    turned = m_turnedElements.emplace(quarters, TurnedElement{image.IsOk() ? wxBitmap(image) : wxBitmap(), origin})
+                 .first;
     ++m_elementBuilds;
   }
-  if (turned->second.IsOk()) dc.DrawBitmap(turned->second, kElementAt, true);
+  const TurnedElement& element = turned->second;
+  if (element.picture.IsOk()) dc.DrawBitmap(element.picture, kElementAt - element.origin, true);
 }
 
 void Pendulum::OnPaint(wxPaintEvent& event) {

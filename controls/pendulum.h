@@ -17,10 +17,12 @@
 class wxDC;
 
 // `element` turned clockwise on screen by `degrees` about its point
-// (60, 60), on a canvas that keeps the unturned picture's origin at its own
-// origin (evened to whole pixels), then halved with bicubic resampling;
-// uncovered pixels are transparent. An invalid picture comes back as it is.
-wxImage TurnAndHalveElement(const wxImage& element, float degrees);
+// (60, 60), whole (the turned picture reaches left of and above the
+// unturned one), then halved with bicubic resampling; uncovered pixels are
+// transparent. `origin`, when given, is set to where the unturned picture's
+// top-left corner lies in the result. An invalid picture comes back as it
+// is (origin (0, 0)).
+wxImage TurnAndHalveElement(const wxImage& element, float degrees, wxPoint* origin = nullptr);
 
 class Pendulum : public wxControl {
  public:
@@ -69,7 +71,11 @@ class Pendulum : public wxControl {
   wxImage m_element;
   wxImage m_thirdImage;
   GlowSteps m_glow;
-  std::map<int, wxBitmap> m_turnedElements;  // by angle in quarter degrees
+  struct TurnedElement {
+    wxBitmap picture;
+    wxPoint origin;  // of the unturned picture, in the turned one
+  };
+  std::map<int, TurnedElement> m_turnedElements;  // by angle in quarter degrees
   float m_minValue;
   float m_maxValue;
   float m_level = 0.0f;

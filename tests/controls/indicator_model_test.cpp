@@ -192,25 +192,33 @@ TEST(PendulumElement, TurnedAboutItsPivotAndHalved) {
       element.SetAlpha(x, y, 255);
     }
 
-  const wxImage flat = TurnAndHalveElement(element, 0.0f);
+  wxPoint origin(-1, -1);
+  const wxImage flat = TurnAndHalveElement(element, 0.0f, &origin);
   ASSERT_TRUE(flat.IsOk());
+  EXPECT_EQ(origin, wxPoint(0, 0));
   EXPECT_GE(flat.GetWidth(), 60);
   EXPECT_LE(flat.GetWidth(), 61);
   EXPECT_EQ(flat.GetRed(5, 5), 255);
   EXPECT_EQ(flat.GetAlpha(5, 5), 255);
   EXPECT_EQ(flat.GetBlue(55, 55), 255);
 
-  const wxImage turned = TurnAndHalveElement(element, 56.0f);
+  const wxImage turned = TurnAndHalveElement(element, 56.0f, &origin);
   ASSERT_TRUE(turned.IsOk());
-  EXPECT_GT(turned.GetWidth(), 60);
-  EXPECT_EQ(turned.GetAlpha(0, 0), 0) << "the unturned corner is uncovered";
-  // The pivot stays at (30, 30); a clockwise turn brings the red half above it.
-  EXPECT_GT(turned.GetAlpha(30, 30), 250);
-  EXPECT_GT(turned.GetRed(30, 15), 200);
-  EXPECT_LT(turned.GetBlue(30, 15), 50);
-  EXPECT_GT(turned.GetBlue(30, 45), 200);
+  EXPECT_GT(origin.x, 0) << "the turned picture reaches left of the unturned one";
+  EXPECT_EQ(turned.GetAlpha(0, 0), 0) << "an uncovered corner";
+  // The pivot stays at the origin + (30, 30); a clockwise turn brings the red half above it.
+  const wxPoint pivot = origin + wxPoint(30, 30);
+  EXPECT_GT(turned.GetAlpha(pivot.x, pivot.y), 250);
+  EXPECT_GT(turned.GetRed(pivot.x, pivot.y - 15), 200);
+  EXPECT_LT(turned.GetBlue(pivot.x, pivot.y - 15), 50);
+  EXPECT_GT(turned.GetBlue(pivot.x, pivot.y + 15), 200);
+  // The unturned (5, 114), near the bottom-left corner, turns to about
+  // (-15, 45): left of the unturned picture, and still drawn.
+  EXPECT_GT(turned.GetAlpha(origin.x - 8, origin.y + 22), 200);
+  EXPECT_GT(turned.GetRed(origin.x - 8, origin.y + 22), 200);
 
-  EXPECT_FALSE(TurnAndHalveElement(wxImage(), 10.0f).IsOk());
+  EXPECT_FALSE(TurnAndHalveElement(wxImage(), 10.0f, &origin).IsOk());
+  EXPECT_EQ(origin, wxPoint(0, 0));
   wxImage noAlpha(120, 120);
   noAlpha.SetRGB(wxRect(0, 0, 120, 120), 255, 255, 255);
   EXPECT_EQ(TurnAndHalveElement(noAlpha, 56.0f).GetAlpha(0, 0), 0) << "uncovered stays transparent";
