@@ -295,10 +295,15 @@ bool ShowsColour(const wxWindow* window, const wxRect& rect, const wxColour& col
   return false;
 }
 
-TEST_F(ControlsTest, PaintedTextDrawsItsTextInItsColourOverThePicture) {
+// A picture of the test panel's size, all blue.
+wxBitmap BluePicture() {
   wxImage image(400, 300);
   image.SetRGB(wxRect(0, 0, 400, 300), kBlue.Red(), kBlue.Green(), kBlue.Blue());
-  const wxBitmap picture(image);
+  return wxBitmap(image);
+}
+
+TEST_F(ControlsTest, PaintedTextDrawsItsTextInItsColourOverThePicture) {
+  const wxBitmap picture = BluePicture();
   m_panel->SetImage(&picture);
   m_panel->Refresh();
   auto* text = new PaintedText(m_panel, wxID_ANY, "_W_", *wxWHITE, wxPoint(20, 60), wxSize(100, 30));
@@ -322,9 +327,7 @@ TEST_F(ControlsTest, PaintedTextDrawsItsTextInItsColourOverThePicture) {
 }
 
 TEST_F(ControlsTest, PanelPaintsItsPictureAndTextShowsItThrough) {
-  wxImage image(400, 300);
-  image.SetRGB(wxRect(0, 0, 400, 300), kBlue.Red(), kBlue.Green(), kBlue.Blue());
-  const wxBitmap picture(image);
+  const wxBitmap picture = BluePicture();
   m_panel->SetImage(&picture);
   m_panel->Refresh();
   ASSERT_TRUE(ShowsSoon(m_panel, wxPoint(399, 299), kBlue));
