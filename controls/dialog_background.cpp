@@ -77,9 +77,12 @@ void DialogBackground::DrawPicture(wxDC& dc, int height) const {
   const int width = m_picture.GetWidth();
   const int middle = pictureHeight - kKeptTop - kKeptBottom;
   dc.DrawBitmap(m_picture.GetSubBitmap(wxRect(0, 0, width, kKeptTop)), 0, 0, true);
-  const wxImage rows = m_picture.GetSubBitmap(wxRect(0, kKeptTop, width, middle)).ConvertToImage();
   const int stretched = height - kKeptTop - kKeptBottom;
-  dc.DrawBitmap(wxBitmap(rows.Scale(width, stretched, wxIMAGE_QUALITY_BILINEAR)), 0, kKeptTop, true);
+  if (!m_stretchedMiddle.IsOk() || m_stretchedMiddle.GetHeight() != stretched) {
+    const wxImage rows = m_picture.GetSubBitmap(wxRect(0, kKeptTop, width, middle)).ConvertToImage();
+    m_stretchedMiddle = wxBitmap(rows.Scale(width, stretched, wxIMAGE_QUALITY_BILINEAR));
+  }
+  dc.DrawBitmap(m_stretchedMiddle, 0, kKeptTop, true);
   dc.DrawBitmap(m_picture.GetSubBitmap(wxRect(0, pictureHeight - kKeptBottom, width, kKeptBottom)), 0,
                 height - kKeptBottom, true);
 }

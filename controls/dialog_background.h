@@ -59,5 +59,8 @@ class DialogBackground : public wxPanel {
   void DrawPicture(wxDC& dc, int height) const;
 
   wxBitmap m_picture;
+  // The picture's middle rows stretched for a taller box, made at the first
+  // paint at that height.
+  mutable wxBitmap m_stretchedMiddle;
   std::vector<Line> m_lines;
 };

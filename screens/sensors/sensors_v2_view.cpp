@@ -162,7 +162,6 @@ void SensorsV2View::BuildLiveView() {
     m_triggerMarks[std::size_t(i)] = MakeLamp(m_page, "t_" + std::to_string(markX[i]) + "x163", wxPoint(markX[i], 113),
                                               wxSize(17, 32), false);
   }
-  m_triggerLedsLit = 0xFF;  // not yet drawn
   ShowTriggerLeds(0);
   m_stageStrip = new ImagePanel(m_page, wxID_ANY, m_pictures.Bitmap("p_sensors/pasek_ts_28x206_clean.png"),
                                 wxPoint(28, 156), wxSize(486, 44), m_style);

@@ -111,7 +111,7 @@ class SensorsV2View {
   ImagePanel* m_triggerLeds = nullptr;
   std::array<const wxBitmap*, 5> m_triggerLedPictures{};
   std::array<std::optional<wxBitmap>, 32> m_triggerLedLooks;  // by lit lamps, built when first shown
-  std::uint8_t m_triggerLedsLit = 0;  // bit i: lamp i
+  std::uint8_t m_triggerLedsLit = 0xFF;  // bit i: lamp i; 0xFF: nothing shown yet
   SensorLamp m_stageMark, m_stage1Mark, m_stage2Mark;
   std::array<OptionRow, 4> m_rows;
   BtmpButton* m_btnLoadOptimal = nullptr;
