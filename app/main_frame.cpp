@@ -215,13 +215,6 @@ MyMainAppFrame::~MyMainAppFrame() {
 
 void MyMainAppFrame::PostRequest(WorkerMessage message) { m_workerHost->Post(std::move(message)); }
 
-void MyMainAppFrame::RunConnectionProcedure() { m_workerHost->RunConnectionProcedure(); }
-
-wxThread::ExitCode MyMainAppFrame::Entry() {
-  const int code = m_workerHost->Entry();
-  return reinterpret_cast<wxThread::ExitCode>(static_cast<std::intptr_t>(code));
-}
-
 void MyMainAppFrame::OnDeviceInfo(const Notification& notification) {
   const auto* record = notification.As<DeviceInfoEventData>();
   if (!record) return;

@@ -14,7 +14,6 @@
 #include <string>
 
 #include <wx/frame.h>
-#include <wx/thread.h>
 #include <wx/timer.h>
 
 #include "app/run_time_counter.h"
@@ -50,11 +49,6 @@ class MyMainAppFrame : public wxFrame {
 
   // Posts one request to the worker (any thread).
   void PostRequest(voltrane::WorkerMessage message);
-
-  // The worker thread's body and one step of the connection procedure
-  // (worker thread); both belong to the worker side's owner.
-  wxThread::ExitCode Entry();
-  void RunConnectionProcedure();
 
   voltrane::ConfigStore& ConfigStore() { return *m_configStore; }
   const voltrane::LanguageResources& LanguageResources() const { return *m_languageResources; }

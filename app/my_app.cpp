@@ -32,18 +32,16 @@ bool TraceWanted() {
   return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
+voltrane::TerminationSignals* g_terminationSignals = nullptr;
+
 }  // namespace
 
 MyApp::MyApp() = default;
 MyApp::~MyApp() = default;
 
-bool MyApp::OnInit() {
-  // Trace lines are for diagnostics only; users never see them.
-  if (!TraceWanted()) {
-    voltrane::SetTraceEnabled(false);
-    std::cout.setstate(std::ios::badbit);  // nor anything else on standard output
-  }
+void MyApp::UseTerminationSignals(voltrane::TerminationSignals* signals) { g_terminationSignals = signals; }
 
+bool MyApp::OnInit() {
   const std::string name = "Voltrane-" + voltrane::UserLoginName();
   m_instanceChecker = std::make_unique<voltrane::SingleInstance>(name);
   if (m_instanceChecker->IsAnotherRunning()) {
@@ -70,6 +68,9 @@ bool MyApp::OnInit() {
   const bool borderless = UseBorderlessFrame(width, height);
   voltrane::TraceLine() << "\nscreen " << width << " x " << height << (borderless ? ": borderless frame" : ": resizable frame");
 
+  // From here on a close has something to finish: the frame starts the
+  // worker, which may open the adapter. A signal now waits for the frame.
+  if (g_terminationSignals) g_terminationSignals->Hold();
   m_mainFrame = new MyMainAppFrame(voltrane::AppName, wxPoint(0, 0),
                                    wxSize(voltrane::AppWindowSize.width, voltrane::AppWindowSize.height),
                                    FrameStyleFor(borderless));
@@ -78,9 +79,11 @@ bool MyApp::OnInit() {
   m_mainFrame->Show(true);
   SetTopWindow(m_mainFrame);
 
-  // The watcher thread only queues the close to this thread.
-  m_terminationSignals = std::make_unique<voltrane::TerminationSignals>(
-      [this](int signal) { CallAfter([this, signal] { CloseOnSignal(signal); }); });
+  // The watcher thread only queues the close to this thread; a signal kept
+  // while the frame was made is queued at once.
+  if (g_terminationSignals) {
+    g_terminationSignals->SetHandler([this](int signal) { CallAfter([this, signal] { CloseOnSignal(signal); }); });
+  }
   return true;
 }
 
@@ -94,14 +97,26 @@ void MyApp::CloseOnSignal(int signal) {
 bool MyApp::ProcessIdle() { return ProcessIdleOfShownWindows(*this); }
 
 int MyApp::OnExit() {
-  m_terminationSignals.reset();
+  // Later signals are kept and the process ends without them.
+  if (g_terminationSignals) g_terminationSignals->SetHandler(nullptr);
   m_instanceChecker.reset();
   return wxApp::OnExit();
 }
 
 int main(int argc, char** argv) {
+  // Trace lines are for diagnostics only; users never see them.
+  if (!TraceWanted()) {
+    voltrane::SetTraceEnabled(false);
+    std::cout.setstate(std::ios::badbit);  // nor anything else on standard output
+  }
+  // Before any thread exists (the toolkit's included), so that every thread
+  // inherits the blocked signals and none of them is ended by one.
+  voltrane::TerminationSignals signals;
+  MyApp::UseTerminationSignals(&signals);
   // Toolkit assertions and debug messages are not for users.
   wxDisableAsserts();
   wxLog::SetLogLevel(wxLOG_Info);
-  return wxEntry(argc, argv);
+  const int code = wxEntry(argc, argv);
+  MyApp::UseTerminationSignals(nullptr);
+  return code;
 }

@@ -13,6 +13,7 @@
 #include "online/stats_queue.h"
 #include "platform/clock.h"
 #include "platform/serial/serial_bus.h"
+#include "platform/thread_name.h"
 #include "platform/trace.h"
 #include "worker/calibration_requests.h"
 #include "worker/device_requests.h"
@@ -103,7 +104,10 @@ void WorkerHost::Post(WorkerMessage message) { m_queue.Post(std::move(message));
 bool WorkerHost::Start(std::function<void()> onEnded) {
   m_onEnded = std::move(onEnded);
   try {
-    m_thread = std::thread([this] { Entry(); });
+    m_thread = std::thread([this] {
+      NameThisThread("worker");
+      Entry();
+    });
   } catch (const std::system_error&) {
     return false;
   }

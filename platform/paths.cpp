@@ -87,11 +87,14 @@ std::string ProgramDataFolder() {
   if (!overridden.empty()) return StripTrailingSlashes(overridden);
   const std::string exe_folder = ExecutableFolder();
   if (!exe_folder.empty() && IsFolder(JoinPath(exe_folder, "resources"))) return exe_folder;
-  // An installed program finds its data beside its own prefix (<prefix>/bin
-  // -> <prefix>/share/voltrane), so a tree installed elsewhere still works.
+  // An installed program finds its data beside its own prefix
+  // (<prefix>/libexec/voltrane -> <prefix>/share/voltrane, and from <prefix>/bin
+  // as well), so a tree installed elsewhere still works.
   if (!exe_folder.empty()) {
-    const std::string beside = JoinPath(exe_folder, "../share/" + std::string(kProgramFolderName));
-    if (IsFolder(JoinPath(beside, "resources"))) return beside;
+    for (const char* up : {"../share/", "../../share/"}) {
+      const std::string beside = JoinPath(exe_folder, up + std::string(kProgramFolderName));
+      if (IsFolder(JoinPath(beside, "resources"))) return beside;
+    }
   }
   return JoinPath(JoinPath(VOLTRANE_INSTALL_PREFIX, "share"), kProgramFolderName);
 }

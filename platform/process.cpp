@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/thread_name.h"
+
 extern char** environ;
 
 namespace voltrane {
@@ -36,6 +38,7 @@ void ReapPending() {
 }
 
 void Reap(pid_t pid) {
+  NameThisThread("reaper");
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
 }

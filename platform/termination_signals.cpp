@@ -1,71 +1,112 @@
 #include "platform/termination_signals.h"
 
-#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <iostream>
+
+#include "platform/thread_name.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr unsigned char kStopByte = 0;
-
-// The handler may only write to a pipe: the watcher thread does the rest.
-std::atomic<int> g_writeEnd{-1};
-struct sigaction g_previous[sizeof(kSignals) / sizeof(kSignals[0])];
-int g_readEnd = -1;
-
-void OnSignal(int signal) {
-  const int savedErrno = errno;
-  const int fd = g_writeEnd.load();
-  if (fd >= 0) {
-    const unsigned char byte = static_cast<unsigned char>(signal);
-    [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
-  }
-  errno = savedErrno;
+sigset_t WatchedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
+  return set;
 }
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : m_onSignal(std::move(onSignal)) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
-  g_readEnd = fds[0];
-  g_writeEnd = fds[1];
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i) {
-    sigaction(kSignals[i], &action, &g_previous[i]);
+TerminationSignals::TerminationSignals() {
+  const sigset_t set = WatchedSignals();
+  if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+  m_signalFd = signalfd(-1, &set, SFD_CLOEXEC);
+  m_stopFd = eventfd(0, EFD_CLOEXEC);
+  if (m_signalFd >= 0 && m_stopFd >= 0) {
+    try {
+      m_watcher = std::thread([this] { Watch(); });
+      m_watching = true;
+      return;
+    } catch (const std::system_error&) {
+    }
   }
-  m_installed = true;
-  m_watcher = std::thread([this] { Watch(); });
+  // Without a watcher the signals would be held for ever: give them their
+  // default handling back.
+  if (m_signalFd >= 0) close(m_signalFd);
+  if (m_stopFd >= 0) close(m_stopFd);
+  m_signalFd = m_stopFd = -1;
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {
-  if (!m_installed) return;
-  for (std::size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i) {
-    sigaction(kSignals[i], &g_previous[i], nullptr);
-  }
-  const int fd = g_writeEnd.exchange(-1);
-  [[maybe_unused]] const ssize_t written = write(fd, &kStopByte, 1);
+  if (!m_watching) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(m_stopFd, &one, sizeof one);
   m_watcher.join();
-  close(fd);
-  close(g_readEnd);
-  g_readEnd = -1;
+  close(m_signalFd);
+  close(m_stopFd);
+}
+
+void TerminationSignals::Hold() {
+  std::lock_guard lock(m_mutex);
+  m_holding = true;
+}
+
+void TerminationSignals::SetHandler(std::function<void(int)> onSignal) {
+  std::lock_guard lock(m_mutex);
+  m_holding = true;
+  m_onSignal = std::move(onSignal);
+  if (m_onSignal && m_kept != 0) {
+    const int kept = m_kept;
+    m_kept = 0;
+    m_onSignal(kept);
+  }
+}
+
+bool TerminationSignals::Kept() const {
+  std::lock_guard lock(m_mutex);
+  return m_kept != 0;
+}
+
+void TerminationSignals::Deliver(int signal) {
+  std::lock_guard lock(m_mutex);
+  if (m_onSignal) {
+    m_onSignal(signal);
+  } else if (m_holding) {
+    TraceLine() << "\nsignal " << signal << ": the close waits until the program can run it";
+    if (m_kept == 0) m_kept = signal;
+  } else {
+    // Nothing has begun yet that a close would have to finish or write.
+    TraceLine() << "\nsignal " << signal << " before the start: ending";
+    std::cout.flush();
+    _exit(0);
+  }
 }
 
 void TerminationSignals::Watch() {
+  NameThisThread("signals");
+  pollfd fds[2] = {{m_signalFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
   for (;;) {
-    unsigned char byte = 0;
-    const ssize_t got = read(g_readEnd, &byte, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || byte == kStopByte) return;
-    m_onSignal(byte);
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    if ((fds[0].revents & POLLIN) == 0) continue;
+    signalfd_siginfo info{};
+    const ssize_t got = read(m_signalFd, &info, sizeof info);
+    if (got == static_cast<ssize_t>(sizeof info)) Deliver(static_cast<int>(info.ssi_signo));
   }
 }
 

@@ -2,34 +2,61 @@
 // last one at a session's logout), turned into calls of an ordinary
 // function, so that the program can close as it would from its window.
 //
-// While an instance lives, each such signal calls `onSignal` with the
-// signal's number, on a thread of the instance's own (never inside the
-// signal handler). Only one instance may live at a time; destroying it puts
-// the earlier handlers back. Construction and destruction on one thread.
+// The instance is made first thing in main(), before any other thread
+// exists: it blocks the three signals on that thread, so every thread
+// started later inherits the mask and none of them is ever interrupted or
+// killed by them, and a thread of its own ("signals") takes them from then
+// on. What a signal does depends on how far the start has come:
+//   - at first (nothing begun that a close would have to finish) the
+//     process ends at once with status 0, writing nothing;
+//   - after Hold, the signal is kept until a handler is set;
+//   - with a handler, the handler is called with the signal's number: on
+//     the watcher thread for a signal that arrives later, on the setting
+//     thread for one that was kept. Never inside a signal handler.
+// Child processes get the default mask back where they are started
+// (platform/process). Only one instance may live at a time; construction
+// and destruction on the main thread.
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace voltrane {
 
 class TerminationSignals {
  public:
-  explicit TerminationSignals(std::function<void(int)> onSignal);
+  TerminationSignals();
   TerminationSignals(const TerminationSignals&) = delete;
   TerminationSignals& operator=(const TerminationSignals&) = delete;
+  // Stops the watcher; the signals stay blocked (the process is ending).
   ~TerminationSignals();
 
-  // False when the handlers could not be installed (the signals then keep
-  // their earlier handling).
-  bool Installed() const { return m_installed; }
+  // False when the signals could not be watched (they then keep their
+  // default handling).
+  bool Watching() const { return m_watching; }
+
+  // From now on a signal is kept instead of ending the process.
+  void Hold();
+  // Hands every later signal, and the one kept (if any), to `onSignal`; an
+  // empty function makes later signals kept again. Waits for a call of the
+  // previous handler that is under way.
+  void SetHandler(std::function<void(int)> onSignal);
+  // Whether a signal has been kept and not yet handed to a handler.
+  bool Kept() const;
 
  private:
   void Watch();
+  void Deliver(int signal);
 
+  mutable std::mutex m_mutex;
   std::function<void(int)> m_onSignal;
+  bool m_holding = false;
+  int m_kept = 0;  // the first signal kept, 0 for none
+  int m_signalFd = -1;
+  int m_stopFd = -1;
   std::thread m_watcher;
-  bool m_installed = false;
+  bool m_watching = false;
 };
 
 }  // namespace voltrane

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/thread_name.h"
+
 namespace voltrane {
 
 namespace {
@@ -154,6 +156,7 @@ SoundPlayer::Counts SoundPlayer::GetCounts() const {
 }
 
 void SoundPlayer::Run(std::shared_ptr<Shared> shared) {
+  NameThisThread("sound");
   {
     Connection connection;
     std::unique_lock lock(shared->mutex);

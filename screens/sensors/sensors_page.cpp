@@ -292,27 +292,27 @@ void SensorsPage::UpdateSettingsView(std::uint16_t flags, SettingArray v, const 
 
   const std::string& type = m_context.Identity().deviceType;
   const bool v2 = type == "V2", v3 = type == "V3", unknown = type == "UNKNOWN";
-  const int cd = v[12];
+  const int cd = v[D_Setting_CycleDetection];
   if ((flags & kViewCdResetsMode) && cd == 0) {
-    if (v2) v[17] = 0;
-    if (v3) v[21] = 0;
+    if (v2) v[D_Setting_AugMode] = 0;
+    if (v3) v[D_Setting_TriggerMode] = 0;
   }
-  if ((flags & kViewSelectorMode2) && v[24] == 2) {
-    if (cd == 1) v[21] = 1;
-  } else if ((flags & kViewSelectorMode01) && (std::uint16_t(v[24]) == 0 || std::uint16_t(v[24]) == 1)) {
-    v[21] = 0;
+  if ((flags & kViewSelectorMode2) && v[D_Setting_SelectorMode] == 2) {
+    if (cd == 1) v[D_Setting_TriggerMode] = 1;
+  } else if ((flags & kViewSelectorMode01) && (std::uint16_t(v[D_Setting_SelectorMode]) == 0 || std::uint16_t(v[D_Setting_SelectorMode]) == 1)) {
+    v[D_Setting_TriggerMode] = 0;
   }
   if (!(flags & kViewSensors)) return;
 
   int twoStage = 0;
-  if (v2) twoStage = v[17];
-  else if (v3) twoStage = v[21];
-  else if (unknown) twoStage = m_tabV2->GetState() == 0 ? v[17] : m_tabV3->GetState() == 0 ? v[21] : 0;
+  if (v2) twoStage = v[D_Setting_AugMode];
+  else if (v3) twoStage = v[D_Setting_TriggerMode];
+  else if (unknown) twoStage = m_tabV2->GetState() == 0 ? v[D_Setting_AugMode] : m_tabV3->GetState() == 0 ? v[D_Setting_TriggerMode] : 0;
   const V2SensorRules rules = ComputeV2SensorRules(twoStage, cd, m_sensorStatus, v2 || unknown,
-                                                   std::int16_t(v[18]), std::int16_t(v[19]));
+                                                   std::int16_t(v[D_Setting_TriggerSensitivity1]), std::int16_t(v[D_Setting_TriggerSensitivity2]));
   if (v2 || unknown) {
-    v[18] = rules.sensitivity1;
-    v[19] = rules.sensitivity2;
+    v[D_Setting_TriggerSensitivity1] = rules.sensitivity1;
+    v[D_Setting_TriggerSensitivity2] = rules.sensitivity2;
     for (int i = 16; i <= 19; ++i)
       if (CurrentValue(i) != v[std::size_t(i)]) SetSettingValue(i, v[std::size_t(i)]);
   }

@@ -20,8 +20,10 @@
 #include "platform/gui/native_look.h"
 #include "screens/sensors/sensors_ids.h"
 #include "worker/notification.h"
+#include "worker/settings_values.h"
 
 using namespace voltrane::sensors;
+using namespace voltrane;
 
 namespace {
 
@@ -349,22 +351,22 @@ void SensorsV3View::ApplyTriggerRange(std::uint16_t low, std::uint16_t high, Set
   m_triggerModePanel->Refresh();
   for (ToggleBtmpButton* button : m_triggerModeRow.buttons) button->SetActive(usable);
   if (!usable) {
-    m_triggerIndicator->SetFireSelectorMode(v[0]);
-    m_triggerIndicator->SetSelectorMode(v[24]);
-    m_triggerIndicator->SetTriggerMode(v[21]);
+    m_triggerIndicator->SetFireSelectorMode(v[D_Setting_FireSelectorMode]);
+    m_triggerIndicator->SetSelectorMode(v[D_Setting_SelectorMode]);
+    m_triggerIndicator->SetTriggerMode(v[D_Setting_TriggerMode]);
   }
   m_triggerIndicator->SetActive(usable);
-  PlaceTriggerMarkers(v[21], usable);
+  PlaceTriggerMarkers(v[D_Setting_TriggerMode], usable);
   if (!usable) {
     SetSettingValue(21, 0);
-    v[21] = 0;
+    v[D_Setting_TriggerMode] = 0;
   }
   m_btnLoadOptimal->SetActive(usable);
 }
 
 void SensorsV3View::ApplySelectorPoints(const SettingArray& v, std::uint16_t rangeLow, std::uint16_t rangeHigh,
                                         const std::string& noCalibrationReadings) {
-  if (v[25] == 0 || v[26] == 0) {
+  if (v[D_Setting_SelectorCalibration1] == 0 || v[D_Setting_SelectorCalibration2] == 0) {
     m_selectorCalibrated = false;
     m_selectorName->SetImage(m_selectorNameOff);
     m_selectorName->Refresh();
@@ -391,15 +393,15 @@ void SensorsV3View::ApplySelectorPoints(const SettingArray& v, std::uint16_t ran
   m_selectorSlider->SetMaxValue(max);
   m_selectorIndicator->SetMinValue(min);
   m_selectorIndicator->SetMaxValue(max);
-  m_selectorIndicator->SetThreshold1(float(v[25]));
-  m_selectorIndicator->SetThreshold2(float(v[26]));
+  m_selectorIndicator->SetThreshold1(float(v[D_Setting_SelectorCalibration1]));
+  m_selectorIndicator->SetThreshold2(float(v[D_Setting_SelectorCalibration2]));
   PlaceSelectorMarkers(true);
   m_selectorIndicator->UpdateIndicator(false);
   ShowSelectorControls(true);
 }
 
 void SensorsV3View::ApplyTriggerControls(const SettingArray& v) {
-  const bool two = v[21] == 1;
+  const bool two = v[D_Setting_TriggerMode] == 1;
   m_triggerSlider->Show(!two);
   m_entries[0]->Show(!two);
   m_leftArrows[0]->Show(!two);
@@ -411,25 +413,25 @@ void SensorsV3View::ApplyTriggerControls(const SettingArray& v) {
     m_rightArrows[i]->Show(two);
   }
   m_triggerSlider->SetRange(m_rangeLow, m_rangeHigh);
-  m_triggerSlider->SetValue(float(std::uint16_t(v[20])));
-  m_entries[0]->ChangeValue(IntToString(std::uint16_t(v[20]) - int(m_rangeLow)));
+  m_triggerSlider->SetValue(float(std::uint16_t(v[D_Setting_V3TriggerSensitivity])));
+  m_entries[0]->ChangeValue(IntToString(std::uint16_t(v[D_Setting_V3TriggerSensitivity]) - int(m_rangeLow)));
   m_dualTriggerSlider->SetRange(m_rangeLow, m_rangeHigh);
-  m_dualTriggerSlider->SetValue1(float(std::uint16_t(v[22])));
-  m_dualTriggerSlider->SetValue2(float(std::uint16_t(v[23])));
-  m_entries[1]->ChangeValue(IntToString(std::uint16_t(v[22]) - int(m_rangeLow)));
-  m_entries[2]->ChangeValue(IntToString(std::uint16_t(v[23]) - int(m_rangeLow)));
+  m_dualTriggerSlider->SetValue1(float(std::uint16_t(v[D_Setting_V3TriggerSensitivity1])));
+  m_dualTriggerSlider->SetValue2(float(std::uint16_t(v[D_Setting_V3TriggerSensitivity2])));
+  m_entries[1]->ChangeValue(IntToString(std::uint16_t(v[D_Setting_V3TriggerSensitivity1]) - int(m_rangeLow)));
+  m_entries[2]->ChangeValue(IntToString(std::uint16_t(v[D_Setting_V3TriggerSensitivity2]) - int(m_rangeLow)));
   m_triggerSlider->Refresh();
   m_dualTriggerSlider->Refresh();
-  m_triggerIndicator->SetFireSelectorMode(v[0]);
-  m_triggerIndicator->SetSelectorMode(v[24]);
-  m_triggerIndicator->SetTriggerMode(v[21]);
+  m_triggerIndicator->SetFireSelectorMode(v[D_Setting_FireSelectorMode]);
+  m_triggerIndicator->SetSelectorMode(v[D_Setting_SelectorMode]);
+  m_triggerIndicator->SetTriggerMode(v[D_Setting_TriggerMode]);
   const int lo = m_rangeLow, hi = m_rangeHigh;
-  m_triggerIndicator->SetTriggerPoint1(float(TriggerPointPixel(std::uint16_t(v[20]), lo, hi)));
-  m_triggerIndicator->SetTriggerPoint2(float(TriggerPointPixel(std::uint16_t(v[22]), lo, hi)));
-  m_triggerIndicator->SetTriggerPoint3(float(TriggerPointPixel(std::uint16_t(v[23]), lo, hi)));
-  PlaceTriggerMarkers(v[21], true);
-  m_triggerModeRow.SetValue(v[21] == 0 || v[21] == 1 ? v[21] : -1, true);
-  const bool cycle = v[12] != 0;
+  m_triggerIndicator->SetTriggerPoint1(float(TriggerPointPixel(std::uint16_t(v[D_Setting_V3TriggerSensitivity]), lo, hi)));
+  m_triggerIndicator->SetTriggerPoint2(float(TriggerPointPixel(std::uint16_t(v[D_Setting_V3TriggerSensitivity1]), lo, hi)));
+  m_triggerIndicator->SetTriggerPoint3(float(TriggerPointPixel(std::uint16_t(v[D_Setting_V3TriggerSensitivity2]), lo, hi)));
+  PlaceTriggerMarkers(v[D_Setting_TriggerMode], true);
+  m_triggerModeRow.SetValue(v[D_Setting_TriggerMode] == 0 || v[D_Setting_TriggerMode] == 1 ? v[D_Setting_TriggerMode] : -1, true);
+  const bool cycle = v[D_Setting_CycleDetection] != 0;
   for (ToggleBtmpButton* button : m_triggerModeRow.buttons) button->SetActive(cycle);
   m_triggerModePanel->SetImage(m_panelPictures[cycle ? kModeActive : kModeOff]);
   m_triggerModePanel->Refresh();
@@ -437,17 +439,17 @@ void SensorsV3View::ApplyTriggerControls(const SettingArray& v) {
 
 void SensorsV3View::ApplySelectorControls(const SettingArray& v) {
   if (m_selectorCalibrated) {
-    m_selectorSlider->SetValue1(float(std::uint16_t(v[25])));
-    m_selectorSlider->SetValue2(float(std::uint16_t(v[26])));
+    m_selectorSlider->SetValue1(float(std::uint16_t(v[D_Setting_SelectorCalibration1])));
+    m_selectorSlider->SetValue2(float(std::uint16_t(v[D_Setting_SelectorCalibration2])));
     m_selectorSlider->Refresh();
-    m_entries[3]->ChangeValue(IntToString(std::uint16_t(v[25])));
-    m_entries[4]->ChangeValue(IntToString(std::uint16_t(v[26])));
-    m_selectorIndicator->SetThreshold1(float(std::uint16_t(v[25])));
-    m_selectorIndicator->SetThreshold2(float(std::uint16_t(v[26])));
+    m_entries[3]->ChangeValue(IntToString(std::uint16_t(v[D_Setting_SelectorCalibration1])));
+    m_entries[4]->ChangeValue(IntToString(std::uint16_t(v[D_Setting_SelectorCalibration2])));
+    m_selectorIndicator->SetThreshold1(float(std::uint16_t(v[D_Setting_SelectorCalibration1])));
+    m_selectorIndicator->SetThreshold2(float(std::uint16_t(v[D_Setting_SelectorCalibration2])));
     PlaceSelectorMarkers(true);
     m_selectorIndicator->UpdateIndicator(true);
   }
-  const int mode = v[24];
+  const int mode = v[D_Setting_SelectorMode];
   if (mode == 0 || mode == 1) {
     m_markers[0]->Show();
     m_markers[1]->Show();

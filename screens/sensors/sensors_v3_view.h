@@ -22,6 +22,7 @@
 #include "screens/sensors/sensor_rules.h"
 #include "screens/sensors/sensors_v2_view.h"
 #include "worker/notification.h"
+#include "worker/settings_values.h"
 
 class BitmapDualSlider;
 class BitmapDualTriggerSlider;
@@ -37,7 +38,7 @@ class TriggerIndicator;
 class wxTextCtrl;
 
 // The settings values a view step reads, in SettingIndex order.
-using SettingArray = std::array<int, 27>;
+using SettingArray = std::array<int, voltrane::kSettingCount>;
 
 // What the live V3 view reads of the page besides the record.
 struct V3LiveContext {

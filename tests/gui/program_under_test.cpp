@@ -45,6 +45,7 @@ bool ProgramUnderTest::Start(const Options& options) {
   environment.emplace("VOLTRANE_TRACE", "1");
   environment.emplace("VOLTRANE_PORT", pty);
   m_program = std::make_unique<ProgramProcess>(kProgram, m_home.Path(), environment);
+  if (!options.waitForWindow) return true;
   const bool shown = WaitUntil([&] {
     for (const TopWindow& w : m_x11.ViewableWindowsOf(m_program->Pid())) {
       if (w.width == 1200 && w.height == 728) {

@@ -32,13 +32,15 @@ class ProgramUnderTest {
     // installation.ini's text (mode 0600); empty: every address a closed loopback port.
     std::string installationIni;
     std::map<std::string, std::string> environment;
+    // False: Start returns as soon as the program has been started.
+    bool waitForWindow = true;
   };
 
   ProgramUnderTest();
   ~ProgramUnderTest();  // stops the program (SIGTERM) and the emulator
 
-  // Starts both and waits for the main window; false (with a message in
-  // Error()) when something did not come up.
+  // Starts both and waits for the main window (unless told not to); false
+  // (with a message in Error()) when something did not come up.
   bool Start(const Options& options);
   const std::string& Error() const { return m_error; }
 

@@ -7,7 +7,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail=0
-for f in bin/voltrane \
+for f in bin/voltrane libexec/voltrane/voltrane-app \
          share/voltrane/resources/texts/en/texts.txt \
          share/voltrane/resources/fonts/en/tt0246m.ttf \
          share/voltrane/resources/fonts/en/tt0247m.ttf \
