@@ -49,6 +49,8 @@ class ProcedureSide : public WorkerDeviceSide {
 // The worker loop over the harness's models, started as the program starts
 // it; each pass is followed by the wait the loop would sleep.
 class Worker {
+  static constexpr int kMaxPasses = 20000;
+
  public:
   explicit Worker(ProcedureHarness& h)
       : m_h(h),
@@ -61,8 +63,13 @@ class Worker {
 
   void Post(WorkerMessage message) { m_queue.Post(std::move(message)); }
 
-  bool RunUntil(const std::function<bool()>& done, int maxPasses = 100000) {
-    for (int i = 0; i < maxPasses; ++i) {
+  // Runs passes until `done`, for at most `limitMs` of the virtual clock
+  // (each of these steps takes about a virtual second), so that a step that
+  // never ends fails in moments; the pass limit is for a loop that would
+  // not let the clock advance.
+  bool RunUntil(const std::function<bool()>& done, std::uint64_t limitMs = 60000) {
+    const std::uint64_t end = m_h.Clock().NowMs() + limitMs;
+    for (int pass = 0; pass < kMaxPasses && m_h.Clock().NowMs() <= end; ++pass) {
       if (done()) return true;
       m_loop.RunPass();
       const std::uint32_t wait = m_loop.NextWaitMs();
@@ -72,7 +79,7 @@ class Worker {
   }
   void RunFor(std::uint64_t ms) {
     const std::uint64_t end = m_h.Clock().NowMs() + ms;
-    RunUntil([&] { return m_h.Clock().NowMs() >= end; });
+    RunUntil([&] { return m_h.Clock().NowMs() >= end; }, ms + 1);
   }
 
  private:
