@@ -38,7 +38,7 @@ FirstRun::Outcome FirstRun::Run() {
     // The user has accepted: the program is usable for this run; only the
     // next start has to ask again.
     voltrane::TraceLine() << "\nfirst run: config.ini not written, agreements accepted for this run only";
-    m_actions.showError(NotStoredMessage(m_store.FilePath()));
+    m_actions.showError(NotStoredMessage(m_store.FilePath(), m_store.FileReadOnly()));
     Accepted();
     return Outcome::NotStored;
   }
@@ -70,7 +70,12 @@ voltrane::WorkerMessage FirstRun::EventReportRequest(const voltrane::ConfigStore
   return voltrane::MakeWorkerMessage(voltrane::E_WorkerMessage_EventReport, std::move(request));
 }
 
-wxString FirstRun::NotStoredMessage(const std::string& path) {
+wxString FirstRun::NotStoredMessage(const std::string& path, bool readOnly) {
+  if (readOnly) {
+    return wxString::FromUTF8("config.ini (" + path +
+                              ") is read-only, so the agreements hold for this run only: the next start asks for "
+                              "them again. To have them kept, make the file writable (chmod u+w \"" + path + "\").");
+  }
   return wxString::FromUTF8("config.ini could not be written (" + path +
                             "), so the agreements hold for this run only: the next start asks for them again. "
                             "Check that the folder exists and that you may write to it.");

@@ -58,8 +58,9 @@ class FirstRun {
   // HideSerial) from `store`.
   static voltrane::WorkerMessage EventReportRequest(const voltrane::ConfigStore& store, const std::string& eventKind);
 
-  // The text shown when config.ini, at `path`, cannot be written.
-  static wxString NotStoredMessage(const std::string& path);
+  // The text shown when config.ini, at `path`, cannot be written;
+  // `readOnly`: because the file is read-only (ConfigStore::FileReadOnly).
+  static wxString NotStoredMessage(const std::string& path, bool readOnly = false);
 
  private:
   void Accepted();

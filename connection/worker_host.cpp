@@ -118,8 +118,8 @@ void WorkerHost::RequestExit() {
   // Every transfer in progress (update list, firmware, picture, installer,
   // statistics upload) ends at its next progress report instead of holding
   // the close up until its time-out, and none starts after this. The one
-  // exception is a report mail the user sent: it finishes within its own
-  // time limits (see RegisterReportRequests), with the window already gone.
+  // exception is a report mail the user sent: it may go on for its close
+  // time-out (see RegisterReportRequests), with the window already gone.
   // The cancel makes the installer request end as aborted.
   StopTransfers();
   m_fileInstallerSave->Cancel();

@@ -51,8 +51,8 @@ struct WorkerHostServices {
   std::unique_ptr<SerialBus> serialBus;
   // Texts of the interface language, read-only; may be null.
   const LanguageResources* languageResources = nullptr;
-  // The report mail's time limits; a mail under way at the close finishes
-  // within them.
+  // The report mail's time limits; a mail under way at the close goes on
+  // for at most their close time-out after it.
   MailTransportLimits mailLimits{};
 };
 
@@ -74,7 +74,7 @@ class WorkerHost : public InstallerProgressSink {
 
   // Stops every transfer of the process (StopTransfers: a running one ends
   // within about a second, none starts afterwards; a report mail under way
-  // finishes within its own time limits), raises the exit flag and wakes
+  // goes on for at most its close time-out), raises the exit flag and wakes
   // the worker; returns at once. The worker sends its closing commands and
   // ends.
   void RequestExit();

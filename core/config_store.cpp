@@ -67,6 +67,14 @@ ConfigStore::ConfigStore(std::string path) : m_path(std::move(path)), m_entries(
 
 bool ConfigStore::FileExists() const { return ConfigFileExists(m_path); }
 
+bool ConfigStore::FileReadOnly() const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(m_path, ec);
+  if (ec || !fs::is_regular_file(status)) return false;
+  return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
 bool ConfigStore::ReadConfigFile() {
   std::vector<TextLine> lines;
   if (!ReadTextFileLines(m_path, lines)) return false;
@@ -106,6 +114,12 @@ bool ConfigStore::WriteConfigFile() {
   if (fs::exists(target, ec)) {
     if (!fs::is_regular_file(target, ec)) {
       TraceWriteFailure(m_path, "not a regular file");
+      return false;
+    }
+    // Not by access(2): root may write any file, and would drop the
+    // protection the user gave it.
+    if (FileReadOnly()) {
+      TraceWriteFailure(m_path, "the file is read-only");
       return false;
     }
     // A file we may not even read is not ours to replace.

@@ -68,6 +68,11 @@ class ConfigStore {
   const std::string& FilePath() const { return m_path; }
   // Whether the backing file exists (a regular file).
   bool FileExists() const;
+  // Whether the backing file exists and its owner may not write it (the
+  // owner's write bit is off, e.g. mode 0444): the user has protected it,
+  // and WriteConfigFile leaves it as it is. Decided by the bits alone, so
+  // that it holds for root too.
+  bool FileReadOnly() const;
 
   // Applies the backing file to the store. True only when the file could be
   // opened and every line was accepted; bad lines are skipped with a trace
@@ -77,8 +82,9 @@ class ConfigStore {
   // Writes the 18 entries as "key=value" CR LF lines, UTF-8 without
   // byte-order mark, creating the folder when needed. The file is replaced
   // in one step (temporary file beside it, flushed to disk, renamed over
-  // it), so a failure leaves the old file whole. False, with a trace line,
-  // when it could not be written.
+  // it), so a failure leaves the old file whole. A read-only file
+  // (FileReadOnly) is not replaced. False, with a trace line, when it could
+  // not be written.
   bool WriteConfigFile();
 
   // The value at `index`; the empty text for an index outside 0..17.

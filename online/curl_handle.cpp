@@ -15,6 +15,10 @@ namespace {
 const char kShippedCaBundle[] = "curl-ca-bundle.crt";
 
 std::atomic<bool> g_transfersStopped{false};
+// When the transfers were stopped (steady clock ticks); written before the
+// flag is raised, so whoever sees the flag sees the moment.
+std::atomic<std::chrono::steady_clock::rep> g_stoppedAt{0};
+std::mutex g_stopMutex;
 
 bool IsFile(const std::string& path) {
   std::error_code ec;
@@ -29,9 +33,17 @@ std::string CaBundlePath(const std::string& configured) {
   return IsFile(shipped) ? shipped : std::string();
 }
 
-void StopTransfers() { g_transfersStopped = true; }
+void StopTransfers() {
+  std::lock_guard<std::mutex> lock(g_stopMutex);
+  if (g_transfersStopped) return;
+  g_stoppedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+  g_transfersStopped = true;
+}
 
-void ResumeTransfers() { g_transfersStopped = false; }
+void ResumeTransfers() {
+  std::lock_guard<std::mutex> lock(g_stopMutex);
+  g_transfersStopped = false;
+}
 
 bool TransfersStopped() { return g_transfersStopped; }
 
@@ -96,10 +108,13 @@ bool CurlHandle::SetTimeouts(std::chrono::milliseconds connect, std::chrono::mil
 
 bool CurlHandle::EndedByStop() const {
   if (!TransfersStopped()) return false;
-  if (!m_finishesAfterStop) return true;
+  if (m_graceAfterStop.count() <= 0) return true;
+  const auto now = std::chrono::steady_clock::now();
+  const std::chrono::steady_clock::time_point stoppedAt{std::chrono::steady_clock::duration{g_stoppedAt.load()}};
+  if (now - stoppedAt >= m_graceAfterStop) return true;
   // libcurl's own time-out does not cover the closing of the connection
   // (an SMTP QUIT to a server that has stalled would wait again as long).
-  return m_totalTimeout.count() > 0 && std::chrono::steady_clock::now() - m_started >= m_totalTimeout;
+  return m_totalTimeout.count() > 0 && now - m_started >= m_totalTimeout;
 }
 
 int CurlHandle::Perform() {

@@ -5,8 +5,9 @@
 // StopTransfers() is called, a running transfer ends at its next progress
 // report (libcurl makes one at least about once a second, also while the
 // peer stays silent) and a transfer that has not started yet does not
-// start; both fail with CURLE_ABORTED_BY_CALLBACK. libcurl's own types
-// stay out of this header.
+// start; both fail with CURLE_ABORTED_BY_CALLBACK (a transfer given a
+// grace after the stop: once that has passed). libcurl's own types stay
+// out of this header.
 //
 // One thread at a time uses a handle; every transfer makes its own, so
 // transfers on different threads do not interfere. The stop switch may be
@@ -28,7 +29,9 @@ std::string CaBundlePath(const std::string& configured);
 
 // Any thread. StopTransfers ends every running transfer promptly and makes
 // every later one fail at once, until ResumeTransfers (for tests; the
-// program stops them only when it closes).
+// program stops them only when it closes). The grace of a transfer that
+// goes on after the stop counts from the first StopTransfers after the
+// last ResumeTransfers.
 void StopTransfers();
 void ResumeTransfers();
 bool TransfersStopped();
@@ -62,12 +65,13 @@ class CurlHandle {
   // The caller's own progress function, asked after the stop switch.
   void SetProgress(ProgressFn progress) { m_progress = std::move(progress); }
 
-  // A transfer that the program lets finish when it closes (the report
-  // mail the user sent): the stop switch neither keeps it from starting nor
-  // ends it before its total time-out has passed since Perform began, so
-  // it is bounded by its own time-outs, the closing of its connection
-  // included.
-  void SetFinishesAfterStop(bool finishes) { m_finishesAfterStop = finishes; }
+  // A transfer that the program lets go on for a while when it closes (the
+  // report mail the user sent): the stop switch ends it only once `grace`
+  // has passed since StopTransfers() or its total time-out since Perform
+  // began, whichever comes first, the closing of its connection included;
+  // it keeps it from starting only when that grace has passed already.
+  // Zero (the default): the stop ends it at once, as every other transfer.
+  void SetGraceAfterStop(std::chrono::milliseconds grace) { m_graceAfterStop = grace; }
 
   // Runs the transfer (curl_easy_perform) and returns libcurl's code;
   // CURLE_ABORTED_BY_CALLBACK without any network use when the transfers
@@ -88,7 +92,7 @@ class CurlHandle {
   void* m_handle = nullptr;
   bool m_secured = false;
   bool m_stopped = false;
-  bool m_finishesAfterStop = false;
+  std::chrono::milliseconds m_graceAfterStop{0};
   std::chrono::milliseconds m_totalTimeout{0};
   std::chrono::steady_clock::time_point m_started;
   ProgressFn m_progress;

@@ -19,6 +19,8 @@
 namespace voltrane {
 namespace {
 
+static_assert(MailStoppedResult == CURLE_ABORTED_BY_CALLBACK);
+
 constexpr char kIdAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr std::uint32_t kIdAlphabetSize = 62;
 constexpr int kIdRandomCharacters = 23;
@@ -206,7 +208,7 @@ int ReportMail::Send(const std::string& url, const std::string& account, const s
   ok = ok && curl_easy_setopt(h, CURLOPT_UPLOAD, 1L) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_VERBOSE, 0L) == CURLE_OK;  // the login would be in its output
   if (!ok) return Fail(CURLE_FAILED_INIT, error);
-  handle.SetFinishesAfterStop(m_limits.finishAfterStop);
+  if (m_limits.finishAfterStop) handle.SetGraceAfterStop(m_limits.closeTimeout);
 
   const auto code = static_cast<CURLcode>(handle.Perform());
   if (code != CURLE_OK) return Fail(code, error);

@@ -3,7 +3,8 @@
 // (STARTTLS on port 587), the server's certificate and host name verified
 // against CaBundlePath(caBundle), a bounded total time. Used on the worker
 // thread; Send blocks it until the transfer ends or StopTransfers() ends
-// it (unless its limits say it finishes after the stop). The account
+// it (when its limits say it finishes after the stop: once their close
+// time-out has passed since the stop). The account
 // password is passed in by the caller for the one transfer and never
 // stored, traced or put into an error text.
 #pragma once
@@ -20,13 +21,20 @@ class InstallationSettings;
 // gives, and what Send gives for a copy address that is not an address.
 inline constexpr char MailSendErrorText[] = "Failed sending data to the peer";
 
+// What Send gives when StopTransfers() ended the transfer or kept it from
+// starting (libcurl's CURLE_ABORTED_BY_CALLBACK).
+inline constexpr int MailStoppedResult = 42;
+
 struct MailTransportLimits {
   std::chrono::milliseconds connectTimeout{15000};
   std::chrono::milliseconds totalTimeout{120000};
-  // StopTransfers() neither ends the transfer nor keeps it from starting:
-  // the report a user sent finishes within the two time-outs above while
-  // the program closes (see CurlHandle::SetFinishesAfterStop).
+  // StopTransfers() does not end the transfer at once: the report a user
+  // sent may still go on while the program closes, for at most
+  // closeTimeout after the stop (and within the two time-outs above); a
+  // mail that would start after that does not start (see
+  // CurlHandle::SetGraceAfterStop).
   bool finishAfterStop = false;
+  std::chrono::milliseconds closeTimeout{10000};
 };
 
 // The current local time as "%d %b %Y %H:%M:%S" with English month names,
@@ -88,7 +96,8 @@ class ReportMail {
   // or empty copy address gives CURLE_SEND_ERROR, the code a server gives
   // for a refused recipient. A transfer that StopTransfers() ended or kept
   // from starting gives CURLE_ABORTED_BY_CALLBACK; with finishAfterStop
-  // in the limits the stop does neither.
+  // in the limits the stop does either only once the limits' closeTimeout
+  // has passed since it.
   int Send(const std::string& url, const std::string& account, const std::string& password,
            const std::string& caBundle, bool addCopy, std::string& error) const;
   // Send with "SmtpServer", "SmtpUser", "SmtpPassword" and "CaBundle" of

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -53,6 +54,9 @@ class ReportHandlers {
   const InstallationSettings& Installation() const { return *m_context.installation; }
   void Mail(const ReportRequest& request, const DiagnosticReportText& report);
   void Save(const ReportRequest& request, const DiagnosticReportText& report);
+  // The trace line and, when it was not sent, the user's message of a mail
+  // that went on during the close (`result` and `error` as Send gave them).
+  void ReportMailAtClose(int result, const std::string& error);
 
   WorkerContext& m_context;
   // Whole seconds since 1970 (32 bits) of the last mail the server accepted.
@@ -80,18 +84,15 @@ void ReportHandlers::Mail(const ReportRequest& request, const DiagnosticReportTe
   }
   const InstallationSettings& settings = Installation();
   ReportMail mail = ReportMail::Compose(settings, request.m_email, request.m_name, report.subject, report.body);
-  // A report the user sent is not dropped when the program closes meanwhile:
-  // the window is gone, the mail finishes within its own time limits, and
-  // only then does the worker end.
+  // A report the user sent is not dropped at once when the program closes
+  // meanwhile: the window is gone, the mail may go on for the limits' close
+  // time-out, and only then does the worker end.
   MailTransportLimits limits = m_context.mailLimits;
   limits.finishAfterStop = true;
   mail.SetLimits(limits);
   std::string error;
   const int result = mail.Send(settings, true, error);
-  if (TransfersStopped()) {
-    TraceLine() << "\nThe report mail went on during the close: "
-                << (result == 0 ? std::string("sent") : "not sent (" + error + ")");
-  }
+  if (TransfersStopped()) ReportMailAtClose(result, error);
   if (result == 0) {
     m_lastMailSent = now;
     m_context.notifier.QueueStatus(kSent);
@@ -99,6 +100,24 @@ void ReportHandlers::Mail(const ReportRequest& request, const DiagnosticReportTe
     return;
   }
   m_context.notifier.QueueStatus(error == MailSendErrorText ? kSendRefused : kSendFailed);
+}
+
+// The window is gone by now, so its status line would reach nobody: a
+// report that did not leave is told on standard error too, so that the
+// user knows to send it again.
+void ReportHandlers::ReportMailAtClose(int result, const std::string& error) {
+  if (result == 0) {
+    Trace("\nThe report mail went on during the close: sent");
+    return;
+  }
+  const std::string why = result == MailStoppedResult
+                              ? std::string("the program closed while the mail server did not answer")
+                              : "the mail server could not be reached or refused it (" + error + ")";
+  const std::string text = "The diagnostic report was not sent: " + why +
+                           ". Please send it again from the trouble codes page after the next start.";
+  TraceLine() << "\nThe report mail went on during the close: not sent (" << error << "). " << text;
+  // One write, so that it does not mix with the interface thread's own lines.
+  std::cerr << ("Voltrane: " + text + "\n") << std::flush;
 }
 
 void ReportHandlers::Save(const ReportRequest& request, const DiagnosticReportText& report) {

@@ -5,9 +5,10 @@
 //    to the support mailbox (at most once a minute) or writes it to the
 //    chosen file; every outcome is a status text in the worker's colour,
 //    and an accepted mail is followed by the "UserReport" event-report
-//    notification. A mail under way when the program closes is let
-//    finish (StopTransfers does not end it; its own time-outs bound it),
-//    and the trace tells how it ended;
+//    notification. A mail under way when the program closes may go on
+//    for the close time-out of its limits after StopTransfers, and is
+//    then stopped; the trace tells how it ended, and a report not sent
+//    is also told on standard error;
 //  - 42 event report (data ReportRequest): fills a statistics report and
 //    uploads it, queueing and saving it when the upload fails;
 //  - 43 scheduled send: uploads the oldest saved statistics report.

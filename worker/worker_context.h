@@ -52,8 +52,8 @@ struct WorkerContext {
   FileInstallerSave* fileInstallerSave = nullptr;
   ImageDownloader* imageDownloader = nullptr;
   StatsQueue* statsQueue = nullptr;
-  // The time limits of a report mail (tests shorten them); the mail always
-  // finishes after the close's stop, within them.
+  // The time limits of a report mail (tests shorten them); a mail under
+  // way at the close's stop goes on for at most their close time-out.
   MailTransportLimits mailLimits;
 };
 

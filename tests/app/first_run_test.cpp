@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "core/config_store.h"
@@ -179,6 +180,24 @@ TEST_F(FirstRunTest, NoUpdateCheckWhenItIsSwitchedOff) {
   ASSERT_EQ(Run({Answer::Accept, Answer::Accept}), FirstRun::Outcome::Accepted);
   EXPECT_EQ(PostedKinds(), (std::vector<int>{voltrane::E_WorkerMessage_EventReport,
                                              voltrane::E_WorkerMessage_StartConnectionProcedure}));
+}
+
+// A config.ini that the user made read-only is not replaced, not even as
+// root, and the message says why.
+TEST_F(FirstRunTest, AReadOnlyConfigIniIsKeptAsItIsAndReportedAsReadOnly) {
+  namespace fs = std::filesystem;
+  fs::create_directories(m_folder + "/voltrane");
+  std::ofstream(m_configPath, std::ios::binary) << "PrivatePolicyAgreement=0\r\n";
+  fs::permissions(m_configPath, fs::perms(0444));
+  EXPECT_EQ(Run({Answer::Accept, Answer::Accept}), FirstRun::Outcome::NotStored);
+  ASSERT_EQ(m_errors.size(), 1u);
+  EXPECT_EQ(m_errors[0], FirstRun::NotStoredMessage(m_configPath, true));
+  EXPECT_NE(m_errors[0].Find("is read-only"), wxNOT_FOUND) << m_errors[0];
+  EXPECT_NE(m_errors[0].Find("chmod u+w"), wxNOT_FOUND) << m_errors[0];
+  std::ifstream in(m_configPath, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "PrivatePolicyAgreement=0\r\n");
+  EXPECT_EQ(fs::status(m_configPath).permissions(), fs::perms(0444));
+  EXPECT_EQ(m_store->GetConfigValue(voltrane::E_Config_PrivatePolicyAgreement), "1") << "for this run";
 }
 
 TEST_F(FirstRunTest, UnwritableConfigIniIsReportedAndTheRunGoesOnWithTheAgreementsAccepted) {

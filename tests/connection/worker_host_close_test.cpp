@@ -1,9 +1,9 @@
 // Closing the worker side while the worker mails a diagnostic report: the
-// mail the user sent is let finish, within its own time limits, and only
-// then does the worker end. A server that answers after the close gets the
-// mail sent; one that takes the message but never confirms it holds the
-// worker no longer than the mail's own limit, and the mail does not count
-// as sent.
+// mail the user sent may go on for its close time-out, and only then does
+// the worker end. A server that answers within it gets the mail sent; one
+// that takes the message but never confirms it holds the worker no longer
+// than the close time-out, and the report is told as not sent, on standard
+// error and in the trace.
 #include "connection/worker_host.h"
 
 #include <sys/stat.h>
@@ -122,25 +122,43 @@ TEST_F(WorkerHostClose, AReportMailUnderWayAtTheCloseIsSentWhenTheServerAnswersA
   EXPECT_TRUE(side.Reported("Report has been sent successfully."));
 }
 
-TEST_F(WorkerHostClose, AMailThatItsServerNeverConfirmsHoldsTheCloseOnlyForItsOwnTimeLimit) {
+TEST_F(WorkerHostClose, AMailThatItsServerNeverConfirmsHoldsTheCloseOnlyForItsCloseTimeOut) {
   SmtpTestServer::Options options;
   options.stallAfterData = true;
   SmtpTestServer server(options);
   ASSERT_TRUE(server.Started());
+  // A total far above the close time-out, yet short enough that a close
+  // which waited for it fails the test soon; a close time-out longer than
+  // the stop's own delay (a few seconds), so that a mail stopped at once
+  // is told from one that went on.
   MailTransportLimits limits;
-  limits.connectTimeout = std::chrono::seconds(20);
-  limits.totalTimeout = std::chrono::seconds(4);
+  limits.totalTimeout = std::chrono::seconds(30);
+  limits.closeTimeout = std::chrono::seconds(5);
   MailingHost side(server, options, limits);
   side.PostReportMail();
   ASSERT_TRUE(WaitFor([&] { return !server.Mails().empty(); }, std::chrono::seconds(20)))
       << "the mail never reached the server";
 
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const auto stop = steady_clock::now();
   side.Host().RequestExit();
-  // Its own limit is a few seconds; without one the stalled server (and the
-  // closing of its connection) would hold the worker for minutes.
-  EXPECT_TRUE(WaitFor([&] { return side.Ended(); }, std::chrono::seconds(60))) << "the worker still waits for the mail";
+  // Well below the mail's total, which a close without its own time-out
+  // would wait for.
+  const bool ended = WaitFor([&] { return side.Ended(); }, std::chrono::seconds(20));
+  const auto took = steady_clock::now() - stop;
+  const std::string trace = ::testing::internal::GetCapturedStdout();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ended) << "the worker still waits for the mail";
   side.Host().Join();
+  EXPECT_GE(took, limits.closeTimeout) << "the mail was stopped before its close time-out";
   EXPECT_FALSE(side.Reported("Report has been sent successfully.")) << "an unconfirmed mail is no sent mail";
+  const std::string told =
+      "The diagnostic report was not sent: the program closed while the mail server did not answer. "
+      "Please send it again from the trouble codes page after the next start.";
+  EXPECT_NE(errors.find("Voltrane: " + told + "\n"), std::string::npos) << errors;
+  EXPECT_NE(trace.find("\nThe report mail went on during the close: not sent ("), std::string::npos) << trace;
+  EXPECT_NE(trace.find(told), std::string::npos) << trace;
 }
 
 }  // namespace

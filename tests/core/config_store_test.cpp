@@ -256,6 +256,41 @@ TEST_F(ConfigStoreFile, AFailedWriteReportsAndKeepsTheOldFile) {
   EXPECT_EQ(ReadBytes(m_folder / "blocked"), "x");
 }
 
+// A config.ini that its owner may not write (the user protected it) is
+// kept as it is, contents and mode, by the permission bits and not by
+// access(2): the tests run as root, who may write any file.
+TEST_F(ConfigStoreFile, AReadOnlyFileIsKeptAsItIs) {
+  namespace fs = std::filesystem;
+  const struct {
+    fs::perms mode;
+    bool readOnly;
+  } cases[] = {
+      {fs::perms(0444), true}, {fs::perms(0400), true}, {fs::perms(0464), true},  // others' write bits do not count
+      {fs::perms(0644), false}, {fs::perms(0200), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    WriteBytes(Path(), "Language=pl\r\n");
+    fs::permissions(Path(), c.mode);
+    ConfigStore store(Path());
+    EXPECT_EQ(store.FileReadOnly(), c.readOnly);
+    store.SetConfigValue("Sounds", "0");
+    bool written = false;
+    const std::string trace = CaptureOut([&] { written = store.WriteConfigFile(); });
+    EXPECT_EQ(written, !c.readOnly);
+    if (c.readOnly) {
+      EXPECT_NE(trace.find("\nCONFIG: unable to write " + Path() + ": the file is read-only"), std::string::npos)
+          << trace;
+      EXPECT_EQ(ReadBytes(Path()), "Language=pl\r\n");
+      EXPECT_EQ(fs::status(Path()).permissions(), c.mode);
+    } else {
+      EXPECT_NE(ReadBytes(Path()).find("Sounds=0\r\n"), std::string::npos);
+    }
+    fs::permissions(Path(), fs::perms::owner_all);
+  }
+  EXPECT_FALSE(ConfigStore(m_folder / "none.ini").FileReadOnly()) << "a missing file is not read-only";
+}
+
 TEST_F(ConfigStoreFile, AFileThatCannotBeOpenedIsNotReplaced) {
   WriteBytes(Path(), "Language=pl\n");
   std::filesystem::permissions(Path(), std::filesystem::perms::none);

@@ -2,8 +2,9 @@
 // it from: its window, SIGTERM, SIGINT and SIGHUP (a logout). Each runs the
 // same close: the worker ends after its closing commands (read from the
 // frame log of the voltrane-emulator program that plays the adapter on a
-// pty), config.ini is written whole, and the program ends by itself with
-// status 0.
+// pty), config.ini is written whole (a config.ini the user made read-only
+// is kept as it is, and the user is told so on standard error), and the
+// program ends by itself with status 0.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -29,7 +30,8 @@ std::string ReadFile(const std::string& path) {
 
 struct CloseCase {
   const char* name;
-  int signal;  // 0: the window's close request
+  int signal;             // 0: the window's close request
+  bool readOnly = false;  // config.ini of mode 0444
 };
 
 class ProgramCloseTest : public ::testing::TestWithParam<CloseCase> {};
@@ -42,10 +44,13 @@ TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
   ASSERT_EQ(pty.rfind("/dev/", 0), 0u) << pty;
   TempHome home;
   std::filesystem::create_directories(home.Path() + "/config/voltrane");
+  const std::string given = "PrivatePolicyAgreement=1\r\nRunTime=7\r\nAutoCheckUpdate=0\r\n";
   {
     std::ofstream ini(home.ConfigIni(), std::ios::binary);
-    ini << "PrivatePolicyAgreement=1\r\nRunTime=7\r\nAutoCheckUpdate=0\r\n";
+    ini << given;
   }
+  const CloseCase c = GetParam();
+  if (c.readOnly) std::filesystem::permissions(home.ConfigIni(), std::filesystem::perms(0444));
   ProgramProcess program(kProgram, home.Path(), {{"VOLTRANE_TRACE", "1"}, {"VOLTRANE_PORT", pty}});
   std::vector<TopWindow> windows;
   ASSERT_TRUE(WaitUntil([&] {
@@ -68,7 +73,6 @@ TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
     return connected != std::string::npos && trace.find(poll, connected) != std::string::npos;
   })) << program.Stdout();
 
-  const CloseCase c = GetParam();
   if (c.signal == 0) {
     x.RequestClose(windows.front().id);
   } else {
@@ -101,13 +105,24 @@ TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
       << "unit power off, adapter mode 2, turbo off, and nothing after them\n" << emulator.ErrorOutput();
 
   const std::string ini = ReadFile(home.ConfigIni());
+  if (c.readOnly) {
+    EXPECT_EQ(ini, given) << "a read-only config.ini was replaced";
+    EXPECT_EQ(std::filesystem::status(home.ConfigIni()).permissions(), std::filesystem::perms(0444));
+    const std::string errors = program.Stderr();
+    EXPECT_NE(errors.find("Voltrane: your options could not be saved: " + home.ConfigIni() + " is read-only"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("chmod u+w"), std::string::npos) << errors;
+    return;
+  }
   EXPECT_NE(ini.find("PrivatePolicyAgreement=1\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("Version=240\r\n"), std::string::npos) << "written whole at the close";
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySide, ProgramCloseTest,
                          ::testing::Values(CloseCase{"Window", 0}, CloseCase{"Sigterm", SIGTERM},
-                                           CloseCase{"Sigint", SIGINT}, CloseCase{"Sighup", SIGHUP}),
+                                           CloseCase{"Sigint", SIGINT}, CloseCase{"Sighup", SIGHUP},
+                                           CloseCase{"SigtermWithAReadOnlyConfigIni", SIGTERM, true}),
                          [](const ::testing::TestParamInfo<CloseCase>& param) { return param.param.name; });
 
 }  // namespace

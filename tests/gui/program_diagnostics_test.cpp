@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -285,12 +286,11 @@ class ProgramReport : public ::testing::Test {
   static constexpr const char* kConcernLine1 = "The gearbox stops after two shots.";
   static constexpr const char* kConcernLine2 = "It's a new battery, fully charged.";
 
-  // `holdMail`: the server stores each mail but answers it only after
-  // m_server.ReleaseHeldData().
-  explicit ProgramReport(bool holdMail = false) : m_smtp(MailServerOptions(holdMail)), m_server(m_smtp) {}
-  static SmtpTestServer::Options MailServerOptions(bool holdMail) {
+  explicit ProgramReport(const SmtpTestServer::Options& smtp = {}) : m_smtp(smtp), m_server(m_smtp) {}
+  static SmtpTestServer::Options MailServerOptions(bool holdMail, bool stallMail) {
     SmtpTestServer::Options options;
     options.holdData = holdMail;
+    options.stallAfterData = stallMail;
     return options;
   }
 
@@ -299,9 +299,17 @@ class ProgramReport : public ::testing::Test {
   ProgramUnderTest m_p;
 };
 
+// The server stores each mail but answers it only after
+// m_server.ReleaseHeldData().
 class ProgramReportHeldMail : public ProgramReport {
  protected:
-  ProgramReportHeldMail() : ProgramReport(true) {}
+  ProgramReportHeldMail() : ProgramReport(MailServerOptions(true, false)) {}
+};
+
+// The server stores each mail and never answers it.
+class ProgramReportStalledMail : public ProgramReport {
+ protected:
+  ProgramReportStalledMail() : ProgramReport(MailServerOptions(false, true)) {}
 };
 
 TEST_F(ProgramReport, AFilledInReportIsMailedToSupportWithACopyToTheUser) {
@@ -331,8 +339,8 @@ TEST_F(ProgramReport, AFilledInReportIsMailedToSupportWithACopyToTheUser) {
 
 // The program is told to close (SIGTERM, as at a logout) while the mail
 // server holds its answer: the window goes at once, the mail is not
-// dropped but finishes when the server answers, and only then does the
-// program end, by itself and cleanly.
+// dropped but finishes when the server answers (within the close's 10 s),
+// and only then does the program end, by itself and cleanly.
 TEST_F(ProgramReportHeldMail, AReportMailUnderWayWhenTheProgramClosesIsLetFinish) {
   FillIn();
   ASSERT_TRUE(m_p.Click(1034 + 73, kPage + 507 + 16));
@@ -353,6 +361,36 @@ TEST_F(ProgramReportHeldMail, AReportMailUnderWayWhenTheProgramClosesIsLetFinish
   EXPECT_NE(trace.find("Exit worker thread: OK", sent), std::string::npos) << "the worker ended before the mail";
   ASSERT_EQ(m_server.Mails().size(), 1u);
   ExpectFormIn(m_server.Mails()[0].message);
+}
+
+// The same close while the mail server never answers: the mail goes on
+// for the close's 10 s and is then stopped, the program ends by itself
+// long before the mail's own two minutes (a new start would be refused
+// as another instance till then), and the user is told on standard error
+// that the report was not sent.
+TEST_F(ProgramReportStalledMail, AReportMailThatItsServerNeverAnswersHoldsTheCloseOnlyForItsCloseTimeOut) {
+  FillIn();
+  ASSERT_TRUE(m_p.Click(1034 + 73, kPage + 507 + 16));
+  ASSERT_TRUE(WaitUntil([&] { return !m_server.Mails().empty(); }, 30000)) << m_p.Trace();
+  ProgramProcess& program = *m_p.Program();
+  const auto close = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+  EXPECT_TRUE(WaitUntil([&] { return m_p.X11().ViewableWindowsOf(program.Pid()).empty(); }, 10000))
+      << "the window stayed while the mail went on";
+
+  int status = -1;
+  ASSERT_TRUE(program.WaitExit(40000, status)) << "the program still waits for the mail:\n" << m_p.Trace();
+  EXPECT_GE(std::chrono::steady_clock::now() - close, std::chrono::seconds(10)) << "the mail was not let go on";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string told =
+      "The diagnostic report was not sent: the program closed while the mail server did not answer. "
+      "Please send it again from the trouble codes page after the next start.";
+  EXPECT_NE(m_p.Stderr().find("Voltrane: " + told), std::string::npos) << m_p.Stderr();
+  const std::string trace = m_p.Trace();
+  const std::size_t notSent = trace.find("The report mail went on during the close: not sent (");
+  ASSERT_NE(notSent, std::string::npos) << trace;
+  EXPECT_NE(trace.find(told, notSent), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Exit worker thread: OK", notSent), std::string::npos) << "the worker ended before the mail";
 }
 
 TEST_F(ProgramReport, WithoutAUnitTheReportIsMailedOnlyAfterTheUserAgrees) {

@@ -247,18 +247,21 @@ TEST_F(TransferStop, AMailWaitingForTheServerEndsAsFailedNotSent) {
   EXPECT_FALSE(error.empty());
 }
 
-// The report a user sent is let finish while the program closes: the stop,
+// The report a user sent may go on while the program closes: the stop,
 // there before the mail starts and during all of it, neither keeps it from
-// starting nor ends it.
-TEST_F(TransferStop, AMailThatFinishesAfterTheStopIsSentWhileStopped) {
+// starting nor ends it within its close time-out. Once that has passed
+// since the stop, a mail no longer starts.
+TEST_F(TransferStop, AMailThatFinishesAfterTheStopIsSentWhileStoppedWithinItsCloseTimeOut) {
   SmtpTestServer::Options options;
   SmtpTestServer smtp(options);
   ASSERT_TRUE(smtp.Started());
   StopTransfers();
+  const auto stop = steady_clock::now();
   ReportMail mail = ReportMail::Compose("reports@mail.test", "support@mail.test", "user@example.test",
                                         "Jan Kowalski", "Report", "Statistic data:\r\n");
   MailTransportLimits limits;
   limits.finishAfterStop = true;
+  limits.closeTimeout = std::chrono::seconds(60);
   mail.SetLimits(limits);
   std::string error;
   EXPECT_EQ(mail.Send(smtp.Url(), options.user, options.password, TestCertificates::Get().TrustedCa(), true, error),
@@ -266,6 +269,44 @@ TEST_F(TransferStop, AMailThatFinishesAfterTheStopIsSentWhileStopped) {
       << error;
   EXPECT_EQ(smtp.Mails().size(), 1u);
   EXPECT_TRUE(TransfersStopped()) << "the stop holds for the others";
+
+  limits.closeTimeout = std::chrono::milliseconds(50);
+  mail.SetLimits(limits);
+  ASSERT_TRUE(WaitFor([&] { return steady_clock::now() - stop > limits.closeTimeout; }));
+  EXPECT_EQ(mail.Send(smtp.Url(), options.user, options.password, TestCertificates::Get().TrustedCa(), true, error),
+            kAbortedByCallback)
+      << error;
+  EXPECT_EQ(smtp.Mails().size(), 1u) << "a mail started after its close time-out";
+}
+
+// The mail's server has taken the message but never confirms it: the mail
+// goes on after the stop for its close time-out, not for its whole limit,
+// and then ends as not sent.
+TEST_F(TransferStop, AMailThatFinishesAfterTheStopEndsOnceItsCloseTimeOutHasPassed) {
+  SmtpTestServer server(*s_smtpOptions);
+  ASSERT_TRUE(server.Started());
+  ReportMail mail = ReportMail::Compose("reports@mail.test", "support@mail.test", "user@example.test",
+                                        "Jan Kowalski", "Report", "Statistic data:\r\n");
+  MailTransportLimits limits;
+  limits.finishAfterStop = true;
+  // Longer than the stop's own delay (about two progress reports: one
+  // that ends the wait, one that ends the closing of the connection), so
+  // that a mail stopped at once is told from one that went on.
+  limits.closeTimeout = std::chrono::seconds(5);
+  limits.totalTimeout = std::chrono::seconds(30);  // far above, yet a test that waited for it ends soon
+  mail.SetLimits(limits);
+  int code = 0;
+  std::string error;
+  const auto took = EndAfterStop(
+      [&] {
+        code = mail.Send(server.Url(), s_smtpOptions->user, s_smtpOptions->password,
+                         TestCertificates::Get().TrustedCa(), true, error);
+      },
+      [&] { return !server.Mails().empty(); });
+  EXPECT_GE(took, limits.closeTimeout) << "the stop ended the mail before its close time-out";
+  EXPECT_LT(took, limits.closeTimeout + std::chrono::seconds(10)) << "the mail waited for its total time-out";
+  EXPECT_EQ(code, kAbortedByCallback) << error;
+  EXPECT_EQ(code, MailStoppedResult);
 }
 
 TEST_F(TransferStop, NothingStartsOnceStoppedUntilResumed) {
