@@ -19,6 +19,7 @@
 #include "controls/toggle_btmp_button.h"
 #include "core/config_store.h"
 #include "core/language_resources.h"
+#include "platform/virtual_clock.h"
 #include "tests/support/gui_test_main.h"
 #include "windows/calibration/dialog_selector_warning.h"
 #include "windows/calibration/selector_calibration_frame.h"
@@ -66,6 +67,7 @@ class CalibrationWindowsTest : public ::testing::Test {
   std::unique_ptr<voltrane::LanguageResources> m_resources;
   wxFrame* m_frame = nullptr;
   wxPanel* m_screen = nullptr;
+  voltrane::VirtualClock m_clock;  // the buttons' click filters, where a test sets it
   wxUIActionSimulator m_sim;
   std::vector<Step> m_steps;
 };
@@ -276,6 +278,7 @@ TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByTheKeyboard) {
 
 TEST_F(CalibrationWindowsTest, AWizardTakesTheKeyboardAndEscapePressesClose) {
   auto* wizard = new SelectorCalibrationFrame(m_screen, wxID_ANY, m_resources.get(), nullptr);
+  wizard->SetClickClock(m_clock);
   Record(wizard, EVT_SELECTOR_CALIBRATION_STEP);
   wizard->SetState(E_SelectorCalibration_Open);
   ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
@@ -290,9 +293,43 @@ TEST_F(CalibrationWindowsTest, AWizardTakesTheKeyboardAndEscapePressesClose) {
   ASSERT_TRUE(PumpUntil([this] { return !m_steps.empty(); }));
   EXPECT_EQ(m_steps.back().text, "step_select_type");
   EXPECT_EQ(m_steps.back().number, 1);
+  // The worker's answer hides the type buttons: the keyboard goes on to
+  // NEXT, which Enter presses at once, state after state.
+  wxWindow* next = wxWindow::FindWindowByName("ID_BTN_NEXT_STATE", wizard);
+  const Step sent[] = {{"step_1", E_SelectorCalibration_G36_Step1}, {"step_2", E_SelectorCalibration_G36_Step2}};
+  for (const Step& step : sent) {
+    const std::size_t before = m_steps.size();
+    m_clock.Advance(1000);  // past NEXT's click filter
+    wizard->SetState(step.number);
+    ASSERT_TRUE(PumpUntil([next] { return wxWindow::FindFocus() == next; })) << "the keyboard was lost at " << step.number;
+    m_sim.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return m_steps.size() == before + 1; })) << step.text;
+    EXPECT_EQ(m_steps.back().text, step.text);
+  }
   m_sim.Char(WXK_ESCAPE);
   EXPECT_TRUE(PumpUntil([wizard] { return !wizard->IsShown(); }));
   EXPECT_TRUE(m_frame->IsEnabled());
+}
+
+// The trigger wizard opens with the keyboard on NEXT: Enter presses it
+// from the start, and again in the next state.
+TEST_F(CalibrationWindowsTest, TheTriggerWizardsEnterPressesNextFromTheStart) {
+  auto* wizard = new TriggerCalibrationFrame(m_screen, wxID_ANY, m_resources.get(), nullptr);
+  wizard->SetClickClock(m_clock);
+  Record(wizard, EVT_TRIGGER_CALIBRATION_STEP);
+  wizard->SetState(E_TriggerCalibration_Open);
+  ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
+  m_sim.MouseMove(wizard->ClientToScreen(wxPoint(300, 60)));  // over the wizard, over no button
+  wxWindow* next = wxWindow::FindWindowByName("ID_BTN_NEXT_STATE", wizard);
+  ASSERT_TRUE(PumpUntil([next] { return wxWindow::FindFocus() == next; })) << "NEXT has not the keyboard";
+  m_sim.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([this] { return m_steps.size() == 1; }));
+  EXPECT_EQ(m_steps.back().text, "step_1");
+  m_clock.Advance(1000);  // past NEXT's click filter
+  wizard->SetState(E_TriggerCalibration_Step2);
+  m_sim.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([this] { return m_steps.size() == 2; }));
+  EXPECT_EQ(m_steps.back().text, "step_2");
 }
 
 }  // namespace
