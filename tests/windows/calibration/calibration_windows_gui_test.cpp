@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
@@ -182,34 +183,59 @@ TEST_F(CalibrationWindowsTest, SelectorWizardRunsBothSequencesAndClosesAnywhere)
   EXPECT_TRUE(m_frame->IsEnabled());
 }
 
+// Acts on a modal dialog from a timer, one action a tick once the dialog
+// is ready for it. A dialog still up some ticks after its last action (or
+// never ready) has its modal loop ended with kNotEnded, so that a check
+// that fails fails in seconds rather than leaving ShowModal running.
+class ModalDriver : public wxTimer {
+ public:
+  static constexpr int kNotEnded = -1;
+
+  void Notify() final {
+    if (++m_ticks > kTickLimit) {
+      Stop();
+      if (m_dialog->IsModal()) m_dialog->EndModal(kNotEnded);
+      return;
+    }
+    if (Ready()) Act();
+  }
+
+ protected:
+  ModalDriver(wxDialog* dialog, int periodMs) : m_dialog(dialog) { Start(periodMs); }
+  virtual bool Ready() const = 0;
+  // The next action, if any is left.
+  virtual void Act() = 0;
+
+  wxDialog* m_dialog;
+
+ private:
+  static constexpr int kTickLimit = 40;  // at least ten seconds
+  int m_ticks = 0;
+};
+
 // Clicks the given buttons of the modal warning, one after the other, once
 // it is up.
-class ModalClicker : public wxTimer {
+class ModalClicker : public ModalDriver {
  public:
-  ModalClicker(wxUIActionSimulator& sim, wxWindow* dialog, std::vector<const char*> buttons)
-      : m_sim(sim), m_dialog(dialog), m_buttons(std::move(buttons)) {
-    Start(250);
-  }
-  void Notify() override {
-    if (!m_dialog->IsShownOnScreen()) return;
+  ModalClicker(wxUIActionSimulator& sim, wxDialog* dialog, std::vector<const char*> buttons)
+      : ModalDriver(dialog, 250), m_sim(sim), m_buttons(std::move(buttons)) {}
+
+ private:
+  bool Ready() const override { return m_dialog->IsShownOnScreen(); }
+  void Act() override {
     if (m_pressed) {
       m_sim.MouseUp();
       m_pressed = false;
       return;
     }
-    if (m_next >= m_buttons.size()) {
-      Stop();
-      return;
-    }
+    if (m_next >= m_buttons.size()) return;
     wxWindow* button = wxWindow::FindWindowByName(m_buttons[m_next++], m_dialog);
     m_sim.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
     m_sim.MouseDown();
     m_pressed = true;
   }
 
- private:
   wxUIActionSimulator& m_sim;
-  wxWindow* m_dialog;
   std::vector<const char*> m_buttons;
   std::size_t m_next = 0;
   bool m_pressed = false;
@@ -220,7 +246,9 @@ TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByItsButtonsAndKeepsTheTick
   const auto run = [&](std::vector<const char*> buttons) {
     ModalClicker clicker(m_sim, warning, std::move(buttons));
     warning->CentreOnParent();
-    return warning->ShowModal();
+    const int result = warning->ShowModal();
+    EXPECT_NE(result, ModalDriver::kNotEnded) << "the warning was still up after its clicks";
+    return result;
   };
   EXPECT_EQ(run({"ID_BTN_OK"}), DialogSelectorWarning::kResultOk);
   EXPECT_EQ(run({"ID_BTN_CHECKBOX", "ID_BTN_OK"}), DialogSelectorWarning::kResultOkRemember);
@@ -233,28 +261,23 @@ TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByItsButtonsAndKeepsTheTick
 
 // Keys through the X server, one a tick once the warning is up with the
 // focus on one of its buttons.
-class ModalTyper : public wxTimer {
+class ModalTyper : public ModalDriver {
  public:
-  ModalTyper(wxUIActionSimulator& sim, wxWindow* dialog, std::vector<std::pair<int, int>> keys)
-      : m_sim(sim), m_dialog(dialog), m_keys(std::move(keys)) {
-    Start(300);
-  }
-  void Notify() override {
+  ModalTyper(wxUIActionSimulator& sim, wxDialog* dialog, std::vector<std::pair<int, int>> keys)
+      : ModalDriver(dialog, 300), m_sim(sim), m_keys(std::move(keys)) {}
+
+ private:
+  bool Ready() const override {
     const wxWindow* focus = wxWindow::FindFocus();
-    if (!m_dialog->IsShownOnScreen() || !focus || wxGetTopLevelParent(const_cast<wxWindow*>(focus)) != m_dialog) {
-      return;
-    }
-    if (m_next >= m_keys.size()) {
-      Stop();
-      return;
-    }
+    return m_dialog->IsShownOnScreen() && focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == m_dialog;
+  }
+  void Act() override {
+    if (m_next >= m_keys.size()) return;
     m_sim.Char(m_keys[m_next].first, m_keys[m_next].second);
     ++m_next;
   }
 
- private:
   wxUIActionSimulator& m_sim;
-  wxWindow* m_dialog;
   std::vector<std::pair<int, int>> m_keys;
   std::size_t m_next = 0;
 };
@@ -264,7 +287,9 @@ TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByTheKeyboard) {
   const auto run = [&](std::vector<std::pair<int, int>> keys) {
     ModalTyper typer(m_sim, warning, std::move(keys));
     warning->CentreOnParent();
-    return warning->ShowModal();
+    const int result = warning->ShowModal();
+    EXPECT_NE(result, ModalDriver::kNotEnded) << "the warning was still up after its keys";
+    return result;
   };
   const std::pair<int, int> enter{WXK_RETURN, wxMOD_NONE}, space{WXK_SPACE, wxMOD_NONE},
       tab{WXK_TAB, wxMOD_NONE}, back{WXK_TAB, wxMOD_SHIFT}, escape{WXK_ESCAPE, wxMOD_NONE};
