@@ -4,9 +4,14 @@
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "controls/dialog_button.h"
 #include "controls/idle_events.h"
+#include "controls/skinned_button.h"
+#include "platform/virtual_clock.h"
 
 namespace voltrane::testing {
 namespace {
@@ -42,6 +47,48 @@ bool PumpUntil(const std::function<bool()>& done, int rounds) {
     wxMilliSleep(1);
   }
   return done();
+}
+
+namespace {
+
+void UseClickClockBelow(wxWindow* window, VirtualClock& clock) {
+  if (auto* button = dynamic_cast<SkinnedButton*>(window)) button->SetClickClock(clock);
+  if (auto* button = dynamic_cast<DialogButton*>(window)) button->SetClock(clock);
+  for (wxWindow* child : window->GetChildren()) UseClickClockBelow(child, clock);
+}
+
+// The skinned button at a screen point, if one is shown there.
+SkinnedButton* SkinnedButtonAt(const wxPoint& at) {
+  for (wxWindow* w = wxFindWindowAtPoint(at); w; w = w->GetParent()) {
+    if (auto* button = dynamic_cast<SkinnedButton*>(w)) return button;
+    if (w->IsTopLevel()) break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void UseClickClock(VirtualClock& clock) {
+  for (wxWindow* top : wxTopLevelWindows) UseClickClockBelow(top, clock);
+}
+
+bool ClickAt(wxUIActionSimulator& sim, const wxPoint& at, VirtualClock& clock) {
+  UseClickClock(clock);
+  SkinnedButton* button = SkinnedButtonAt(at);
+  const auto passFilter = [&] {
+    while (button && button->IsClickFilterClosed()) clock.Advance(10);
+  };
+  passFilter();  // after a click the test made some other way
+  sim.MouseMove(at);
+  PumpUntil([] { return false; }, 10);
+  sim.MouseClick();
+  if (!button) {
+    PumpUntil([] { return false; }, 40);
+    return true;
+  }
+  const bool taken = PumpUntil([button] { return button->IsClickFilterClosed(); });
+  passFilter();
+  return taken;
 }
 
 }  // namespace voltrane::testing
