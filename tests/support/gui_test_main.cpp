@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
@@ -89,6 +90,33 @@ bool ClickAt(wxUIActionSimulator& sim, const wxPoint& at, VirtualClock& clock) {
   const bool taken = PumpUntil([button] { return button->IsClickFilterClosed(); });
   passFilter();
   return taken;
+}
+
+ModalDriver::ModalDriver(wxDialog* dialog, int periodMs) : m_dialog(dialog), m_tickLimit(kLimitMs / periodMs) {
+  Start(periodMs);
+}
+
+void ModalDriver::Notify() {
+  if (++m_ticks > m_tickLimit) {
+    Stop();
+    if (m_dialog->IsModal()) m_dialog->EndModal(kNotEnded);
+    return;
+  }
+  if (Ready()) Act();
+}
+
+ModalTyper::ModalTyper(wxUIActionSimulator& sim, wxDialog* dialog, std::vector<std::pair<int, int>> keys)
+    : ModalDriver(dialog, 100), m_sim(sim), m_keys(std::move(keys)) {}
+
+bool ModalTyper::Ready() const {
+  wxWindow* focus = wxWindow::FindFocus();
+  return m_dialog->IsShownOnScreen() && focus && wxGetTopLevelParent(focus) == m_dialog;
+}
+
+void ModalTyper::Act() {
+  if (m_next >= m_keys.size()) return;
+  m_sim.Char(m_keys[m_next].first, m_keys[m_next].second);
+  ++m_next;
 }
 
 }  // namespace voltrane::testing

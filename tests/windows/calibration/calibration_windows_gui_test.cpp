@@ -26,6 +26,8 @@
 #include "windows/calibration/selector_calibration_frame.h"
 #include "windows/calibration/trigger_calibration_frame.h"
 
+using voltrane::testing::ModalDriver;
+using voltrane::testing::ModalTyper;
 using voltrane::testing::PumpUntil;
 
 namespace {
@@ -183,36 +185,6 @@ TEST_F(CalibrationWindowsTest, SelectorWizardRunsBothSequencesAndClosesAnywhere)
   EXPECT_TRUE(m_frame->IsEnabled());
 }
 
-// Acts on a modal dialog from a timer, one action a tick once the dialog
-// is ready for it. A dialog still up some ticks after its last action (or
-// never ready) has its modal loop ended with kNotEnded, so that a check
-// that fails fails in seconds rather than leaving ShowModal running.
-class ModalDriver : public wxTimer {
- public:
-  static constexpr int kNotEnded = -1;
-
-  void Notify() final {
-    if (++m_ticks > kTickLimit) {
-      Stop();
-      if (m_dialog->IsModal()) m_dialog->EndModal(kNotEnded);
-      return;
-    }
-    if (Ready()) Act();
-  }
-
- protected:
-  ModalDriver(wxDialog* dialog, int periodMs) : m_dialog(dialog) { Start(periodMs); }
-  virtual bool Ready() const = 0;
-  // The next action, if any is left.
-  virtual void Act() = 0;
-
-  wxDialog* m_dialog;
-
- private:
-  static constexpr int kTickLimit = 40;  // at least ten seconds
-  int m_ticks = 0;
-};
-
 // Clicks the given buttons of the modal warning, one after the other, once
 // it is up.
 class ModalClicker : public ModalDriver {
@@ -258,29 +230,6 @@ TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByItsButtonsAndKeepsTheTick
   EXPECT_FALSE(warning->Ticked());
   warning->Destroy();
 }
-
-// Keys through the X server, one a tick once the warning is up with the
-// focus on one of its buttons.
-class ModalTyper : public ModalDriver {
- public:
-  ModalTyper(wxUIActionSimulator& sim, wxDialog* dialog, std::vector<std::pair<int, int>> keys)
-      : ModalDriver(dialog, 300), m_sim(sim), m_keys(std::move(keys)) {}
-
- private:
-  bool Ready() const override {
-    const wxWindow* focus = wxWindow::FindFocus();
-    return m_dialog->IsShownOnScreen() && focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == m_dialog;
-  }
-  void Act() override {
-    if (m_next >= m_keys.size()) return;
-    m_sim.Char(m_keys[m_next].first, m_keys[m_next].second);
-    ++m_next;
-  }
-
-  wxUIActionSimulator& m_sim;
-  std::vector<std::pair<int, int>> m_keys;
-  std::size_t m_next = 0;
-};
 
 TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByTheKeyboard) {
   auto* warning = new DialogSelectorWarning(m_screen, wxID_ANY, m_resources.get());
