@@ -29,8 +29,11 @@ DialogYesNo::DialogYesNo(wxWindow* parent, wxWindowID id, voltrane::LanguageReso
   const wxFont fontB = InterfaceFont(14);
   SetFont(fontA);
   AddButton(Ids().yes, "d_yesno", "y", wxPoint(37, 120), wxSize(117, 30), "ID_BTN_YES");
-  AddButton(Ids().no, "d_yesno", "n", wxPoint(188, 120), wxSize(117, 30), "ID_BTN_NO");
+  DialogButton* no = AddButton(Ids().no, "d_yesno", "n", wxPoint(188, 120), wxSize(117, 30), "ID_BTN_NO");
   AddButton(Ids().exit, "d_yesno", "x", wxPoint(293, 1), wxSize(47, 23), "ID_BTN_EXIT", false);
+  // Every question asks before something is reset, cleared, written or
+  // aborted: a stray Enter must not do it.
+  SetDefaultButton(no);
   const wxColour yellow = ToColour(voltrane::ColourYellow);
   m_titleLine = m_backgroundPanel->AddLine(wxString(), wxPoint(9, 5), yellow, fontA);
   m_messageLine = m_backgroundPanel->AddLine(wxString(), wxPoint(20, 46), yellow, fontB);

@@ -1,6 +1,7 @@
 // The question box: a title line, a message line, Yes, No and X buttons.
 // Yes ends it with 5103; No, X, closing and Escape with 16. Each showing
-// starts with the keyboard on Yes: Enter answers Yes, Tab moves to No. Callers set both
+// starts with the keyboard on No: Enter answers No; Tab (or Shift+Tab)
+// moves to Yes, and Enter or Space there answers Yes. Callers set both
 // texts before every question (the box keeps the last ones), centre it, run
 // ShowModal and take only 5103 as Yes. Interface thread only.
 #pragma once

@@ -2,9 +2,9 @@
 // from the key, its modifiers and what holds the keyboard focus. Tab and
 // Shift+Tab move through the window's buttons and entries; Space and Enter
 // press a focused button; Enter elsewhere gives the window's default answer
-// (YES, OK), but is left to an entry that has the focus; Escape gives the
-// cancelling answer wherever the focus is. Everything else goes on to the
-// focused window. No toolkit calls. Any thread.
+// (OK; NO in a question), but is left to an entry that has the focus;
+// Escape gives the cancelling answer wherever the focus is. Everything else
+// goes on to the focused window. No toolkit calls. Any thread.
 #pragma once
 
 enum class FocusHolder { Nothing, Button, Entry };

@@ -117,13 +117,17 @@ TEST_F(DialogsTest, YesNoAnswersByEveryWayOut) {
   }
   dialog->CallAfter([dialog] { dialog->Close(); });
   EXPECT_EQ(dialog->ShowModal(), 16) << "closing the window";
-  dialog->CallAfter([dialog] {
-    wxKeyEvent escape(wxEVT_CHAR_HOOK);
-    escape.m_keyCode = WXK_ESCAPE;
-    escape.SetEventObject(dialog);
-    dialog->GetEventHandler()->ProcessEvent(escape);
-  });
-  EXPECT_EQ(dialog->ShowModal(), 16) << "Escape";
+  // Escape, and Enter whether or not the box has put the focus on No yet.
+  for (int key : {WXK_ESCAPE, WXK_RETURN}) {
+    m_clock.Advance(1000);
+    dialog->CallAfter([dialog, key] {
+      wxKeyEvent event(wxEVT_CHAR_HOOK);
+      event.m_keyCode = key;
+      event.SetEventObject(dialog);
+      dialog->GetEventHandler()->ProcessEvent(event);
+    });
+    EXPECT_EQ(dialog->ShowModal(), 16) << key;
+  }
   EXPECT_FALSE(dialog->IsShownActive());
   dialog->Destroy();
 }
@@ -303,40 +307,44 @@ TEST_F(DialogsTest, MessageBoxGrowsForItsTextAndKeepsItsTitleBandAndFrame) {
   dialog->Destroy();
 }
 
-// The question through the X server's keyboard: the focus starts on Yes,
-// which shows its pointer-over look; Tab moves it to No, Enter answers No.
-TEST_F(DialogsTest, TheQuestionStartsOnYesAndTheKeyboardMovesAndAnswers) {
+// The question through the X server's keyboard: the focus starts on No,
+// which shows its pointer-over look, so Enter alone answers No; Tab moves
+// it to Yes, and Enter there answers Yes.
+TEST_F(DialogsTest, TheQuestionStartsOnNoAndTheKeyboardMovesAndAnswers) {
   auto* dialog = new DialogYesNo(m_frame, -1, m_resources.get(), wxPoint(0, 0), wxSize(341, 163), 0);
   dialog->SetClock(m_clock);
   auto* yes = dynamic_cast<DialogButton*>(wxWindow::FindWindowByName("ID_BTN_YES", dialog));
   auto* no = dynamic_cast<DialogButton*>(wxWindow::FindWindowByName("ID_BTN_NO", dialog));
   ASSERT_TRUE(yes && no);
   MoveTo(m_frame, 5, 5);  // the pointer away from the box
-  bool startedOnYes = false, movedToNo = false;
-  DialogButton::Look yesLook{}, noLook{};
+  bool startedOnNo = false;
+  DialogButton::Look noLook{};
   dialog->CallAfter([&] {
-    startedOnYes = PumpUntil([&] { return wxWindow::FindFocus() == yes; });
-    yesLook = yes->GetLook();
-    m_sim.Char(WXK_TAB);
-    movedToNo = PumpUntil([&] { return wxWindow::FindFocus() == no; });
+    startedOnNo = PumpUntil([&] { return wxWindow::FindFocus() == no; });
     noLook = no->GetLook();
     m_sim.Char(WXK_RETURN);
   });
   dialog->Centre(wxBOTH);
-  EXPECT_EQ(dialog->ShowModal(), 16);
-  EXPECT_TRUE(startedOnYes);
-  EXPECT_EQ(yesLook, DialogButton::Look::Rollover);
-  EXPECT_TRUE(movedToNo);
+  EXPECT_EQ(dialog->ShowModal(), 16) << "Enter alone";
+  EXPECT_TRUE(startedOnNo);
   EXPECT_EQ(noLook, DialogButton::Look::Rollover);
-  EXPECT_EQ(yes->GetLook(), DialogButton::Look::Normal) << "the focus left Yes";
 
-  // Shown again: on Yes again, and Enter answers Yes.
+  // Shown again: on No again; Tab, then Enter answers Yes.
   m_clock.Advance(1000);
+  bool againOnNo = false, movedToYes = false;
+  DialogButton::Look yesLook{};
   dialog->CallAfter([&] {
-    PumpUntil([&] { return wxWindow::FindFocus() == yes; });
+    againOnNo = PumpUntil([&] { return wxWindow::FindFocus() == no; });
+    m_sim.Char(WXK_TAB);
+    movedToYes = PumpUntil([&] { return wxWindow::FindFocus() == yes; });
+    yesLook = yes->GetLook();
     m_sim.Char(WXK_RETURN);
   });
-  EXPECT_EQ(dialog->ShowModal(), 5103);
+  EXPECT_EQ(dialog->ShowModal(), 5103) << "Tab, Enter";
+  EXPECT_TRUE(againOnNo);
+  EXPECT_TRUE(movedToYes);
+  EXPECT_EQ(yesLook, DialogButton::Look::Rollover);
+  EXPECT_EQ(no->GetLook(), DialogButton::Look::Normal) << "the focus left No";
   dialog->Destroy();
 }
 

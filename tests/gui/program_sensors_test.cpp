@@ -117,13 +117,14 @@ TEST(ProgramSensors, ATriggerCalibrationOfAV3UnitStoresThePulledAndReleasedReadi
   const auto wizard = p.WaitForWindow(kWizardWidth, kWizardHeight, 10000);
   ASSERT_TRUE(wizard) << p.Trace();
   EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_trig/trig_cali_step1_notext.png"));
-  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_next_n.png"));
+  // NEXT holds the keyboard from the start: its focused look.
+  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_next_ro.png"));
   EXPECT_EQ(SortedIconSizes(p, wizard->id), kProgramIconSizes) << "the wizard carries the program's icon";
 
   ASSERT_TRUE(Hands(p, "trigger 100"));
   ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));  // the pulled reading
   EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_trig/trig_cali_step2_notext.png")) << p.Trace();
-  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_save_n.png"));
+  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_save_ro.png"));
 
   ASSERT_TRUE(Hands(p, "trigger 0"));
   ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));  // SAVE: the released readings, then the save
@@ -212,19 +213,19 @@ TEST(ProgramSensors, ATriggerCalibrationInTooMuchLightFailsStoresNothingAndRetry
   const auto wizard = p.WaitForWindow(kWizardWidth, kWizardHeight, 10000);
   ASSERT_TRUE(wizard) << p.Trace();
   ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));
-  ASSERT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_save_n.png")) << p.Trace();
+  ASSERT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_save_ro.png")) << p.Trace();
 
   ASSERT_TRUE(p.EmulatorCommand("trigger 0"));
   ASSERT_TRUE(Hands(p, "light on"));
   ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));
   EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_trig/trig_cali_fail1_notext.png", 20000)) << p.Trace();
-  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_retry_n.png"));
+  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_retry_ro.png"));
   EXPECT_TRUE(WizardShows(p, *wizard, 30, 346, "f_calib_trig/btn_cancel_n.png"));
 
   ASSERT_TRUE(Hands(p, "light off"));
   ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));  // RETRY
   EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_trig/trig_cali_step1_notext.png")) << p.Trace();
-  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_next_n.png"));
+  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_trig/btn_next_ro.png"));
 
   ASSERT_TRUE(p.ClickIn(*wizard, 562 + 23, 9));  // CLOSE
   EXPECT_TRUE(WizardGone(p));

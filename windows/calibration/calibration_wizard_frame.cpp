@@ -49,6 +49,16 @@ void CalibrationWizardFrame::OrderButtonsForKeyboard() {
   m_keyboard->SetOrder(std::vector<wxWindow*>(buttons.begin(), buttons.end()));
 }
 
+void CalibrationWizardFrame::Relayout(const std::function<void()>& layout) {
+  wxWindow* focus = wxWindow::FindFocus();
+  const bool ours = std::find(m_buttons.begin(), m_buttons.end(), focus) != m_buttons.end();
+  layout();
+  // A hidden window loses the keyboard to nothing at all: Tab would then
+  // start again from the left, past every hidden button.
+  if (!ours || focus->IsShown() || !IsShown()) return;
+  if (!m_keyboard->Focus(m_keyboardHome)) m_keyboard->Move(+1);
+}
+
 CalibrationWizardFrame::~CalibrationWizardFrame() = default;
 
 wxWindow* CalibrationWizardFrame::Holder() const {
@@ -103,6 +113,12 @@ void CalibrationWizardFrame::Open() {
   if (wxWindow* holder = Holder()) holder->Disable();
   Show();
   Raise();
+  // Once the window is up (the toolkit gives a new window's focus away
+  // after showing it). Only the home button: where it is not shown (the
+  // selector's choice of type), the user chooses with Tab.
+  CallAfter([this] {
+    if (IsShown()) m_keyboard->Focus(m_keyboardHome);
+  });
 }
 
 void CalibrationWizardFrame::Dismiss() {

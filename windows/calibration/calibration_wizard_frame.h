@@ -6,10 +6,15 @@
 // none) is disabled. The wizards decide nothing about a calibration: they
 // show the state the worker names and send each press as a step event.
 // The keyboard: Tab moves through the shown buttons from left to right,
-// Space and Enter press the focused one, Escape presses CLOSE.
+// Space and Enter press the focused one, Escape presses CLOSE. The wizard
+// opens with the keyboard on its home button (NEXT) when that is shown,
+// and when a change of state hides the button that has the keyboard, the
+// keyboard goes to the home button (or the first shown one) rather than
+// being lost.
 // Interface thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +58,12 @@ class CalibrationWizardFrame : public wxFrame {
   // Puts the buttons added so far, but CLOSE, in the keyboard's order, left
   // to right (a derived wizard calls it once its buttons are built).
   void OrderButtonsForKeyboard();
+  // The button that has the keyboard when the wizard opens, and that takes
+  // it over when a change of state hides the focused button.
+  void SetKeyboardHome(BtmpButton* button) { m_keyboardHome = button; }
+  // Runs `layout` (a change of state's showing and hiding of buttons) and
+  // keeps the keyboard in the wizard if `layout` hid the focused button.
+  void Relayout(const std::function<void()>& layout);
 
   // Sends a step event from the wizard's own handler (it climbs to the parent).
   void SendStep(wxEventType type, const wxString& step, int number);
@@ -75,4 +86,5 @@ class CalibrationWizardFrame : public wxFrame {
   std::vector<std::unique_ptr<wxBitmap>> m_pictures;
   std::vector<std::unique_ptr<ImageSet>> m_imageSets;
   std::unique_ptr<KeyboardNavigation> m_keyboard;
+  BtmpButton* m_keyboardHome = nullptr;
 };

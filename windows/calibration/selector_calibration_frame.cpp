@@ -111,6 +111,7 @@ SelectorCalibrationFrame::SelectorCalibrationFrame(wxWindow* parent, wxWindowID 
     m_texts[i] = AddText(wxString::FromUTF8(kTexts[i].text), wxPoint(kTexts[i].x, kTexts[i].y));
   ApplyLayout(E_SelectorCalibration_SelectType);
   OrderButtonsForKeyboard();
+  SetKeyboardHome(m_btnNextState);
 
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseWizard(); }, ids.close);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseWizard(); }, ids.cancel);
@@ -140,18 +141,20 @@ void SelectorCalibrationFrame::SetState(int state) {
   m_state = state;
   m_stepPending = false;
   if (state >= 0 && state <= 16) {
-    if (state == E_SelectorCalibration_Open) {
-      ApplyLayout(E_SelectorCalibration_SelectType);
-      m_state = E_SelectorCalibration_SelectType;
-      Open();
-    } else if (state == E_SelectorCalibration_Done) {
-      m_state = E_SelectorCalibration_SelectType;
-      Dismiss();
-      ShowPicture(m_statePictures[kChoice]);
-      for (std::size_t i = 0; i < m_texts.size(); ++i) m_texts[i]->Show(i == 0);
-    } else {
-      ApplyLayout(state);
-    }
+    Relayout([this, state] {
+      if (state == E_SelectorCalibration_Open) {
+        ApplyLayout(E_SelectorCalibration_SelectType);
+        m_state = E_SelectorCalibration_SelectType;
+        Open();
+      } else if (state == E_SelectorCalibration_Done) {
+        m_state = E_SelectorCalibration_SelectType;
+        Dismiss();
+        ShowPicture(m_statePictures[kChoice]);
+        for (std::size_t i = 0; i < m_texts.size(); ++i) m_texts[i]->Show(i == 0);
+      } else {
+        ApplyLayout(state);
+      }
+    });
   }
   m_picturePanel->Refresh(true);
 }

@@ -96,6 +96,7 @@ TriggerCalibrationFrame::TriggerCalibrationFrame(wxWindow* parent, wxWindowID id
   }
 
   OrderButtonsForKeyboard();
+  SetKeyboardHome(m_btnNextState);
   Bind(wxEVT_BUTTON, &TriggerCalibrationFrame::OnBtnCloseClick, this, ids.close);
   Bind(wxEVT_BUTTON, &TriggerCalibrationFrame::OnBtnNextStateClick, this, ids.nextState);
   Bind(wxEVT_BUTTON, &TriggerCalibrationFrame::OnBtnCancelClick, this, ids.cancel);
@@ -124,17 +125,19 @@ void TriggerCalibrationFrame::SetState(int state) {
     m_waitTimer.Stop();
   }
   if (state >= 0 && state <= 9) {
-    if (state == E_TriggerCalibration_Open) {
-      ApplyLayout(E_TriggerCalibration_Step1);
-      m_state = E_TriggerCalibration_Step1;
-      Open();
-    } else if (state == E_TriggerCalibration_Done) {
-      m_state = E_TriggerCalibration_Step1;
-      Dismiss();
-      ApplyLayout(E_TriggerCalibration_Step1);
-    } else {
-      ApplyLayout(state);
-    }
+    Relayout([this, state] {
+      if (state == E_TriggerCalibration_Open) {
+        ApplyLayout(E_TriggerCalibration_Step1);
+        m_state = E_TriggerCalibration_Step1;
+        Open();
+      } else if (state == E_TriggerCalibration_Done) {
+        m_state = E_TriggerCalibration_Step1;
+        Dismiss();
+        ApplyLayout(E_TriggerCalibration_Step1);
+      } else {
+        ApplyLayout(state);
+      }
+    });
   }
   m_picturePanel->Refresh(true);
 }

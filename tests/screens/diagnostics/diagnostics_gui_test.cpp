@@ -21,6 +21,7 @@
 #include "core/config_store.h"
 #include "core/language_resources.h"
 #include "platform/trace.h"
+#include "platform/virtual_clock.h"
 #include "screens/diagnostics/dtc_page.h"
 #include "screens/diagnostics/statistics_page.h"
 #include "screens/main/main_screen_events.h"
@@ -84,14 +85,12 @@ class PageTest : public ::testing::Test {
     m_page.reset();
   }
 
-  // A click at a position of the page panel; waits past the buttons' click
-  // filter so that the next click on the same button counts.
+  // A click at a position of the page panel, taken by the button there;
+  // the next click on the same button counts at once (the click filters
+  // run on m_clickClock).
   void ClickAt(int x, int y) {
-    m_sim.MouseMove(m_page->Panel()->ClientToScreen(wxPoint(x, y)));
-    Settle();
-    m_sim.MouseClick();
-    Settle();
-    wxMilliSleep(260);
+    const wxPoint at = m_page->Panel()->ClientToScreen(wxPoint(x, y));
+    EXPECT_TRUE(voltrane::testing::ClickAt(m_sim, at, m_clickClock)) << "no click at " << x << "," << y;
     Settle();
   }
 
@@ -102,6 +101,7 @@ class PageTest : public ::testing::Test {
   std::unique_ptr<FakeScreenContext> m_context;
   std::unique_ptr<Page> m_page;
   wxUIActionSimulator m_sim;
+  VirtualClock m_clickClock;
 };
 
 // ---------------------------------------------------------------- statistics

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include <wx/app.h>
@@ -11,16 +12,19 @@
 #include <wx/uiaction.h>
 
 #include "controls/btmp_button.h"
+#include "controls/dialog_yes_no.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/app_constants.h"
 #include "core/config_store.h"
 #include "core/language_resources.h"
+#include "platform/virtual_clock.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_screen_events.h"
 #include "tests/support/gui_test_main.h"
 
 namespace {
 
+using voltrane::testing::ModalTyper;
 using voltrane::testing::PumpUntil;
 
 void PumpFor(int ms) {
@@ -93,6 +97,7 @@ class MainScreenTest : public ::testing::Test {
   wxFrame* m_frame = nullptr;
   MainScreen* m_screen = nullptr;
   wxUIActionSimulator m_sim;
+  voltrane::VirtualClock m_clickClock;
   std::vector<wxEventType> m_raised;
   std::vector<wxPoint> m_offsets;
   // EVT_MS_SENSORS_PAGE's integers, in order.
@@ -188,6 +193,45 @@ TEST_F(MainScreenTest, AFailureTextOutlivesTheDevice) {
     Identify("NONE", "UNKNOWN", "UNKNOWN", -1.0);
     EXPECT_EQ(m_screen->StatusText(), row.stays ? row.text : "") << row.text;
     EXPECT_EQ(m_screen->StatusLine()->GetForegroundColour(), yellow) << row.text;
+  }
+}
+
+// Every page asks its questions in the main screen's one question box,
+// which starts on NO: Enter alone answers No and nothing is raised; Tab
+// then Enter answers Yes. (The Regional Lock asks only with an adapter
+// that offers it; the real program's tests ask it.)
+TEST_F(MainScreenTest, EveryPagesQuestionStartsOnNo) {
+  Identify("ZIREL", "V3", "ADVANCED", 1.9);
+  struct Row {
+    MainScreen::Page page;
+    const char* button;
+    wxEventType raised;
+  };
+  const Row rows[] = {
+      {MainScreen::kSettings, "ID_BTN_CONF_DEFAULT_SETTINGS", EVT_MS_DEFAULT_SETTINGS},
+      {MainScreen::kSettings, "ID_BTN_CONF_RESTORE_DEFAULT_SETTINGS", EVT_MS_FACTORY_SETTINGS},
+      {MainScreen::kSensors, "ID_BTN_SENS_V3_LOAD_OPTIMAL_SETTINGS", EVT_MS_OPTIMAL_SETTINGS_V3},
+      {MainScreen::kStatistics, "ID_BTN_STATS_RESET_ALL", EVT_MS_RESET_ALL_STATISTICS},
+      {MainScreen::kDtc, "ID_BTN_CLEAR_DTC", EVT_MS_CLEAR_DTC},
+  };
+  int raised = 0;
+  for (const Row& row : rows) {
+    m_frame->Bind(wxEventTypeTag<wxCommandEvent>(row.raised), [&raised](wxCommandEvent&) { ++raised; });
+  }
+  const std::pair<int, int> enter{WXK_RETURN, wxMOD_NONE}, tab{WXK_TAB, wxMOD_NONE};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.button);
+    ClickAt(kTabCentres[row.page]);
+    wxWindow* button = wxWindow::FindWindowByName(row.button, m_screen->PageWindow(row.page));
+    ASSERT_NE(button, nullptr);
+    const wxPoint centre = button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
+    for (const bool yes : {false, true}) {
+      raised = 0;
+      ModalTyper typer(m_sim, m_screen->YesNoDialog(),
+                       yes ? std::vector<std::pair<int, int>>{tab, enter} : std::vector<std::pair<int, int>>{enter});
+      ASSERT_TRUE(voltrane::testing::ClickAt(m_sim, centre, m_clickClock));  // the question runs inside
+      EXPECT_EQ(raised, yes ? 1 : 0) << (yes ? "Tab, Enter" : "Enter") << "; status line: " << m_screen->StatusText();
+    }
   }
 }
 

@@ -31,6 +31,7 @@
 #include "core/config_store.h"
 #include "core/language_resources.h"
 #include "core/text_helpers.h"
+#include "platform/virtual_clock.h"
 #include "screens/main/main_screen_events.h"
 #include "tests/support/fake_screen_context.h"
 #include "tests/support/gui_test_main.h"
@@ -108,13 +109,12 @@ class StatusPageTest : public ::testing::Test {
     return wxString("<none>");
   }
 
-  // A click through the X server in the middle of the control at `pos`, `size` on the page.
+  // A click through the X server in the middle of the control at `pos`,
+  // `size` on the page, taken by the button there; the next click counts
+  // at once (the click filters run on m_clickClock).
   void ClickAt(const wxPoint& pos, const wxSize& size) {
-    m_sim.MouseMove(m_page->Panel()->ClientToScreen(pos + wxSize(size.x / 2, size.y / 2)));
-    Settle();
-    m_sim.MouseClick();
-    Settle();
-    wxMilliSleep(260);  // past the buttons' click filter
+    const wxPoint at = m_page->Panel()->ClientToScreen(pos + wxSize(size.x / 2, size.y / 2));
+    EXPECT_TRUE(voltrane::testing::ClickAt(m_sim, at, m_clickClock)) << "no click at " << pos.x << "," << pos.y;
     Settle();
   }
 
@@ -124,6 +124,7 @@ class StatusPageTest : public ::testing::Test {
   }
 
   wxUIActionSimulator m_sim;
+  voltrane::VirtualClock m_clickClock;
   std::unique_ptr<voltrane::LanguageResources> m_resources;
   std::unique_ptr<voltrane::ConfigStore> m_config;
   std::unique_ptr<voltrane::testing::FakeScreenContext> m_context;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
@@ -19,11 +20,14 @@
 #include "controls/toggle_btmp_button.h"
 #include "core/config_store.h"
 #include "core/language_resources.h"
+#include "platform/virtual_clock.h"
 #include "tests/support/gui_test_main.h"
 #include "windows/calibration/dialog_selector_warning.h"
 #include "windows/calibration/selector_calibration_frame.h"
 #include "windows/calibration/trigger_calibration_frame.h"
 
+using voltrane::testing::ModalDriver;
+using voltrane::testing::ModalTyper;
 using voltrane::testing::PumpUntil;
 
 namespace {
@@ -66,6 +70,7 @@ class CalibrationWindowsTest : public ::testing::Test {
   std::unique_ptr<voltrane::LanguageResources> m_resources;
   wxFrame* m_frame = nullptr;
   wxPanel* m_screen = nullptr;
+  voltrane::VirtualClock m_clock;  // the buttons' click filters, where a test sets it
   wxUIActionSimulator m_sim;
   std::vector<Step> m_steps;
 };
@@ -182,32 +187,27 @@ TEST_F(CalibrationWindowsTest, SelectorWizardRunsBothSequencesAndClosesAnywhere)
 
 // Clicks the given buttons of the modal warning, one after the other, once
 // it is up.
-class ModalClicker : public wxTimer {
+class ModalClicker : public ModalDriver {
  public:
-  ModalClicker(wxUIActionSimulator& sim, wxWindow* dialog, std::vector<const char*> buttons)
-      : m_sim(sim), m_dialog(dialog), m_buttons(std::move(buttons)) {
-    Start(250);
-  }
-  void Notify() override {
-    if (!m_dialog->IsShownOnScreen()) return;
+  ModalClicker(wxUIActionSimulator& sim, wxDialog* dialog, std::vector<const char*> buttons)
+      : ModalDriver(dialog, 250), m_sim(sim), m_buttons(std::move(buttons)) {}
+
+ private:
+  bool Ready() const override { return m_dialog->IsShownOnScreen(); }
+  void Act() override {
     if (m_pressed) {
       m_sim.MouseUp();
       m_pressed = false;
       return;
     }
-    if (m_next >= m_buttons.size()) {
-      Stop();
-      return;
-    }
+    if (m_next >= m_buttons.size()) return;
     wxWindow* button = wxWindow::FindWindowByName(m_buttons[m_next++], m_dialog);
     m_sim.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
     m_sim.MouseDown();
     m_pressed = true;
   }
 
- private:
   wxUIActionSimulator& m_sim;
-  wxWindow* m_dialog;
   std::vector<const char*> m_buttons;
   std::size_t m_next = 0;
   bool m_pressed = false;
@@ -218,7 +218,9 @@ TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByItsButtonsAndKeepsTheTick
   const auto run = [&](std::vector<const char*> buttons) {
     ModalClicker clicker(m_sim, warning, std::move(buttons));
     warning->CentreOnParent();
-    return warning->ShowModal();
+    const int result = warning->ShowModal();
+    EXPECT_NE(result, ModalDriver::kNotEnded) << "the warning was still up after its clicks";
+    return result;
   };
   EXPECT_EQ(run({"ID_BTN_OK"}), DialogSelectorWarning::kResultOk);
   EXPECT_EQ(run({"ID_BTN_CHECKBOX", "ID_BTN_OK"}), DialogSelectorWarning::kResultOkRemember);
@@ -229,40 +231,14 @@ TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByItsButtonsAndKeepsTheTick
   warning->Destroy();
 }
 
-// Keys through the X server, one a tick once the warning is up with the
-// focus on one of its buttons.
-class ModalTyper : public wxTimer {
- public:
-  ModalTyper(wxUIActionSimulator& sim, wxWindow* dialog, std::vector<std::pair<int, int>> keys)
-      : m_sim(sim), m_dialog(dialog), m_keys(std::move(keys)) {
-    Start(300);
-  }
-  void Notify() override {
-    const wxWindow* focus = wxWindow::FindFocus();
-    if (!m_dialog->IsShownOnScreen() || !focus || wxGetTopLevelParent(const_cast<wxWindow*>(focus)) != m_dialog) {
-      return;
-    }
-    if (m_next >= m_keys.size()) {
-      Stop();
-      return;
-    }
-    m_sim.Char(m_keys[m_next].first, m_keys[m_next].second);
-    ++m_next;
-  }
-
- private:
-  wxUIActionSimulator& m_sim;
-  wxWindow* m_dialog;
-  std::vector<std::pair<int, int>> m_keys;
-  std::size_t m_next = 0;
-};
-
 TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByTheKeyboard) {
   auto* warning = new DialogSelectorWarning(m_screen, wxID_ANY, m_resources.get());
   const auto run = [&](std::vector<std::pair<int, int>> keys) {
     ModalTyper typer(m_sim, warning, std::move(keys));
     warning->CentreOnParent();
-    return warning->ShowModal();
+    const int result = warning->ShowModal();
+    EXPECT_NE(result, ModalDriver::kNotEnded) << "the warning was still up after its keys";
+    return result;
   };
   const std::pair<int, int> enter{WXK_RETURN, wxMOD_NONE}, space{WXK_SPACE, wxMOD_NONE},
       tab{WXK_TAB, wxMOD_NONE}, back{WXK_TAB, wxMOD_SHIFT}, escape{WXK_ESCAPE, wxMOD_NONE};
@@ -276,6 +252,7 @@ TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByTheKeyboard) {
 
 TEST_F(CalibrationWindowsTest, AWizardTakesTheKeyboardAndEscapePressesClose) {
   auto* wizard = new SelectorCalibrationFrame(m_screen, wxID_ANY, m_resources.get(), nullptr);
+  wizard->SetClickClock(m_clock);
   Record(wizard, EVT_SELECTOR_CALIBRATION_STEP);
   wizard->SetState(E_SelectorCalibration_Open);
   ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
@@ -290,9 +267,43 @@ TEST_F(CalibrationWindowsTest, AWizardTakesTheKeyboardAndEscapePressesClose) {
   ASSERT_TRUE(PumpUntil([this] { return !m_steps.empty(); }));
   EXPECT_EQ(m_steps.back().text, "step_select_type");
   EXPECT_EQ(m_steps.back().number, 1);
+  // The worker's answer hides the type buttons: the keyboard goes on to
+  // NEXT, which Enter presses at once, state after state.
+  wxWindow* next = wxWindow::FindWindowByName("ID_BTN_NEXT_STATE", wizard);
+  const Step sent[] = {{"step_1", E_SelectorCalibration_G36_Step1}, {"step_2", E_SelectorCalibration_G36_Step2}};
+  for (const Step& step : sent) {
+    const std::size_t before = m_steps.size();
+    m_clock.Advance(1000);  // past NEXT's click filter
+    wizard->SetState(step.number);
+    ASSERT_TRUE(PumpUntil([next] { return wxWindow::FindFocus() == next; })) << "the keyboard was lost at " << step.number;
+    m_sim.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return m_steps.size() == before + 1; })) << step.text;
+    EXPECT_EQ(m_steps.back().text, step.text);
+  }
   m_sim.Char(WXK_ESCAPE);
   EXPECT_TRUE(PumpUntil([wizard] { return !wizard->IsShown(); }));
   EXPECT_TRUE(m_frame->IsEnabled());
+}
+
+// The trigger wizard opens with the keyboard on NEXT: Enter presses it
+// from the start, and again in the next state.
+TEST_F(CalibrationWindowsTest, TheTriggerWizardsEnterPressesNextFromTheStart) {
+  auto* wizard = new TriggerCalibrationFrame(m_screen, wxID_ANY, m_resources.get(), nullptr);
+  wizard->SetClickClock(m_clock);
+  Record(wizard, EVT_TRIGGER_CALIBRATION_STEP);
+  wizard->SetState(E_TriggerCalibration_Open);
+  ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
+  m_sim.MouseMove(wizard->ClientToScreen(wxPoint(300, 60)));  // over the wizard, over no button
+  wxWindow* next = wxWindow::FindWindowByName("ID_BTN_NEXT_STATE", wizard);
+  ASSERT_TRUE(PumpUntil([next] { return wxWindow::FindFocus() == next; })) << "NEXT has not the keyboard";
+  m_sim.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([this] { return m_steps.size() == 1; }));
+  EXPECT_EQ(m_steps.back().text, "step_1");
+  m_clock.Advance(1000);  // past NEXT's click filter
+  wizard->SetState(E_TriggerCalibration_Step2);
+  m_sim.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([this] { return m_steps.size() == 2; }));
+  EXPECT_EQ(m_steps.back().text, "step_2");
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "controls/dialog_button.h"
-#include "controls/skinned_button.h"
 #include "core/language_resources.h"
 #include "platform/gui/private_fonts.h"
 #include "platform/trace.h"
@@ -98,18 +96,8 @@ void WindowsTest::ShowAndWait(wxWindow* window) {
   Settle();
 }
 
-namespace {
-
-void UseClickClock(wxWindow* window, voltrane::VirtualClock& clock) {
-  if (auto* button = dynamic_cast<SkinnedButton*>(window)) button->SetClickClock(clock);
-  if (auto* button = dynamic_cast<DialogButton*>(window)) button->SetClock(clock);
-  for (wxWindow* child : window->GetChildren()) UseClickClock(child, clock);
-}
-
-}  // namespace
-
 void WindowsTest::ClickAt(wxWindow* window, int x, int y) {
-  for (wxWindow* top : wxTopLevelWindows) UseClickClock(top, m_clickClock);
+  voltrane::testing::UseClickClock(m_clickClock);
   m_sim.MouseMove(window->ClientToScreen(wxPoint(x, y)));
   Settle();
   m_sim.MouseDown();

@@ -21,6 +21,7 @@
 #include "core/installation_settings.h"
 #include "core/language_resources.h"
 #include "online/update_locations.h"
+#include "platform/virtual_clock.h"
 #include "platform/web_pages.h"
 #include "tests/support/gui_test_main.h"
 
@@ -98,14 +99,13 @@ class UpdateFrameTest : public ::testing::Test {
     return bitmap->ConvertToImage().GetRed(5, 5);
   }
 
+  // A click through the X server on the named button, taken by it; the
+  // next click counts at once (the click filters run on m_clickClock).
   void Click(UpdateFrame& frame, const char* button) {
     wxWindow* window = wxWindow::FindWindowByName(button, &frame);
     ASSERT_NE(window, nullptr) << button;
-    m_sim.MouseMove(window->ClientToScreen(wxPoint(window->GetSize().x / 2, window->GetSize().y / 2)));
-    Settle();
-    m_sim.MouseClick();
-    Settle();
-    wxMilliSleep(260);
+    const wxPoint at = window->ClientToScreen(wxPoint(window->GetSize().x / 2, window->GetSize().y / 2));
+    EXPECT_TRUE(voltrane::testing::ClickAt(m_sim, at, m_clickClock)) << button << " took no click";
     Settle();
   }
 
@@ -117,6 +117,7 @@ class UpdateFrameTest : public ::testing::Test {
   }
 
   wxUIActionSimulator m_sim;
+  voltrane::VirtualClock m_clickClock;
   RecordingLauncher m_launcher;
   std::unique_ptr<voltrane::LanguageResources> m_resources;
   std::unique_ptr<voltrane::ConfigStore> m_config;
