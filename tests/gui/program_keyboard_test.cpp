@@ -40,7 +40,7 @@ constexpr std::size_t kResetAllWrites = 3 + 6 + 4 + 6 + 6;
 constexpr int kSensorsTabX = 304 + 74, kSensorsTabY = 114 + 15;
 constexpr int kPointRightArrowX = 625 + 251 + 52 + 6, kPointRightArrowY = kPage + 50 + 250 + 52 + 10;
 constexpr int kWarningWidth = 340, kWarningHeight = 238;
-const int kOkInWarning[] = {177, 196};
+const int kCancelInWarning[] = {11, 196};
 
 const std::string kAutomaticSaving = "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\nAutoSave=1\r\n";
 const std::string kManualSaving = "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\nAutoSave=0\r\n";
@@ -166,10 +166,11 @@ TEST(ProgramKeyboard, AStrayEnterInTheResetQuestionResetsNothing) {
             (std::vector<std::string>{"34 00", "36 00", "35 ff"}));
 }
 
-// The selector warning's three stops (DON'T SHOW AGAIN, CANCEL, OK) tell
-// the directions apart, which a question's two buttons cannot: from OK,
-// Shift+Tab reaches CANCEL (Tab would reach the tick box); Shift+Tab twice
-// reaches the tick box, and Tab twice goes back to OK.
+// The selector warning starts on CANCEL, so Enter alone changes nothing.
+// Its three stops (DON'T SHOW AGAIN, CANCEL, OK) tell the directions apart,
+// which a question's two buttons cannot: from CANCEL, Shift+Tab reaches the
+// tick box (Tab would reach OK, and Space there would accept unticked), and
+// Tab twice from there reaches OK.
 TEST(ProgramKeyboard, ShiftTabMovesBackThroughTheSelectorWarning) {
   ProgramUnderTest p;
   ProgramUnderTest::Options options;
@@ -184,13 +185,12 @@ TEST(ProgramKeyboard, ShiftTabMovesBackThroughTheSelectorWarning) {
     std::vector<std::string> keys;
     bool accepted;
   };
-  const Answer answers[] = {{{"shift+Tab", "space"}, false},
-                            {{"shift+Tab", "shift+Tab", "space", "Tab", "Tab", "Return"}, true}};
+  const Answer answers[] = {{{"Return"}, false}, {{"shift+Tab", "space", "Tab", "Tab", "Return"}, true}};
   for (const Answer& answer : answers) {
     ASSERT_TRUE(p.Click(kPointRightArrowX, kPointRightArrowY));
     const std::optional<TopWindow> warning = p.WaitForWindow(kWarningWidth, kWarningHeight, 10000);
     ASSERT_TRUE(warning.has_value()) << "no warning: " << p.Trace();
-    ASSERT_TRUE(FocusedIn(p, *warning, kOkInWarning, "d_sel_warn/btn_ok_ro.png"));
+    ASSERT_TRUE(FocusedIn(p, *warning, kCancelInWarning, "d_sel_warn/btn_cancel_ro.png"));
     ASSERT_TRUE(p.X11().PressKeys(answer.keys));
     EXPECT_TRUE(WaitUntil([&] { return !p.WaitForWindow(kWarningWidth, kWarningHeight, 0); }, 5000))
         << answer.keys.size() << " keys: the warning stayed";

@@ -48,7 +48,9 @@ DialogSelectorWarning::DialogSelectorWarning(wxWindow* parent, wxWindowID id,
   DialogButton* ok = AddButton(ids.ok, "d_sel_warn", "btn_ok", wxPoint(177, 196), wxSize(152, 30), "ID_BTN_OK");
   AddButton(ids.exit, "d_sel_warn", "x", wxPoint(292, 1), wxSize(47, 23), "ID_BTN_EXIT", false);
   SetTabOrder({m_checkBox, cancel, ok});
-  SetDefaultButton(ok);
+  // OK goes on to move a switching point of the unit: a stray Enter must
+  // not do that.
+  SetDefaultButton(cancel);
   SetCancelResult(kResultCancel);
 
   Bind(wxEVT_BUTTON, &DialogSelectorWarning::OnBtnOkClick, this, ids.ok);

@@ -2,8 +2,9 @@
 // OK, CANCEL, a close button and a "DON'T SHOW AGAIN" tick box. ShowModal
 // ends with 5103 (OK while ticked), 5104 (OK while not ticked) or 16
 // (CANCEL, the close button, closing, Escape). The tick keeps its state
-// between showings. The keyboard starts on OK; Tab moves through the tick
-// box, CANCEL and OK, and Space ticks the box. Interface thread only.
+// between showings. The keyboard starts on CANCEL (Enter changes nothing);
+// Tab moves through the tick box, CANCEL and OK, and Space ticks the box.
+// Interface thread only.
 #pragma once
 
 #include <memory>

@@ -242,10 +242,12 @@ TEST_F(CalibrationWindowsTest, SelectorWarningAnswersByTheKeyboard) {
   };
   const std::pair<int, int> enter{WXK_RETURN, wxMOD_NONE}, space{WXK_SPACE, wxMOD_NONE},
       tab{WXK_TAB, wxMOD_NONE}, back{WXK_TAB, wxMOD_SHIFT}, escape{WXK_ESCAPE, wxMOD_NONE};
-  EXPECT_EQ(run({enter}), DialogSelectorWarning::kResultOk) << "the focus starts on OK";
-  EXPECT_EQ(run({back, back, space, tab, tab, enter}), DialogSelectorWarning::kResultOkRemember);
+  EXPECT_EQ(run({enter}), DialogSelectorWarning::kResultCancel) << "the focus starts on CANCEL";
+  EXPECT_EQ(run({tab, enter}), DialogSelectorWarning::kResultOk);
+  // From CANCEL, Shift+Tab reaches the tick box (Tab would reach OK).
+  EXPECT_EQ(run({back, space, tab, tab, enter}), DialogSelectorWarning::kResultOkRemember);
   EXPECT_TRUE(warning->Ticked());
-  EXPECT_EQ(run({back, space}), DialogSelectorWarning::kResultCancel) << "Space on CANCEL";
+  EXPECT_EQ(run({space}), DialogSelectorWarning::kResultCancel) << "Space on CANCEL";
   EXPECT_EQ(run({escape}), DialogSelectorWarning::kResultCancel);
   warning->Destroy();
 }
