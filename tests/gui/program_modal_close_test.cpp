@@ -29,7 +29,6 @@
 
 namespace {
 
-const std::string kProgram = std::string(VOLTRANE_BINARY_DIR) + "/voltrane";
 constexpr int kPage = 144;  // the page host's top in the window
 
 // The agreement dialogs: the down button, OK and the YES box of the
@@ -308,19 +307,8 @@ TEST_P(ProgramModalClose, EndsTheModalWindowThenClosesInOrder) {
     EXPECT_NE(ini.find("Version=240\r\n"), std::string::npos) << "written whole at the close";
   }
 
-  // The single-instance lock went with the program: the next start comes up
-  // (on the in-process emulator: the pty's frame log is complete).
-  ProgramProcess again(kProgram, p.Home(), {{"VOLTRANE_TRACE", "1"}, {"VOLTRANE_PORT", "emulator"}});
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const TopWindow& w : p.X11().ViewableWindowsOf(again.Pid())) {
-      if (w.width == 1200 && w.height == 728) return true;
-    }
-    return false;
-  })) << again.Stdout();
-  EXPECT_EQ(again.Stdout().find("Another program instance is already running"), std::string::npos);
-  ASSERT_EQ(::kill(again.Pid(), SIGTERM), 0);
-  ASSERT_TRUE(again.WaitExit(30000, status)) << again.Stdout();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The single-instance lock went with the program.
+  EXPECT_TRUE(StartsAgain(p.Home(), p.X11()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModalState, ProgramModalClose,

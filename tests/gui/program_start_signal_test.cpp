@@ -20,7 +20,6 @@
 
 namespace {
 
-const std::string kProgram = std::string(VOLTRANE_BINARY_DIR) + "/voltrane";
 const std::string kConfig = "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\nSounds=0\r\n";
 const std::string kPowerOn = "ab 05 33 01 9c";
 const std::string kPowerOff = "ab 05 33 00 9d";
@@ -130,17 +129,7 @@ TEST_P(ProgramStartSignal, EndsWithStatusZeroAndClosesInOrder) {
   }
 
   // The single-instance lock went with the program.
-  ProgramProcess again(kProgram, p.Home(), {{"VOLTRANE_TRACE", "1"}, {"VOLTRANE_PORT", "emulator"}});
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const TopWindow& w : p.X11().ViewableWindowsOf(again.Pid())) {
-      if (w.width == 1200 && w.height == 728) return true;
-    }
-    return false;
-  })) << again.Stdout();
-  EXPECT_EQ(again.Stdout().find("Another program instance is already running"), std::string::npos);
-  ASSERT_EQ(::kill(again.Pid(), SIGTERM), 0);
-  ASSERT_TRUE(again.WaitExit(30000, status)) << again.Stdout();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(StartsAgain(p.Home(), p.X11()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMoment, ProgramStartSignal, ::testing::ValuesIn(kMoments),

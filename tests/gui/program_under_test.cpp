@@ -16,6 +16,28 @@ const std::string kSensorPoll = "SendData - " + kSensorPollBytes;
 
 }  // namespace
 
+::testing::AssertionResult StartsAgain(const std::string& home, X11Probe& x11) {
+  ProgramProcess again(kProgram, home, {{"VOLTRANE_TRACE", "1"}, {"VOLTRANE_PORT", "emulator"}});
+  const bool shown = WaitUntil([&] {
+    for (const TopWindow& w : x11.ViewableWindowsOf(again.Pid())) {
+      if (w.width == 1200 && w.height == 728) return true;
+    }
+    return false;
+  });
+  if (!shown) return ::testing::AssertionFailure() << "the next start did not come up:\n" << again.Stdout();
+  if (again.Stdout().find("Another program instance is already running") != std::string::npos) {
+    return ::testing::AssertionFailure() << "the next start was refused";
+  }
+  int status = -1;
+  if (::kill(again.Pid(), SIGTERM) != 0 || !again.WaitExit(30000, status)) {
+    return ::testing::AssertionFailure() << "the next start did not end:\n" << again.Stdout();
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return ::testing::AssertionFailure() << "the next start ended with status " << status;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 ProgramUnderTest::ProgramUnderTest() = default;
 
 ProgramUnderTest::~ProgramUnderTest() {

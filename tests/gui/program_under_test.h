@@ -23,6 +23,11 @@
 #include "tests/device/e2e_emulator_process.h"
 #include "x11_probe.h"
 
+// Starts the program once more in `home` (on the in-process emulator) and
+// checks that it comes up, not refused as a second instance (the lock went
+// with the program before), and ends with status 0 on SIGTERM.
+::testing::AssertionResult StartsAgain(const std::string& home, X11Probe& x11);
+
 class ProgramUnderTest {
  public:
   struct Options {
