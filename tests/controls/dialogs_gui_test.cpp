@@ -91,6 +91,16 @@ TEST_F(DialogButtonTest, AReleaseOutsideTheButtonIsNoClick) {
 class DialogsTest : public ControlsTest {
  protected:
   // Clicks (or double-clicks) the named button once `dialog`'s modal loop runs.
+  // A key press as the dialog's key hook sees it, once its modal loop runs.
+  static void PressKeyLater(wxDialog* dialog, int key) {
+    dialog->CallAfter([dialog, key] {
+      wxKeyEvent event(wxEVT_CHAR_HOOK);
+      event.m_keyCode = key;
+      event.SetEventObject(dialog);
+      dialog->GetEventHandler()->ProcessEvent(event);
+    });
+  }
+
   void ClickLater(wxDialog* dialog, const wxString& buttonName, bool doubleClick = false) {
     dialog->CallAfter([this, dialog, buttonName, doubleClick] {
       wxWindow* button = wxWindow::FindWindowByName(buttonName, dialog);
@@ -120,12 +130,7 @@ TEST_F(DialogsTest, YesNoAnswersByEveryWayOut) {
   // Escape, and Enter whether or not the box has put the focus on No yet.
   for (int key : {WXK_ESCAPE, WXK_RETURN}) {
     m_clock.Advance(1000);
-    dialog->CallAfter([dialog, key] {
-      wxKeyEvent event(wxEVT_CHAR_HOOK);
-      event.m_keyCode = key;
-      event.SetEventObject(dialog);
-      dialog->GetEventHandler()->ProcessEvent(event);
-    });
+    PressKeyLater(dialog, key);
     EXPECT_EQ(dialog->ShowModal(), 16) << key;
   }
   EXPECT_FALSE(dialog->IsShownActive());
@@ -261,12 +266,7 @@ TEST_F(DialogsTest, MessageBoxEndsWithOkByEveryWayOut) {
   EXPECT_EQ(dialog->ShowModal(), DialogMessage::kResultOk) << "closing the window";
   for (int key : {WXK_ESCAPE, WXK_RETURN}) {
     m_clock.Advance(1000);
-    dialog->CallAfter([dialog, key] {
-      wxKeyEvent event(wxEVT_CHAR_HOOK);
-      event.m_keyCode = key;
-      event.SetEventObject(dialog);
-      dialog->GetEventHandler()->ProcessEvent(event);
-    });
+    PressKeyLater(dialog, key);
     EXPECT_EQ(dialog->ShowModal(), DialogMessage::kResultOk) << key;
   }
   EXPECT_EQ(dialog->GetTitleText(), "Agreements");
