@@ -23,12 +23,14 @@ Functions LookUp() {
   VOLTRANE_FIND(gtk_entry_get_type);
   VOLTRANE_FIND(gtk_label_get_type);
   VOLTRANE_FIND(gtk_dialog_get_type);
+  VOLTRANE_FIND(gtk_scrolled_window_get_type);
   VOLTRANE_FIND(gtk_widget_get_visible);
   VOLTRANE_FIND(gtk_widget_get_style_context);
   VOLTRANE_FIND(gtk_css_provider_new);
   VOLTRANE_FIND(gtk_css_provider_load_from_data);
   VOLTRANE_FIND(gtk_style_context_add_provider);
   VOLTRANE_FIND(gtk_label_set_yalign);
+  VOLTRANE_FIND(gtk_scrolled_window_set_overlay_scrolling);
   VOLTRANE_FIND(gtk_window_list_toplevels);
   VOLTRANE_FIND(gtk_window_get_transient_for);
   VOLTRANE_FIND(gtk_window_begin_move_drag);

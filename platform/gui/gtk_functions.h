@@ -37,6 +37,7 @@ struct Functions {
   GType (*gtk_entry_get_type)();
   GType (*gtk_label_get_type)();
   GType (*gtk_dialog_get_type)();
+  GType (*gtk_scrolled_window_get_type)();
 
   // Widgets, their style, labels.
   int (*gtk_widget_get_visible)(void* widget);
@@ -45,6 +46,7 @@ struct Functions {
   int (*gtk_css_provider_load_from_data)(void* provider, const char* data, std::ptrdiff_t length, void** error);
   void (*gtk_style_context_add_provider)(void* context, void* provider, unsigned priority);
   void (*gtk_label_set_yalign)(void* label, float align);
+  void (*gtk_scrolled_window_set_overlay_scrolling)(void* scrolled, int overlay);
 
   // Windows and dialogs.
   List* (*gtk_window_list_toplevels)();

@@ -48,3 +48,11 @@ void CentreLabelVertically(wxWindow& label) {
   void* widget = WidgetOfType(label, calls.gtk_label_get_type);
   if (widget && calls.gtk_label_set_yalign) calls.gtk_label_set_yalign(widget, 0.5f);
 }
+
+void PaintScrollBarsBeside(wxWindow& scrolled) {
+  const gtk::Functions& calls = gtk::Calls();
+  void* widget = WidgetOfType(scrolled, calls.gtk_scrolled_window_get_type);
+  if (widget && calls.gtk_scrolled_window_set_overlay_scrolling) {
+    calls.gtk_scrolled_window_set_overlay_scrolling(widget, 0);
+  }
+}
