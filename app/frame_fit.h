@@ -1,7 +1,7 @@
 // The resizable kind of the main frame on a screen smaller than its design:
-// its client area ranges from the smallest size up to the design size, and
-// the frame lies inside the screen's work area even where no window manager
-// places it.
+// its client area ranges from the smallest size up to the largest it needs
+// (the design and its scroll bars), and the frame lies inside the screen's
+// work area even where no window manager places it.
 //
 // The toolkit turns client limits into window limits with the decorations
 // it knows at the time; the window manager tells the real ones only once

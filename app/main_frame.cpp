@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -25,6 +26,7 @@
 #include "core/text_helpers.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/gui/native_look.h"
 #include "platform/gui/private_fonts.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
@@ -51,6 +53,9 @@ const FrameIds& Ids() {
 
 constexpr int kDesignWidth = AppWindowSize.width;
 constexpr int kDesignHeight = AppWindowSize.height;
+// The resizable frame's smallest client area.
+constexpr int kSmallestWidth = 320;
+constexpr int kSmallestHeight = 240;
 constexpr int kRunTimePeriodMs = 1000;
 constexpr int kReportsPeriodMs = 5000;
 
@@ -70,9 +75,6 @@ long FrameStyleFor(bool borderless) {
 
 MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame"), m_borderless(style != wxDEFAULT_FRAME_STYLE) {
-  if (!m_borderless) {
-    m_frameFit = std::make_unique<FrameFit>(*this, wxSize(320, 240), wxSize(kDesignWidth, kDesignHeight));
-  }
   m_modalWindows = std::make_unique<ModalWindows>();
   m_reportsTimer.SetOwner(this, ID_TIMER_REPORTS());
   m_runTimeTimer.SetOwner(this, ID_TIMER_RUNTIME());
@@ -101,6 +103,13 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
                                             wxDEFAULT_FRAME_STYLE | wxHSCROLL | wxVSCROLL, "panel");
     m_scrolledWindow->SetScrollbars(1, 1, kDesignWidth, kDesignHeight, 0, 0);
     m_scrolledWindow->SetScrollRate(5, 5);
+    // Both bars always painted at the frame's right and bottom edges, so
+    // that a screen too small for the design shows that there is more.
+    m_scrolledWindow->ShowScrollbars(wxSHOW_SB_ALWAYS, wxSHOW_SB_ALWAYS);
+    PaintScrollBarsBeside(*m_scrolledWindow);
+    // At its largest the frame shows the whole design beside the bars.
+    const wxSize bars = m_scrolledWindow->GetSize() - m_scrolledWindow->GetClientSize();
+    m_frameFit = std::make_unique<FrameFit>(*this, wxSize(kSmallestWidth, kSmallestHeight), design + bars);
     m_mainScreen = new ::MainScreen(m_scrolledWindow, m_languageResources.get(), m_configStore.get(),
                                     ID_MAIN_SCREEN(), wxPoint(0, 0), design, wxDEFAULT_FRAME_STYLE);
   }
@@ -143,6 +152,16 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
 
   StartWorker();
   if (!m_startupProblems.empty()) CallAfter(&MyMainAppFrame::ShowStartupProblems);
+}
+
+bool MyMainAppFrame::Layout() {
+  if (!m_scrolledWindow) return wxFrame::Layout();
+  // Under a window manager the toolkit shows the frame with a client area
+  // of 2 x 1 at first, while it learns the decorations: far too small for
+  // the scroll bars, which GTK would complain about on standard error.
+  const wxSize client = GetClientSize();
+  m_scrolledWindow->SetSize(0, 0, std::max(client.x, kSmallestWidth), std::max(client.y, kSmallestHeight));
+  return true;
 }
 
 void MyMainAppFrame::ConnectNotifications() {
@@ -276,7 +295,14 @@ void MyMainAppFrame::OnClose(wxCloseEvent&) {
   m_workerHost->RequestExit();
   SaveConfiguration();
   Trace("\nwaiting for closing worker thread...");
-  if (m_mainScreen) m_mainScreen->Hide();
+  // The resizable kind hides its scrolled window, not the main screen in
+  // it: GTK may still scroll the view as the frame goes, and it warns about
+  // every hidden window that a scroll moves.
+  if (m_scrolledWindow) {
+    m_scrolledWindow->Hide();
+  } else if (m_mainScreen) {
+    m_mainScreen->Hide();
+  }
   Hide();
   if (m_workerHost->HasEnded()) FinishClose();
 }

@@ -57,6 +57,10 @@ class MyMainAppFrame : public wxFrame {
   // the worker has ended).
   bool IsClosing() const { return m_closing; }
 
+  // The resizable kind's scrolled window over the whole client area, and
+  // never smaller than the smallest client area.
+  bool Layout() override;
+
  private:
   void OnClose(wxCloseEvent& event);
   void OnExitButton(wxCommandEvent& event);

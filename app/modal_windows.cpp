@@ -71,11 +71,11 @@ void ModalWindows::Step() {
   }
   wxDialog* innermost = m_open.back();
   if (innermost == m_asked) return;  // its Exit follows, and with it the next step
-  // A question GTK runs on top of it (whether to replace a file) goes
-  // first, answered as closed: nothing is replaced. Its loop and the
-  // dialog's then both end as this step returns to them.
+  // A dialog that GTK runs on top of it (a file chooser's message that it
+  // cannot save under the name given) goes first, answered as closed. Its
+  // loop and the modal window's then both end as this step returns to them.
   if (const int answered = AnswerDialogsAbove(*innermost)) {
-    voltrane::TraceLine() << "\nclosing: " << answered << " question(s) above modal window " << innermost->GetName()
+    voltrane::TraceLine() << "\nclosing: " << answered << " GTK dialog(s) above modal window " << innermost->GetName()
                           << " answered";
   }
   if (!End(*innermost)) {

@@ -13,7 +13,8 @@ packages=(build-essential cmake ninja-build pkg-config
           libcanberra-dev libcanberra-pulse
           python3 python3-pil fonts-dejavu-core)
 if [[ "${1:-}" == "--test" || "${1:-}" == "--fuzz" ]]; then
-  packages+=(libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool openssl python3-aiosmtpd)
+  # openbox: the window manager some GUI tests run the program under.
+  packages+=(libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool openbox openssl python3-aiosmtpd)
 fi
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev)

@@ -1,7 +1,7 @@
 // Answering the dialogs that GTK runs in a dialog loop of its own instead of
-// the program's event loop: the toolkit's message boxes, and the questions
-// GTK itself puts on top of a dialog (a file chooser's own error or
-// replace questions).
+// the program's event loop: the toolkit's message boxes (its log's too), and
+// the messages GTK itself puts on top of a file chooser (a name it cannot
+// save under).
 // Such a loop cannot be ended with EndModal, only by giving GTK a response.
 // Interface thread only.
 #pragma once

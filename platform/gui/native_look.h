@@ -1,7 +1,8 @@
-// The few native GTK widgets the windows keep (text entries and static
-// texts), fitted into the program's own look where the toolkit offers no
-// call for it. Each call changes only the widget it is given; on a window
-// that is not the expected GTK widget it does nothing.
+// The few native GTK widgets the windows keep (text entries, static texts
+// and the main frame's scrolled window), fitted into the program's own look
+// where the toolkit offers no call for it. Each call changes only the widget
+// it is given; on a window that is not the expected GTK widget it does
+// nothing.
 //
 // Interface thread only.
 #pragma once
@@ -22,3 +23,8 @@ void DropEntryExtents(wxWindow& entry);
 // Centres a static text's lines vertically in its box; GTK sets them at the
 // top.
 void CentreLabelVertically(wxWindow& label);
+
+// Makes a scrolled window's bars classic ones, painted beside its content
+// whenever they are shown, in place of GTK's overlay bars, which show
+// nothing until the pointer moves over the window.
+void PaintScrollBarsBeside(wxWindow& scrolled);

@@ -113,7 +113,6 @@ MainScreen::MainScreen(wxWindow* parent, LanguageResources* languageResources, C
     m_statusPage->UpdateDeviceVersionPicker(0x40, {});
   }
   Layout();
-  CentreOnParent(wxBOTH);
 }
 
 MainScreen::~MainScreen() = default;

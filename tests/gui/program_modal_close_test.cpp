@@ -1,9 +1,10 @@
 // A termination signal (SIGTERM, SIGINT, SIGHUP at a logout) that arrives
 // while a modal window runs its own event loop: the agreements of a first
 // run, a question, the error box, the selector warning, a GTK file dialog,
-// GTK's question whether to replace a file on top of a save dialog, the
-// start-up box of refused installation settings. Each ends with the
-// program's one close: the modal window is ended first, the worker's closing
+// the program's question whether to replace a file after a save dialog,
+// GTK's own message on top of a save dialog, the start-up box of refused
+// installation settings. Each ends with the program's one close: the modal
+// window (and whatever GTK put above it) is ended first, the worker's closing
 // commands are the last frames the adapter (the voltrane-emulator program on
 // a pty) receives, config.ini is written whole (not on a first run before
 // the agreements), nothing GTK complains about reaches standard error, the
@@ -174,18 +175,40 @@ Opened OpenFileDialog(ProgramUnderTest& p) {
 constexpr char kExistingReport[] = "report.txt";
 const std::string kExistingText = "a report saved before\n";
 
-// The report's save dialog on the trouble-code page, answered with the
-// offered name of a file that exists: the program asks whether to replace it.
-Opened OpenReplaceQuestion(ProgramUnderTest& p) {
+// The report's save dialog on the trouble-code page, where the file that it
+// offers is there already.
+Opened OpenReportSaveDialog(ProgramUnderTest& p) {
   std::ofstream(p.Home() + "/" + kExistingReport, std::ios::binary) << kExistingText;
   if (!p.WaitForUnit()) return Failed("no unit");
   if (!ClickTab(p, 614 + 54, 614, "main/MENU_DTC_a.png")) return Failed("the trouble-code page did not open");
   if (!p.Click(879 + 73, kPage + 507 + 16)) return Failed("no click");
   const Opened save = WaitForOther(p, [](const TopWindow& w) { return w.width > 200 && w.height > 100; });
   if (!save) return Failed("no save dialog");
+  return save;
+}
+
+// The save dialog answered with the offered name: the program asks whether
+// to replace the file.
+Opened OpenReplaceQuestion(ProgramUnderTest& p) {
+  const Opened save = OpenReportSaveDialog(p);
+  if (!save) return save;
   // The keys go to the window under the pointer: the name field, which has
   // the keyboard. One Return only: a second would answer the question.
   if (!p.X11().MoveTo(save->x + save->width / 2, save->y + 25) || !p.X11().PressKey("Return")) {
+    return Failed("no key");
+  }
+  return WaitForOther(p, [](const TopWindow& w) { return w.width > 100 && w.height > 50; }, save->id);
+}
+
+// The save dialog answered with a name under that file, as if it were a
+// folder: GTK itself says that it cannot save there, in a message dialog
+// above its file chooser that runs a dialog loop of its own.
+Opened OpenChooserMessage(ProgramUnderTest& p) {
+  const Opened save = OpenReportSaveDialog(p);
+  if (!save) return save;
+  X11Probe& x11 = p.X11();
+  if (!x11.MoveTo(save->x + save->width / 2, save->y + save->height / 2) || !x11.PressKey("ctrl+a") ||
+      !x11.TypeText(std::string(kExistingReport) + "/notes") || !x11.PressKey("Return")) {
     return Failed("no key");
   }
   return WaitForOther(p, [](const TopWindow& w) { return w.width > 100 && w.height > 50; }, save->id);
@@ -228,6 +251,7 @@ const ModalState kStates[] = {
      kUnitClosing},
     {"FileDialog", false, "v3,advanced,0.4", "", "", OpenFileDialog, "", kUnitClosing},
     {"ReplaceQuestion", false, "v3,advanced,0.4,dtc=some", "", "", OpenReplaceQuestion, kExistingReport, kUnitClosing},
+    {"ChooserMessage", false, "v3,advanced,0.4,dtc=some", "", "", OpenChooserMessage, kExistingReport, kUnitClosing},
     {"StartupBox", false, "v3,advanced,0.4", "", "NoSuchSetting=1\n", OpenStartupBox, "", kUnitClosing},
 };
 

@@ -28,6 +28,10 @@ struct PicturePart {
 PictureMatch CompareWithPicture(X11Probe& x11, int x, int y, const std::string& file, int tolerance = 8,
                                 const PicturePart& part = {});
 
+// As CompareWithPicture for the whole picture, placed with its corner at
+// (x, y) or up to `slack` pixels left of and above it: the best match.
+PictureMatch FindPictureNear(X11Probe& x11, int x, int y, const std::string& file, int slack, int tolerance = 8);
+
 // True when at most `share` of the compared pixels differ.
 inline bool Matches(const PictureMatch& m, double share = 0.02) {
   return m.loaded && m.compared > 0 && m.differing <= static_cast<int>(m.compared * share);

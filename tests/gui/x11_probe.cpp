@@ -41,56 +41,94 @@ std::string X11Probe::Title(Window window) {
   return title;
 }
 
-std::vector<TopWindow> X11Probe::Windows() {
-  std::vector<TopWindow> result;
-  Window root = DefaultRootWindow(m_display), parent;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  XSync(m_display, False);
-  if (!XQueryTree(m_display, root, &root, &parent, &children, &count)) return result;
+TopWindow X11Probe::Describe(Window id) {
+  TopWindow w;
+  w.id = id;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(m_display, w.id, &attributes)) return w;
+  Window child;
+  XTranslateCoordinates(m_display, w.id, DefaultRootWindow(m_display), 0, 0, &w.x, &w.y, &child);
+  w.width = attributes.width;
+  w.height = attributes.height;
+  w.viewable = attributes.map_state == IsViewable;
+
   Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
   Atom motifAtom = XInternAtom(m_display, "_MOTIF_WM_HINTS", False);
-  for (unsigned int i = 0; i < count; ++i) {
-    TopWindow w;
-    w.id = children[i];
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(m_display, w.id, &attributes)) continue;
-    Window child;
-    XTranslateCoordinates(m_display, w.id, root, 0, 0, &w.x, &w.y, &child);
-    w.width = attributes.width;
-    w.height = attributes.height;
-    w.viewable = attributes.map_state == IsViewable;
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(m_display, w.id, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                         &data) == Success &&
+      data) {
+    if (items == 1) w.pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    XFree(data);
+  }
+  data = nullptr;
+  if (XGetWindowProperty(m_display, w.id, motifAtom, 0, 5, False, AnyPropertyType, &type, &format, &items, &after,
+                         &data) == Success &&
+      data) {
+    auto* hints = reinterpret_cast<unsigned long*>(data);
+    // flags bit 1: the decorations field is valid.
+    if (items >= 3 && (hints[0] & 2)) w.motifDecorations = static_cast<long>(hints[2]);
+    XFree(data);
+  }
+  XSizeHints sizeHints;
+  long supplied = 0;
+  if (XGetWMNormalHints(m_display, w.id, &sizeHints, &supplied)) {
+    if (sizeHints.flags & PMinSize) w.minSize = std::make_pair(sizeHints.min_width, sizeHints.min_height);
+    if (sizeHints.flags & PMaxSize) w.maxSize = std::make_pair(sizeHints.max_width, sizeHints.max_height);
+  }
+  w.title = Title(w.id);
+  return w;
+}
 
+void X11Probe::CollectTopWindows(Window parent, int depth, std::vector<TopWindow>& found) {
+  Window root, parentOfParent;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(m_display, parent, &root, &parentOfParent, &children, &count)) return;
+  for (unsigned int i = 0; i < count; ++i) {
+    TopWindow w = Describe(children[i]);
+    // A window manager puts each program's window into a frame of its own
+    // (a few levels down); its own windows carry no process id.
+    if (w.pid != 0) {
+      found.push_back(w);
+    } else if (depth < kFrameDepth) {
+      CollectTopWindows(children[i], depth + 1, found);
+    }
+  }
+  if (children) XFree(children);
+}
+
+std::vector<TopWindow> X11Probe::Windows() {
+  std::vector<TopWindow> result;
+  XSync(m_display, False);
+  CollectTopWindows(DefaultRootWindow(m_display), 0, result);
+  return result;
+}
+
+bool X11Probe::WindowManagerRunning() {
+  // A window manager that follows the desktop conventions names its check
+  // window on the root window, and the check window names itself again.
+  const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto checkWindow = [&](Window window) -> Window {
     Atom type;
     int format;
     unsigned long items, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, w.id, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+    Window found = 0;
+    if (XGetWindowProperty(m_display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after,
                            &data) == Success &&
         data) {
-      if (items == 1) w.pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+      if (items == 1) found = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
       XFree(data);
     }
-    data = nullptr;
-    if (XGetWindowProperty(m_display, w.id, motifAtom, 0, 5, False, AnyPropertyType, &type, &format, &items, &after,
-                           &data) == Success &&
-        data) {
-      auto* hints = reinterpret_cast<unsigned long*>(data);
-      // flags bit 1: the decorations field is valid.
-      if (items >= 3 && (hints[0] & 2)) w.motifDecorations = static_cast<long>(hints[2]);
-      XFree(data);
-    }
-    XSizeHints sizeHints;
-    long supplied = 0;
-    if (XGetWMNormalHints(m_display, w.id, &sizeHints, &supplied)) {
-      if (sizeHints.flags & PMinSize) w.minSize = std::make_pair(sizeHints.min_width, sizeHints.min_height);
-      if (sizeHints.flags & PMaxSize) w.maxSize = std::make_pair(sizeHints.max_width, sizeHints.max_height);
-    }
-    w.title = Title(w.id);
-    result.push_back(w);
-  }
-  if (children) XFree(children);
-  return result;
+    return found;
+  };
+  XSync(m_display, False);
+  const Window named = checkWindow(DefaultRootWindow(m_display));
+  return named != 0 && checkWindow(named) == named;
 }
 
 std::vector<TopWindow> X11Probe::ViewableWindowsOf(long pid) {

@@ -1,5 +1,6 @@
 // Reads what a user would see on the X display: the top-level windows of a
-// process, their titles, sizes and window-manager hints.
+// process (inside a window manager's frames too), their titles, sizes and
+// window-manager hints.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -27,8 +28,12 @@ class X11Probe {
   X11Probe();
   ~X11Probe();
   bool Ok() const { return m_display != nullptr; }
+  // The windows of the programs, each with its process id.
   std::vector<TopWindow> Windows();
   std::vector<TopWindow> ViewableWindowsOf(long pid);
+  // Whether a window manager runs on the display (one that announces
+  // itself as the desktop conventions ask).
+  bool WindowManagerRunning();
   int ScreenWidth() const;
   int ScreenHeight() const;
   // The sizes of the icons a window offers the desktop (_NET_WM_ICON), in
@@ -58,6 +63,9 @@ class X11Probe {
   std::vector<unsigned char> Grab(int x, int y, int width, int height);
 
  private:
+  static constexpr int kFrameDepth = 3;  // levels of a window manager's frame above a program's window
   std::string Title(Window window);
+  TopWindow Describe(Window window);
+  void CollectTopWindows(Window parent, int depth, std::vector<TopWindow>& found);
   Display* m_display = nullptr;
 };
