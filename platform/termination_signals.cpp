@@ -74,11 +74,6 @@ void TerminationSignals::SetHandler(std::function<void(int)> onSignal) {
   }
 }
 
-bool TerminationSignals::Kept() const {
-  std::lock_guard lock(m_mutex);
-  return m_kept != 0;
-}
-
 void TerminationSignals::Deliver(int signal) {
   std::lock_guard lock(m_mutex);
   if (m_onSignal) {

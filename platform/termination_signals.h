@@ -42,14 +42,12 @@ class TerminationSignals {
   // empty function makes later signals kept again. Waits for a call of the
   // previous handler that is under way.
   void SetHandler(std::function<void(int)> onSignal);
-  // Whether a signal has been kept and not yet handed to a handler.
-  bool Kept() const;
 
  private:
   void Watch();
   void Deliver(int signal);
 
-  mutable std::mutex m_mutex;
+  std::mutex m_mutex;
   std::function<void(int)> m_onSignal;
   bool m_holding = false;
   int m_kept = 0;  // the first signal kept, 0 for none
