@@ -9,7 +9,28 @@
 #include <string>
 #include <vector>
 
-X11Probe::X11Probe() : m_display(XOpenDisplay(nullptr)) {}
+namespace {
+
+XErrorHandler g_previousHandler = nullptr;
+
+// A window the probe looks at may go away meanwhile (a dialog closing, a
+// window manager's frame being taken down): the request then fails with
+// BadWindow or BadDrawable, and Xlib's own handler would end the test.
+// Such a window simply reads as gone; any other error is Xlib's as before.
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return g_previousHandler ? g_previousHandler(display, error) : 0;
+}
+
+}  // namespace
+
+X11Probe::X11Probe() : m_display(XOpenDisplay(nullptr)) {
+  static const bool installed = [] {
+    g_previousHandler = XSetErrorHandler(IgnoreVanishedWindows);
+    return true;
+  }();
+  (void)installed;
+}
 
 X11Probe::~X11Probe() {
   if (m_display) XCloseDisplay(m_display);
