@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -179,6 +180,8 @@ struct WaitingReportCase {
   const char* told;  // on standard error and in the trace; "" when sent
 };
 
+void PrintTo(const WaitingReportCase& c, std::ostream* out) { *out << c.name; }
+
 class WorkerHostCloseWithAWaitingReport : public WorkerHostClose,
                                           public ::testing::WithParamInterface<WaitingReportCase> {};
 
@@ -224,6 +227,9 @@ TEST_P(WorkerHostCloseWithAWaitingReport, IsSentOrToldAsNotSent) {
     EXPECT_NE(trace.find("\nThe report mail went on during the close: sent"), std::string::npos) << trace;
     return;
   }
+  // A stalling server took the mail that the close let run; with no time
+  // left none reached it.
+  EXPECT_EQ(mailServer.Mails().size(), c.mailServerStalls ? 1u : 0u) << trace;
   const std::string told = std::string("The diagnostic report was not sent: ") + c.told +
                            ". Please send it again from the trouble codes page after the next start.";
   EXPECT_NE(errors.find("Voltrane: " + told + "\n"), std::string::npos) << errors;
