@@ -328,15 +328,10 @@ void MyMainAppFrame::SaveConfiguration() {
   if (m_configStore->WriteConfigFile()) return;
   // The store has traced the reason; the user hears of it too, since the
   // window is going away and the options of this run would be lost unseen.
-  const std::string& path = m_configStore->FilePath();
-  if (m_configStore->FileReadOnly()) {
-    std::cerr << "Voltrane: your options could not be saved: " << path
-              << " is read-only, so it was left as it is. To have them saved, make it writable (chmod u+w \"" << path
-              << "\")." << std::endl;
-    return;
-  }
-  std::cerr << "Voltrane: your options could not be saved to " << path
-            << ". Check that the folder exists and that you may write to it." << std::endl;
+  const ConfigWriteProblem problem = m_configStore->WriteProblem();
+  std::cerr << ("Voltrane: your options could not be saved: " + problem.what + ". To have them saved, " +
+                problem.remedy + ".\n")
+            << std::flush;
 }
 
 void MyMainAppFrame::OnRunTimeTimer(wxTimerEvent&) {

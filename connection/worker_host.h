@@ -75,8 +75,10 @@ class WorkerHost : public InstallerProgressSink {
   // Stops every transfer of the process (StopTransfers: a running one ends
   // within about a second, none starts afterwards; a report mail under way
   // goes on for at most its close time-out), raises the exit flag and wakes
-  // the worker; returns at once. The worker sends its closing commands and
-  // ends.
+  // the worker; returns at once. The worker handles the diagnostic reports
+  // still waiting in its queue (each mail within what is left of that
+  // close time-out, or told as not sent), drops every other waiting
+  // request, sends its closing commands and ends.
   void RequestExit();
   bool HasEnded() const { return m_ended; }
   // Waits for the worker thread to end (after RequestExit).

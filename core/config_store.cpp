@@ -107,32 +107,35 @@ bool ConfigStore::ReadConfigFile() {
   return result;
 }
 
+bool ConfigStore::Fail(ConfigWriteFailure failure, const std::string& reason) {
+  m_writeFailure = failure;
+  TraceWriteFailure(m_path, reason);
+  return false;
+}
+
 bool ConfigStore::WriteConfigFile() {
   namespace fs = std::filesystem;
+  m_writeFailure = ConfigWriteFailure::Written;
+  m_writeError.clear();
   std::error_code ec;
   const fs::path target = fs::path(m_path);
-  if (fs::exists(target, ec)) {
-    if (!fs::is_regular_file(target, ec)) {
-      TraceWriteFailure(m_path, "not a regular file");
-      return false;
+  const fs::file_status status = fs::status(target, ec);
+  if (fs::exists(status)) {
+    if (!fs::is_regular_file(status)) return Fail(ConfigWriteFailure::NotAFile, "not a regular file");
+    // By the bits, not by access(2): root may write and read any file, and
+    // would drop the protection the user gave it.
+    if (FileReadOnly()) return Fail(ConfigWriteFailure::ReadOnly, "the file is read-only");
+    // A file we may not even read is not ours to replace: what it holds
+    // was never read.
+    if ((status.permissions() & fs::perms::owner_read) == fs::perms::none) {
+      return Fail(ConfigWriteFailure::Unreadable, "the file is unreadable");
     }
-    // Not by access(2): root may write any file, and would drop the
-    // protection the user gave it.
-    if (FileReadOnly()) {
-      TraceWriteFailure(m_path, "the file is read-only");
-      return false;
-    }
-    // A file we may not even read is not ours to replace.
     std::ifstream probe(m_path, std::ios::binary);
-    if (!probe) {
-      TraceWriteFailure(m_path, "the file cannot be opened");
-      return false;
-    }
+    if (!probe) return Fail(ConfigWriteFailure::Unreadable, "the file cannot be opened");
   }
   const std::string folder = target.parent_path().string();
   if (!folder.empty() && !EnsureFolder(folder)) {
-    TraceWriteFailure(m_path, "the folder cannot be created");
-    return false;
+    return Fail(ConfigWriteFailure::FolderMissing, "the folder cannot be created");
   }
 
   std::string bytes;
@@ -146,10 +149,34 @@ bool ConfigStore::WriteConfigFile() {
   // Mode 0600 suits the account data the file holds.
   const AtomicWriteResult written = WriteFileAtomically(m_path, bytes, 0600);
   if (!written.ok) {
-    TraceWriteFailure(m_path, written.error);
-    return false;
+    m_writeError = written.error;
+    return Fail(ConfigWriteFailure::FolderNotWritable, written.error);
   }
   return true;
+}
+
+ConfigWriteProblem ConfigStore::WriteProblem() const {
+  const std::string folder = std::filesystem::path(m_path).parent_path().string();
+  const std::string quotedPath = "\"" + m_path + "\"";
+  const std::string quotedFolder = "\"" + folder + "\"";
+  switch (m_writeFailure) {
+    case ConfigWriteFailure::Written:
+      break;
+    case ConfigWriteFailure::NotAFile:
+      return {m_path + " is not a file", "move what stands there out of the way"};
+    case ConfigWriteFailure::ReadOnly:
+      return {m_path + " is read-only, so it was left as it is", "make it writable (chmod u+w " + quotedPath + ")"};
+    case ConfigWriteFailure::Unreadable:
+      return {m_path + " is unreadable (its owner may not read it), so it was left as it is",
+              "make it readable (chmod u+r " + quotedPath + ")"};
+    case ConfigWriteFailure::FolderMissing:
+      return {"its folder " + folder + " is missing and could not be made",
+              "make the folder (mkdir -p " + quotedFolder + ") and check that you may write to it"};
+    case ConfigWriteFailure::FolderNotWritable:
+      return {"the folder " + folder + " may not be written (" + m_writeError + ")",
+              "make it writable (chmod u+w " + quotedFolder + ") and check that its disk has room"};
+  }
+  return {};
 }
 
 wxString ConfigStore::GetConfigValue(int index) const {

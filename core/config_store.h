@@ -58,6 +58,25 @@ bool ConfigFileExists();
 // range, trailing text) is damaged and reads as 0.
 std::int32_t StoredRunTimeSeconds(const wxString& value);
 
+// Why the last WriteConfigFile left config.ini as it was.
+enum class ConfigWriteFailure {
+  Written,            // it was written (or not tried yet)
+  NotAFile,           // a folder or a device stands where the file belongs
+  ReadOnly,           // the owner's write bit is off (FileReadOnly)
+  Unreadable,         // the owner's read bit is off, or the file cannot be opened
+  FolderMissing,      // its folder is missing and could not be made
+  FolderNotWritable,  // the new file could not be written into its folder
+};
+
+// What stood in the way of a write, for the user: `what` says what happened
+// ("/home/u/.config/voltrane/config.ini is read-only, so it was left as it
+// is"), `remedy` what to do about it ("make it writable (chmod u+w
+// "...")"); both without a full stop. Both empty for Written.
+struct ConfigWriteProblem {
+  std::string what;
+  std::string remedy;
+};
+
 class ConfigStore {
  public:
   // Holds the defaults; backed by DefaultConfigFilePath().
@@ -83,9 +102,15 @@ class ConfigStore {
   // byte-order mark, creating the folder when needed. The file is replaced
   // in one step (temporary file beside it, flushed to disk, renamed over
   // it), so a failure leaves the old file whole. A read-only file
-  // (FileReadOnly) is not replaced. False, with a trace line, when it could
-  // not be written.
+  // (FileReadOnly) is not replaced, nor one that its owner may not read
+  // (the owner's read bit off, by the bits alone as for the read-only one,
+  // or one that cannot be opened): what it holds would be lost unseen.
+  // False, with a trace line, when it could not be written; the reason is
+  // then LastWriteFailure.
   bool WriteConfigFile();
+  ConfigWriteFailure LastWriteFailure() const { return m_writeFailure; }
+  // The user's texts of LastWriteFailure for this file.
+  ConfigWriteProblem WriteProblem() const;
 
   // The value at `index`; the empty text for an index outside 0..17.
   wxString GetConfigValue(int index) const;
@@ -96,8 +121,12 @@ class ConfigStore {
   bool SetConfigValue(const wxString& key, const wxString& value);
 
  private:
+  bool Fail(ConfigWriteFailure failure, const std::string& reason);
+
   std::string m_path;
   std::array<ConfigEntry, ConfigEntryCount> m_entries;
+  ConfigWriteFailure m_writeFailure = ConfigWriteFailure::Written;
+  std::string m_writeError;  // the atomic write's own reason
 };
 
 }  // namespace voltrane

@@ -47,6 +47,12 @@ void ResumeTransfers() {
 
 bool TransfersStopped() { return g_transfersStopped; }
 
+std::chrono::milliseconds TimeSinceTransfersStopped() {
+  if (!g_transfersStopped) return std::chrono::milliseconds(0);
+  const std::chrono::steady_clock::time_point stoppedAt{std::chrono::steady_clock::duration{g_stoppedAt.load()}};
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoppedAt);
+}
+
 CurlHandle::CurlHandle(const char* protocols, const std::string& caBundle) {
   // curl_global_init is not thread-safe in every libcurl build; run it once.
   static std::once_flag once;

@@ -35,6 +35,10 @@ std::string CaBundlePath(const std::string& configured);
 void StopTransfers();
 void ResumeTransfers();
 bool TransfersStopped();
+// Any thread: how long ago that first StopTransfers was, the time the grace
+// of a transfer that goes on after the stop counts from; zero while the
+// transfers are not stopped.
+std::chrono::milliseconds TimeSinceTransfersStopped();
 
 class CurlHandle {
  public:

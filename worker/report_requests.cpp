@@ -57,6 +57,9 @@ class ReportHandlers {
   // The trace line and, when it was not sent, the user's message of a mail
   // that went on during the close (`result` and `error` as Send gave them).
   void ReportMailAtClose(int result, const std::string& error);
+  // A report handled during the close that did not leave: `why` in the
+  // trace and on standard error, with what to do.
+  static void TellNotSentAtClose(const std::string& why, const std::string& traced);
 
   WorkerContext& m_context;
   // Whole seconds since 1970 (32 bits) of the last mail the server accepted.
@@ -80,6 +83,9 @@ void ReportHandlers::Mail(const ReportRequest& request, const DiagnosticReportTe
   // never holds a report back for long.
   if (m_lastMailSent && static_cast<std::uint32_t>(now - *m_lastMailSent) < kMailInterval) {
     m_context.notifier.QueueStatus(kWaitBeforeNext);
+    if (TransfersStopped()) {
+      TellNotSentAtClose("it came less than a minute after the last report", "held back by the interval");
+    }
     return;
   }
   const InstallationSettings& settings = Installation();
@@ -89,6 +95,15 @@ void ReportHandlers::Mail(const ReportRequest& request, const DiagnosticReportTe
   // time-out, and only then does the worker end.
   MailTransportLimits limits = m_context.mailLimits;
   limits.finishAfterStop = true;
+  // A report that waited behind another request when the close came (an
+  // update check the stop has ended) is taken only now; its mail has what
+  // is left of the same close time-out, counted from the stop. With none
+  // left it does not start, and is told so.
+  if (TransfersStopped() && TimeSinceTransfersStopped() >= limits.closeTimeout) {
+    TellNotSentAtClose("the program closed before it could be sent", "not started");
+    m_context.notifier.QueueStatus(kSendFailed);
+    return;
+  }
   mail.SetLimits(limits);
   std::string error;
   const int result = mail.Send(settings, true, error);
@@ -113,9 +128,13 @@ void ReportHandlers::ReportMailAtClose(int result, const std::string& error) {
   const std::string why = result == MailStoppedResult
                               ? std::string("the program closed while the mail server did not answer")
                               : "the mail server could not be reached or refused it (" + error + ")";
+  TellNotSentAtClose(why, error);
+}
+
+void ReportHandlers::TellNotSentAtClose(const std::string& why, const std::string& traced) {
   const std::string text = "The diagnostic report was not sent: " + why +
                            ". Please send it again from the trouble codes page after the next start.";
-  TraceLine() << "\nThe report mail went on during the close: not sent (" << error << "). " << text;
+  TraceLine() << "\nThe report mail went on during the close: not sent (" << traced << "). " << text;
   // One write, so that it does not mix with the interface thread's own lines.
   std::cerr << ("Voltrane: " + text + "\n") << std::flush;
 }
@@ -123,6 +142,13 @@ void ReportHandlers::ReportMailAtClose(int result, const std::string& error) {
 void ReportHandlers::Save(const ReportRequest& request, const DiagnosticReportText& report) {
   const bool saved = !request.m_savePath.empty() && SaveReportFile(request.m_savePath, report.body);
   m_context.notifier.QueueStatus(saved ? kSaved : kSaveFailed);
+  // During the close the status line reaches nobody.
+  if (TransfersStopped() && !saved) {
+    const std::string text = "The diagnostic report could not be saved to " + request.m_savePath +
+                             ". Please save it again from the trouble codes page after the next start.";
+    TraceLine() << "\nThe report was saved during the close: not saved. " << text;
+    std::cerr << ("Voltrane: " + text + "\n") << std::flush;
+  }
 }
 
 void ReportHandlers::EventReport(const ReportRequest& request) {
@@ -157,6 +183,9 @@ void RegisterReportRequests(WorkerLoop& loop, WorkerContext& context) {
   loop.SetHandler(E_WorkerMessage_DiagnosticReport, [handlers](const WorkerMessage& message) {
     if (const ReportRequest* request = message.DataAs<ReportRequest>()) handlers->DiagnosticReport(*request);
   });
+  // The report the user sent (or saved) while the worker was busy is still
+  // handled at the close, or told as not sent.
+  loop.RunAtClose(E_WorkerMessage_DiagnosticReport);
   loop.SetHandler(E_WorkerMessage_EventReport, [handlers](const WorkerMessage& message) {
     if (const ReportRequest* request = message.DataAs<ReportRequest>()) handlers->EventReport(*request);
   });

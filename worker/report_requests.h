@@ -8,7 +8,12 @@
 //    notification. A mail under way when the program closes may go on
 //    for the close time-out of its limits after StopTransfers, and is
 //    then stopped; the trace tells how it ended, and a report not sent
-//    is also told on standard error;
+//    is also told on standard error. A report still waiting in the queue
+//    at the close (the worker was busy, e.g. with an update check) is
+//    handled then (RunAtClose), its mail within what is left of that same
+//    close time-out; with none left it does not start and is told as not
+//    sent, as is one held back by the interval between two mails and a
+//    saved report whose file could not be written;
 //  - 42 event report (data ReportRequest): fills a statistics report and
 //    uploads it, queueing and saving it when the upload fails;
 //  - 43 scheduled send: uploads the oldest saved statistics report.

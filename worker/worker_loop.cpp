@@ -14,6 +14,11 @@ void WorkerLoop::SetHandler(std::int32_t kind, Handler handler) {
   m_handlers[static_cast<std::size_t>(kind)] = std::move(handler);
 }
 
+void WorkerLoop::RunAtClose(std::int32_t kind) {
+  if (kind < 0 || kind >= kWorkerMessageKinds) return;
+  m_runAtClose[static_cast<std::size_t>(kind)] = true;
+}
+
 int WorkerLoop::Run() {
   for (;;) {
     if (!RunPass()) return 0;
@@ -40,13 +45,33 @@ bool WorkerLoop::RunPass() {
 
   if (m_connectionProcedureEnabled) m_stepWaitMs = m_device.RunConnectionStep();
 
+  if (!m_exitFlag.Raised()) return true;
+  // The flag, once raised, stays raised. A report the user sent while the
+  // worker was busy (an update check that the close has just stopped) is
+  // not lost unseen: it is still handled here, within the close time-out
+  // of its mail, or told as not sent.
+  HandleWaitingAtClose();
   std::lock_guard<std::mutex> lock(m_exitFlag.Lock());
-  if (!m_exitFlag.RaisedLocked()) return true;
   // The lock stays held during the closing commands, so the interface
   // thread's close handler sees a worker that is either running or done.
   m_device.SendClosingCommands();
   TraceLine() << "\n\nExit worker thread: OK\n\n";
   return false;
+}
+
+void WorkerLoop::HandleWaitingAtClose() {
+  int dropped = 0;
+  WorkerMessage message;
+  while (m_queue.TryTake(message)) {
+    const auto kind = static_cast<std::uint32_t>(message.kind);
+    if (kind < static_cast<std::uint32_t>(kWorkerMessageKinds) && m_runAtClose[kind]) {
+      Dispatch(message);
+    } else {
+      ++dropped;
+    }
+    message = WorkerMessage();  // its data block goes now
+  }
+  if (dropped > 0) TraceLine() << "\nAt the close: " << dropped << " waiting requests dropped";
 }
 
 void WorkerLoop::Dispatch(const WorkerMessage& message) {

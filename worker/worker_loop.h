@@ -1,6 +1,8 @@
 // The worker thread's body: one request per pass, one connection-procedure
 // step per pass once enabled, and the closing commands to the adapter when
-// the exit flag is raised. Between passes the loop waits on the message
+// the exit flag is raised. At the exit, the waiting requests of the kinds
+// marked RunAtClose are still handled, in their order, before the closing
+// commands; every other waiting request is dropped. Between passes the loop waits on the message
 // queue: not at all while the procedure is busy, until the procedure's next
 // deadline while it waits, and until a request (or the exit) while nothing
 // is due, so that an idle program sleeps.
@@ -73,6 +75,11 @@ class WorkerLoop {
   // Installs the handler of one request kind (0..54). Kinds without a handler
   // are dropped with their data. Kinds 40 and 54 are the loop's own.
   void SetHandler(std::int32_t kind, Handler handler);
+  // Requests of `kind` that still wait when the exit flag is seen are
+  // handled before the closing commands instead of being dropped: what the
+  // user asked for and would lose unseen (a report to send). Their handler
+  // tells what became of them, since the window is gone by then.
+  void RunAtClose(std::int32_t kind);
 
   // Runs passes, waiting between them, until the exit flag (closing
   // commands, returns 0).
@@ -90,12 +97,15 @@ class WorkerLoop {
 
  private:
   void Dispatch(const WorkerMessage& message);
+  // Empties the queue at the exit: RunAtClose kinds handled, the rest dropped.
+  void HandleWaitingAtClose();
 
   MessageQueue& m_queue;
   ExitFlag& m_exitFlag;
   WorkerDeviceSide& m_device;
   Clock& m_clock;
   std::array<Handler, kWorkerMessageKinds> m_handlers;
+  std::array<bool, kWorkerMessageKinds> m_runAtClose{};
   bool m_connectionProcedureEnabled = false;
   std::uint32_t m_stepWaitMs = WorkerDeviceSide::kNothingDue;
 };

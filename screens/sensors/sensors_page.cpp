@@ -21,6 +21,7 @@
 #include "screens/sensors/sensor_rules.h"
 #include "screens/sensors/sensors_ids.h"
 #include "screens/sensors/sensors_v2_view.h"
+#include "worker/settings_values.h"
 #include "windows/calibration/dialog_selector_warning.h"
 #include "windows/calibration/selector_calibration_frame.h"
 #include "windows/calibration/trigger_calibration_frame.h"
@@ -39,6 +40,15 @@ constexpr std::uint16_t kViewTriggerRange = 0x040;
 constexpr std::uint16_t kViewSelectorPoints = 0x080;
 constexpr std::uint16_t kViewSelectorMode2 = 0x100;
 constexpr std::uint16_t kViewSelectorMode01 = 0x200;
+
+// The settings each view holds: the V2 view the four of the V2's sensors,
+// the V3 view the seven of the V3's trigger and selector.
+bool IsV2ViewSetting(int index) {
+  return index >= D_Setting_TriggerSensitivity && index <= D_Setting_TriggerSensitivity2;
+}
+bool IsV3ViewSetting(int index) {
+  return index >= D_Setting_V3TriggerSensitivity && index <= D_Setting_SelectorCalibration2;
+}
 
 std::uint16_t Word(const std::array<std::uint8_t, 9>& x, int at) { return std::uint16_t(x[at] << 8 | x[at + 1]); }
 
@@ -76,7 +86,7 @@ SensorsPage::SensorsPage(wxWindow* pageHost, ScreenContext& context)
 
   m_ownWindows = {m_page, m_triggerWizard, m_selectorWizard, m_selectorWarning};
   // Until the first snapshot: cycle detection on, as a unit's defaults have it.
-  m_snapshot[12] = 1;
+  m_snapshot[D_Setting_CycleDetection] = 1;
   BindHandlers();
   m_page->Hide();
 }
@@ -99,7 +109,7 @@ void SensorsPage::BindHandlers() {
   m_page->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTab(false); }, ids.tabV2);
   m_page->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTab(true); }, ids.tabV3);
 
-  for (int setting = 16; setting <= 19; ++setting) {
+  for (int setting = D_Setting_TriggerSensitivity; setting <= D_Setting_TriggerSensitivity2; ++setting) {
     OptionRow& row = m_v2->Row(setting);
     for (std::size_t k = 0; k < row.ids.size(); ++k) {
       const int value = int(k) + row.valueOffset;
@@ -108,12 +118,13 @@ void SensorsPage::BindHandlers() {
     }
   }
   for (std::size_t k = 0; k < 2; ++k)
-    m_page->Bind(wxEVT_BUTTON, [this, k](wxCommandEvent&) { OnOption(21, int(k), kViewRowsSensors); },
-                 ids.triggerMode[k]);
+    m_page->Bind(
+        wxEVT_BUTTON, [this, k](wxCommandEvent&) { OnOption(D_Setting_TriggerMode, int(k), kViewRowsSensors); },
+        ids.triggerMode[k]);
   for (std::size_t k = 0; k < 3; ++k) {
     const std::uint16_t flags = k < 2 ? std::uint16_t(kViewRowsSensors | kViewSelectorMode01)
                                       : std::uint16_t(kViewRowsSensors | kViewSelectorMode2);
-    m_page->Bind(wxEVT_BUTTON, [this, k, flags](wxCommandEvent&) { OnOption(24, int(k), flags); },
+    m_page->Bind(wxEVT_BUTTON, [this, k, flags](wxCommandEvent&) { OnOption(D_Setting_SelectorMode, int(k), flags); },
                  ids.selectorMode[k]);
   }
 
@@ -174,13 +185,14 @@ void SensorsPage::OnNotification(const Notification& notification) {
       if (const auto* record = notification.As<SettingsViewEventData>()) {
         SettingArray values{};
         for (std::size_t i = 0; i < values.size(); ++i) values[i] = record->values[i];
-        for (std::size_t i = 0; i < 16; ++i) m_snapshot[i] = values[i];
+        for (std::size_t i = 0; i < D_Setting_TriggerSensitivity; ++i) m_snapshot[i] = values[i];
         UpdateSettingsView(record->flags, values, record->extra);
       }
       return;
     case NotificationType::EVT_WK_SENSOR_STATUS:
       if (const auto* record = notification.As<SensorStatusEventData>())
-        m_v2->UpdateSensorLeds(record->flags, record->states, CurrentValue(12), CurrentValue(17),
+        m_v2->UpdateSensorLeds(record->flags, record->states, CurrentValue(D_Setting_CycleDetection),
+                               CurrentValue(D_Setting_AugMode),
                                [this](const std::string& file) { Play(file); });
       return;
     case NotificationType::EVT_WK_SENSORS_VIEW:
@@ -205,8 +217,8 @@ void SensorsPage::OnNotification(const Notification& notification) {
 
 V3LiveContext SensorsPage::LiveContext() const {
   V3LiveContext live;
-  live.fireSelectorMode = CurrentValue(0);
-  live.selectorMode = CurrentValue(24);
+  live.fireSelectorMode = CurrentValue(D_Setting_FireSelectorMode);
+  live.selectorMode = CurrentValue(D_Setting_SelectorMode);
   live.selectorMode2Chosen = m_v3->SelectorModeRow().buttons[2]->GetState() == 0;
   live.noCalibrationReadings = m_context.Config().GetConfigValue(E_Config_NoCalibrationReadings).ToStdString();
   live.pageChosen = m_page->IsShown();
@@ -215,8 +227,8 @@ V3LiveContext SensorsPage::LiveContext() const {
 }
 
 std::optional<int> SensorsPage::SettingValue(int index) const {
-  if (index >= 16 && index <= 19) return m_v2->SettingValue(index);
-  if (index >= 20 && index <= 26) return m_v3->SettingValue(index);
+  if (IsV2ViewSetting(index)) return m_v2->SettingValue(index);
+  if (IsV3ViewSetting(index)) return m_v3->SettingValue(index);
   return std::nullopt;
 }
 
@@ -233,8 +245,8 @@ void SensorsPage::SetSettingsLink(std::function<int(int)> settingValue,
 }
 
 void SensorsPage::SetSettingValue(int index, int value) {
-  if (index >= 16 && index <= 19) m_v2->SetSettingValue(index, value);
-  if (index >= 20 && index <= 26) m_v3->SetSettingValue(index, value);
+  if (IsV2ViewSetting(index)) m_v2->SetSettingValue(index, value);
+  if (IsV3ViewSetting(index)) m_v3->SetSettingValue(index, value);
 }
 
 void SensorsPage::OnShown() {
@@ -313,16 +325,16 @@ void SensorsPage::UpdateSettingsView(std::uint16_t flags, SettingArray v, const 
   if (v2 || unknown) {
     v[D_Setting_TriggerSensitivity1] = rules.sensitivity1;
     v[D_Setting_TriggerSensitivity2] = rules.sensitivity2;
-    for (int i = 16; i <= 19; ++i)
+    for (int i = D_Setting_TriggerSensitivity; i <= D_Setting_TriggerSensitivity2; ++i)
       if (CurrentValue(i) != v[std::size_t(i)]) SetSettingValue(i, v[std::size_t(i)]);
   }
   if ((v3 || unknown) && m_v3->TriggerCalibrated()) m_v3->ApplyTriggerControls(v);
   if (v3 || unknown) m_v3->ApplySelectorControls(v);
   if (v2 || unknown) {
-    m_v2->Row(16).ApplyMask(rules.masks.sensitivity);
-    m_v2->Row(17).ApplyMask(rules.masks.augMode);
-    m_v2->Row(18).ApplyMask(rules.masks.sensitivity1);
-    m_v2->Row(19).ApplyMask(rules.masks.sensitivity2);
+    m_v2->Row(D_Setting_TriggerSensitivity).ApplyMask(rules.masks.sensitivity);
+    m_v2->Row(D_Setting_AugMode).ApplyMask(rules.masks.augMode);
+    m_v2->Row(D_Setting_TriggerSensitivity1).ApplyMask(rules.masks.sensitivity1);
+    m_v2->Row(D_Setting_TriggerSensitivity2).ApplyMask(rules.masks.sensitivity2);
   }
 }
 
@@ -351,7 +363,7 @@ void SensorsPage::OnSliderChanged(wxCommandEvent& event, int firstEntry) {
 
 void SensorsPage::OnTriggerSliderRelease(wxCommandEvent& event) {
   Trace("\n\nTRIGGER SENSITIVITY: value = >" + event.GetString().ToStdString() + "<\n");
-  SetSettingValue(20, std::uint16_t(StringToInt(event.GetString().ToStdString())));
+  SetSettingValue(D_Setting_V3TriggerSensitivity, std::uint16_t(StringToInt(event.GetString().ToStdString())));
   RefreshSettingsView(kViewRowsSensors);
   m_context.Raise(EVT_MS_SENSOR_SETTINGS);
 }
@@ -359,8 +371,8 @@ void SensorsPage::OnTriggerSliderRelease(wxCommandEvent& event) {
 void SensorsPage::OnDualTriggerSliderRelease(wxCommandEvent& event) {
   Trace("\n\nAUG: " + event.GetString().ToStdString() + "; value = >" + IntToString(event.GetInt()) + "<\n");
   const int value = StringToInt(event.GetString().ToStdString());
-  if (event.GetInt() == 1) SetSettingValue(22, value);
-  if (event.GetInt() == 2) SetSettingValue(23, value);
+  if (event.GetInt() == 1) SetSettingValue(D_Setting_V3TriggerSensitivity1, value);
+  if (event.GetInt() == 2) SetSettingValue(D_Setting_V3TriggerSensitivity2, value);
   RefreshSettingsView(kViewRowsSensors);
   m_context.Raise(EVT_MS_SENSOR_SETTINGS);
 }
@@ -376,8 +388,8 @@ void SensorsPage::OnSelectorSliderRelease(wxCommandEvent& event) {
     return;
   }
   const int value = StringToInt(event.GetString().ToStdString());
-  if (event.GetInt() == 1) SetSettingValue(25, value);
-  if (event.GetInt() == 2) SetSettingValue(26, value);
+  if (event.GetInt() == 1) SetSettingValue(D_Setting_SelectorCalibration1, value);
+  if (event.GetInt() == 2) SetSettingValue(D_Setting_SelectorCalibration2, value);
   RefreshSettingsView(kViewRowsSensors);
   m_context.Raise(EVT_MS_SENSOR_SETTINGS);
 }
@@ -411,18 +423,19 @@ void SensorsPage::OnEntry(EntryMember member) {
     BitmapDualSlider* slider = m_v3->SelectorSlider();
     input.min = slider->GetMinValue();
     input.max = slider->GetMaxValue();
-    entry = setting == 25 ? 3 : 4;
-    input.partner = int(setting == 25 ? slider->GetValue2() : slider->GetValue1());
+    entry = setting == D_Setting_SelectorCalibration1 ? 3 : 4;
+    input.partner = int(setting == D_Setting_SelectorCalibration1 ? slider->GetValue2() : slider->GetValue1());
   } else {
     std::uint16_t lo = 0, hi = 0;
-    if (setting == 20) {
+    if (setting == D_Setting_V3TriggerSensitivity) {
       m_v3->TriggerSlider()->GetRange(&lo, &hi);
       entry = 0;
     } else {
       BitmapDualTriggerSlider* slider = m_v3->DualTriggerSlider();
       slider->GetRange(&lo, &hi);
-      entry = setting == 22 ? 1 : 2;
-      input.partner = int(setting == 22 ? slider->GetValue2() : slider->GetValue1()) - int(lo);
+      entry = setting == D_Setting_V3TriggerSensitivity1 ? 1 : 2;
+      input.partner =
+          int(setting == D_Setting_V3TriggerSensitivity1 ? slider->GetValue2() : slider->GetValue1()) - int(lo);
     }
     input.lo = lo;
     input.hi = hi;

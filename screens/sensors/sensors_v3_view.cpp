@@ -161,9 +161,9 @@ void SensorsV3View::BuildPanels() {
     std::vector<std::tuple<int, int, const char*, int>> options;
     const wxWindowID* ids;
   } rows[2] = {
-      {&m_triggerModeRow, m_triggerModePanel, 21, "TRIGGER_MODE",
+      {&m_triggerModeRow, m_triggerModePanel, D_Setting_TriggerMode, "TRIGGER_MODE",
        {{205, 54, "trig_mode_opt1", 0}, {445, 55, "trig_mode_opt2", 1}}, ids.triggerMode.data()},
-      {&m_selectorModeRow, m_selectorModePanel, 24, "SELECTOR_MODE",
+      {&m_selectorModeRow, m_selectorModePanel, D_Setting_SelectorMode, "SELECTOR_MODE",
        {{204, 55, "sel_mode_opt1", 1}, {321, 62, "sel_mode_opt2", 0}, {440, 65, "sel_mode_opt3", 1}},
        ids.selectorMode.data()},
   };
@@ -242,13 +242,13 @@ void SensorsV3View::BuildEntries() {
 
 int SensorsV3View::SettingValue(int index) const {
   switch (index) {
-    case 20: return int(m_triggerSlider->GetValue());
-    case 21: return m_triggerModeRow.Value();
-    case 22: return int(m_dualTriggerSlider->GetValue1());
-    case 23: return int(m_dualTriggerSlider->GetValue2());
-    case 24: return m_selectorModeRow.Value();
-    case 25: return int(m_selectorSlider->GetValue1());
-    case 26: return int(m_selectorSlider->GetValue2());
+    case D_Setting_V3TriggerSensitivity: return int(m_triggerSlider->GetValue());
+    case D_Setting_TriggerMode: return m_triggerModeRow.Value();
+    case D_Setting_V3TriggerSensitivity1: return int(m_dualTriggerSlider->GetValue1());
+    case D_Setting_V3TriggerSensitivity2: return int(m_dualTriggerSlider->GetValue2());
+    case D_Setting_SelectorMode: return m_selectorModeRow.Value();
+    case D_Setting_SelectorCalibration1: return int(m_selectorSlider->GetValue1());
+    case D_Setting_SelectorCalibration2: return int(m_selectorSlider->GetValue2());
     default: return -1;
   }
 }
@@ -256,13 +256,13 @@ int SensorsV3View::SettingValue(int index) const {
 void SensorsV3View::SetSettingValue(int index, int value) {
   const float v = float(std::uint16_t(value));
   switch (index) {
-    case 20: m_triggerSlider->SetValue(v); m_triggerSlider->Refresh(); break;
-    case 21: m_triggerModeRow.SetValue(value, true); break;
-    case 22: m_dualTriggerSlider->SetValue1(v); m_dualTriggerSlider->Refresh(); break;
-    case 23: m_dualTriggerSlider->SetValue2(v); m_dualTriggerSlider->Refresh(); break;
-    case 24: m_selectorModeRow.SetValue(value, true); break;
-    case 25: m_selectorSlider->SetValue1(v); m_selectorSlider->Refresh(); break;
-    case 26: m_selectorSlider->SetValue2(v); m_selectorSlider->Refresh(); break;
+    case D_Setting_V3TriggerSensitivity: m_triggerSlider->SetValue(v); m_triggerSlider->Refresh(); break;
+    case D_Setting_TriggerMode: m_triggerModeRow.SetValue(value, true); break;
+    case D_Setting_V3TriggerSensitivity1: m_dualTriggerSlider->SetValue1(v); m_dualTriggerSlider->Refresh(); break;
+    case D_Setting_V3TriggerSensitivity2: m_dualTriggerSlider->SetValue2(v); m_dualTriggerSlider->Refresh(); break;
+    case D_Setting_SelectorMode: m_selectorModeRow.SetValue(value, true); break;
+    case D_Setting_SelectorCalibration1: m_selectorSlider->SetValue1(v); m_selectorSlider->Refresh(); break;
+    case D_Setting_SelectorCalibration2: m_selectorSlider->SetValue2(v); m_selectorSlider->Refresh(); break;
     default: break;
   }
 }
@@ -358,7 +358,7 @@ void SensorsV3View::ApplyTriggerRange(std::uint16_t low, std::uint16_t high, Set
   m_triggerIndicator->SetActive(usable);
   PlaceTriggerMarkers(v[D_Setting_TriggerMode], usable);
   if (!usable) {
-    SetSettingValue(21, 0);
+    SetSettingValue(D_Setting_TriggerMode, 0);
     v[D_Setting_TriggerMode] = 0;
   }
   m_btnLoadOptimal->SetActive(usable);

@@ -3,7 +3,11 @@
 // the worker end. A server that answers within it gets the mail sent; one
 // that takes the message but never confirms it holds the worker no longer
 // than the close time-out, and the report is told as not sent, on standard
-// error and in the trace.
+// error and in the trace. A report the user sent while the worker was
+// busy with an update check against a server that never answers is still
+// handled at the close, after the stop has ended the check: it is sent when
+// its mail server answers within the close time-out, and told as not sent
+// when that server stalls too or no time is left.
 #include "connection/worker_host.h"
 
 #include <sys/stat.h>
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -47,15 +52,18 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
 }
 
 // A worker side on the emulator whose report mails go to `server`, with
-// the given mail limits; its end is recorded.
+// the given mail limits, and whose update checks go to `updateBaseUrl`
+// (none when empty); its end is recorded.
 class MailingHost {
  public:
-  MailingHost(const SmtpTestServer& server, const SmtpTestServer::Options& options, MailTransportLimits limits) {
+  MailingHost(const SmtpTestServer& server, const SmtpTestServer::Options& options, MailTransportLimits limits,
+              const std::string& updateBaseUrl = "") {
     const std::string ini = m_folder / "installation.ini";
     EXPECT_TRUE(testing::WriteTestFile(
         ini, "SmtpServer=" + server.Url() + "\nSmtpUser=" + options.user + "\nSmtpPassword=" + options.password +
                  "\nMailSender=reports@mail.test\nSupportAddress=support@mail.test\nCaBundle=" +
-                 testing::TestCertificates::Get().TrustedCa() + "\n"));
+                 testing::TestCertificates::Get().TrustedCa() + "\n" +
+                 (updateBaseUrl.empty() ? std::string() : "UpdateBaseUrl=" + updateBaseUrl + "\n")));
     EXPECT_EQ(::chmod(ini.c_str(), 0600), 0);
     EXPECT_TRUE(m_installation.Load({ini}));
     m_environment.SetCacheFolder(m_folder / "cache");
@@ -160,6 +168,87 @@ TEST_F(WorkerHostClose, AMailThatItsServerNeverConfirmsHoldsTheCloseOnlyForItsCl
   EXPECT_NE(trace.find("\nThe report mail went on during the close: not sent ("), std::string::npos) << trace;
   EXPECT_NE(trace.find(told), std::string::npos) << trace;
 }
+
+// The report waits in the queue behind an update check that the update
+// server never answers; the close stops the check, and the report is
+// handled then.
+struct WaitingReportCase {
+  const char* name;
+  bool mailServerStalls;
+  std::chrono::milliseconds closeTimeout;
+  bool sent;
+  const char* told;  // on standard error and in the trace; "" when sent
+};
+
+void PrintTo(const WaitingReportCase& c, std::ostream* out) { *out << c.name; }
+
+class WorkerHostCloseWithAWaitingReport : public WorkerHostClose,
+                                          public ::testing::WithParamInterface<WaitingReportCase> {};
+
+TEST_P(WorkerHostCloseWithAWaitingReport, IsSentOrToldAsNotSent) {
+  const WaitingReportCase c = GetParam();
+  testing::HttpsTestServer updates;
+  ASSERT_TRUE(updates.Started()) << updates.StartError();
+  SmtpTestServer::Options options;
+  options.stallAfterData = c.mailServerStalls;
+  SmtpTestServer mailServer(options);
+  ASSERT_TRUE(mailServer.Started());
+  MailTransportLimits limits;
+  limits.totalTimeout = std::chrono::seconds(30);
+  limits.closeTimeout = c.closeTimeout;
+  MailingHost side(mailServer, options, limits, updates.Url() + "_stall/VLT2/");
+
+  side.Host().Post(MakeWorkerMessage(E_WorkerMessage_Vlt_CheckUpdates));
+  auto checkStalled = [&] {
+    for (const std::string& request : updates.Requests()) {
+      if (request.rfind("GET /_stall/", 0) == 0) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitFor(checkStalled, std::chrono::seconds(20))) << "the update check never reached its server";
+  // The worker is held in the check: the report waits in the queue.
+  side.PostReportMail();
+  EXPECT_EQ(side.Host().Queue().Size(), 1u);
+
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  side.Host().RequestExit();
+  const bool ended = WaitFor([&] { return side.Ended(); }, std::chrono::seconds(25));
+  const std::string trace = ::testing::internal::GetCapturedStdout();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ended) << "the worker never ended\n" << trace;
+  side.Host().Join();
+  EXPECT_NE(trace.find("Exit worker thread: OK"), std::string::npos) << trace;
+
+  EXPECT_EQ(side.Reported("Report has been sent successfully."), c.sent) << trace;
+  if (c.sent) {
+    ASSERT_EQ(mailServer.Mails().size(), 1u) << "the waiting report never left\n" << trace;
+    EXPECT_EQ(errors.find("not sent"), std::string::npos) << errors;
+    EXPECT_NE(trace.find("\nThe report mail went on during the close: sent"), std::string::npos) << trace;
+    return;
+  }
+  // A stalling server took the mail that the close let run; with no time
+  // left none reached it.
+  EXPECT_EQ(mailServer.Mails().size(), c.mailServerStalls ? 1u : 0u) << trace;
+  const std::string told = std::string("The diagnostic report was not sent: ") + c.told +
+                           ". Please send it again from the trouble codes page after the next start.";
+  EXPECT_NE(errors.find("Voltrane: " + told + "\n"), std::string::npos) << errors;
+  EXPECT_NE(trace.find("\nThe report mail went on during the close: not sent ("), std::string::npos) << trace;
+  EXPECT_NE(trace.find(told), std::string::npos) << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BehindAStalledUpdateCheck, WorkerHostCloseWithAWaitingReport,
+    ::testing::Values(
+        WaitingReportCase{"SentWhenTheMailServerAnswers", false, std::chrono::seconds(10), true, ""},
+        // A close time-out above the stop's own delay (about a second), so
+        // that what is left of it after the check still lets the mail run.
+        WaitingReportCase{"NotSentWhenTheMailServerStallsToo", true, std::chrono::seconds(5), false,
+                          "the program closed while the mail server did not answer"},
+        // No close time-out at all: the check's stop has used it up.
+        WaitingReportCase{"NotStartedWhenNoTimeIsLeft", false, std::chrono::milliseconds(0), false,
+                          "the program closed before it could be sent"}),
+    [](const ::testing::TestParamInfo<WaitingReportCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace voltrane

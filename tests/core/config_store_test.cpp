@@ -256,39 +256,98 @@ TEST_F(ConfigStoreFile, AFailedWriteReportsAndKeepsTheOldFile) {
   EXPECT_EQ(ReadBytes(m_folder / "blocked"), "x");
 }
 
-// A config.ini that its owner may not write (the user protected it) is
-// kept as it is, contents and mode, by the permission bits and not by
-// access(2): the tests run as root, who may write any file.
-TEST_F(ConfigStoreFile, AReadOnlyFileIsKeptAsItIs) {
+// A config.ini that its owner may not write (the user protected it) or
+// may not read (what it holds was never read) is kept as it is, contents
+// and mode, by the permission bits and not by access(2): the tests run as
+// root, who may write and read any file. Each case tells the user what
+// happened and what to do.
+TEST_F(ConfigStoreFile, AProtectedFileIsKeptAsItIs) {
   namespace fs = std::filesystem;
+  using voltrane::ConfigWriteFailure;
   const struct {
     fs::perms mode;
-    bool readOnly;
+    ConfigWriteFailure failure;
+    const char* traced;  // the trace line's reason
+    const char* what;    // in the user's text, after the path
+    const char* remedy;
   } cases[] = {
-      {fs::perms(0444), true}, {fs::perms(0400), true}, {fs::perms(0464), true},  // others' write bits do not count
-      {fs::perms(0644), false}, {fs::perms(0200), false},
+      {fs::perms(0444), ConfigWriteFailure::ReadOnly, "the file is read-only", " is read-only, so it was left as it is",
+       "make it writable (chmod u+w \""},
+      {fs::perms(0400), ConfigWriteFailure::ReadOnly, "the file is read-only", " is read-only", "chmod u+w"},
+      // Others' write bits do not count.
+      {fs::perms(0464), ConfigWriteFailure::ReadOnly, "the file is read-only", " is read-only", "chmod u+w"},
+      {fs::perms(0000), ConfigWriteFailure::ReadOnly, "the file is read-only", " is read-only", "chmod u+w"},
+      {fs::perms(0200), ConfigWriteFailure::Unreadable, "the file is unreadable",
+       " is unreadable (its owner may not read it), so it was left as it is", "make it readable (chmod u+r \""},
+      {fs::perms(0244), ConfigWriteFailure::Unreadable, "the file is unreadable", " is unreadable", "chmod u+r"},
+      {fs::perms(0644), ConfigWriteFailure::Written, "", "", ""},
+      {fs::perms(0600), ConfigWriteFailure::Written, "", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     WriteBytes(Path(), "Language=pl\r\n");
     fs::permissions(Path(), c.mode);
     ConfigStore store(Path());
-    EXPECT_EQ(store.FileReadOnly(), c.readOnly);
+    EXPECT_EQ(store.FileReadOnly(), c.failure == ConfigWriteFailure::ReadOnly);
     store.SetConfigValue("Sounds", "0");
     bool written = false;
     const std::string trace = CaptureOut([&] { written = store.WriteConfigFile(); });
-    EXPECT_EQ(written, !c.readOnly);
-    if (c.readOnly) {
-      EXPECT_NE(trace.find("\nCONFIG: unable to write " + Path() + ": the file is read-only"), std::string::npos)
-          << trace;
-      EXPECT_EQ(ReadBytes(Path()), "Language=pl\r\n");
+    EXPECT_EQ(written, c.failure == ConfigWriteFailure::Written);
+    EXPECT_EQ(store.LastWriteFailure(), c.failure);
+    const voltrane::ConfigWriteProblem problem = store.WriteProblem();
+    if (c.failure != ConfigWriteFailure::Written) {
+      EXPECT_NE(trace.find("\nCONFIG: unable to write " + Path() + ": " + c.traced), std::string::npos) << trace;
+      EXPECT_EQ(problem.what.rfind(Path() + c.what, 0), 0u) << problem.what;
+      EXPECT_NE(problem.remedy.find(c.remedy), std::string::npos) << problem.remedy;
+      EXPECT_NE(problem.remedy.find(Path()), std::string::npos) << problem.remedy;
       EXPECT_EQ(fs::status(Path()).permissions(), c.mode);
+      fs::permissions(Path(), fs::perms::owner_all);
+      EXPECT_EQ(ReadBytes(Path()), "Language=pl\r\n");
     } else {
+      EXPECT_TRUE(problem.what.empty() && problem.remedy.empty()) << problem.what;
       EXPECT_NE(ReadBytes(Path()).find("Sounds=0\r\n"), std::string::npos);
     }
     fs::permissions(Path(), fs::perms::owner_all);
   }
   EXPECT_FALSE(ConfigStore(m_folder / "none.ini").FileReadOnly()) << "a missing file is not read-only";
+}
+
+// The other ways a write fails: each names the folder and what to do.
+TEST_F(ConfigStoreFile, AFolderInTheWayIsToldApart) {
+  namespace fs = std::filesystem;
+  using voltrane::ConfigWriteFailure;
+  fs::create_directories(Path());  // a folder where config.ini belongs
+  ConfigStore folderThere(Path());
+  CaptureOut([&] { EXPECT_FALSE(folderThere.WriteConfigFile()); });
+  EXPECT_EQ(folderThere.LastWriteFailure(), ConfigWriteFailure::NotAFile);
+  EXPECT_EQ(folderThere.WriteProblem().what, Path() + " is not a file");
+
+  WriteBytes(m_folder / "blocked", "x");  // a file where its folder belongs
+  const std::string blockedPath = m_folder / "blocked/config.ini";
+  ConfigStore blocked(blockedPath);
+  CaptureOut([&] { EXPECT_FALSE(blocked.WriteConfigFile()); });
+  EXPECT_EQ(blocked.LastWriteFailure(), ConfigWriteFailure::FolderMissing);
+  const voltrane::ConfigWriteProblem missing = blocked.WriteProblem();
+  EXPECT_EQ(missing.what, "its folder " + (m_folder / "blocked") + " is missing and could not be made");
+  EXPECT_NE(missing.remedy.find("mkdir -p \"" + (m_folder / "blocked") + "\""), std::string::npos) << missing.remedy;
+
+  // Root writes into any folder; a name that leaves no room for the
+  // temporary file's suffix fails the same step a folder one may not
+  // write to does.
+  const std::string longName = m_folder / std::string(250, 'c');
+  ConfigStore noRoom(longName);
+  CaptureOut([&] { EXPECT_FALSE(noRoom.WriteConfigFile()); });
+  EXPECT_EQ(noRoom.LastWriteFailure(), ConfigWriteFailure::FolderNotWritable);
+  const voltrane::ConfigWriteProblem unwritable = noRoom.WriteProblem();
+  EXPECT_EQ(unwritable.what.rfind("the folder " + m_folder.Path() + " may not be written (", 0), 0u)
+      << unwritable.what;
+  EXPECT_NE(unwritable.remedy.find("chmod u+w \"" + m_folder.Path() + "\""), std::string::npos)
+      << unwritable.remedy;
+
+  // A successful write clears the reason.
+  ConfigStore fine(m_folder / "fine/config.ini");
+  CaptureOut([&] { EXPECT_TRUE(fine.WriteConfigFile()); });
+  EXPECT_EQ(fine.LastWriteFailure(), ConfigWriteFailure::Written);
 }
 
 TEST_F(ConfigStoreFile, AFileThatCannotBeOpenedIsNotReplaced) {

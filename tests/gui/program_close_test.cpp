@@ -3,8 +3,8 @@
 // same close: the worker ends after its closing commands (read from the
 // frame log of the voltrane-emulator program that plays the adapter on a
 // pty), config.ini is written whole (a config.ini the user made read-only
-// is kept as it is, and the user is told so on standard error), and the
-// program ends by itself with status 0.
+// or unreadable is kept as it is, and the user is told which on standard
+// error, with what to do), and the program ends by itself with status 0.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -30,8 +30,12 @@ std::string ReadFile(const std::string& path) {
 
 struct CloseCase {
   const char* name;
-  int signal;             // 0: the window's close request
-  bool readOnly = false;  // config.ini of mode 0444
+  int signal;  // 0: the window's close request
+  // config.ini's mode when the user protected it (0: as written); it is
+  // then kept, and the user is told `told` (after the path) and `remedy`.
+  unsigned protectedMode = 0;
+  const char* told = "";
+  const char* remedy = "";
 };
 
 class ProgramCloseTest : public ::testing::TestWithParam<CloseCase> {};
@@ -50,7 +54,8 @@ TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
     ini << given;
   }
   const CloseCase c = GetParam();
-  if (c.readOnly) std::filesystem::permissions(home.ConfigIni(), std::filesystem::perms(0444));
+  const auto mode = std::filesystem::perms(c.protectedMode);
+  if (c.protectedMode != 0) std::filesystem::permissions(home.ConfigIni(), mode);
   ProgramProcess program(kProgram, home.Path(), {{"VOLTRANE_TRACE", "1"}, {"VOLTRANE_PORT", pty}});
   std::vector<TopWindow> windows;
   ASSERT_TRUE(WaitUntil([&] {
@@ -105,14 +110,14 @@ TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
       << "unit power off, adapter mode 2, turbo off, and nothing after them\n" << emulator.ErrorOutput();
 
   const std::string ini = ReadFile(home.ConfigIni());
-  if (c.readOnly) {
-    EXPECT_EQ(ini, given) << "a read-only config.ini was replaced";
-    EXPECT_EQ(std::filesystem::status(home.ConfigIni()).permissions(), std::filesystem::perms(0444));
+  if (c.protectedMode != 0) {
+    EXPECT_EQ(ini, given) << "a protected config.ini was replaced";
+    EXPECT_EQ(std::filesystem::status(home.ConfigIni()).permissions(), mode);
     const std::string errors = program.Stderr();
-    EXPECT_NE(errors.find("Voltrane: your options could not be saved: " + home.ConfigIni() + " is read-only"),
-              std::string::npos)
+    EXPECT_NE(errors.find("Voltrane: your options could not be saved: " + home.ConfigIni() + c.told), std::string::npos)
         << errors;
-    EXPECT_NE(errors.find("chmod u+w"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(c.remedy + ("\"" + home.ConfigIni() + "\")")), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Check that the folder exists"), std::string::npos) << errors;
     return;
   }
   EXPECT_NE(ini.find("PrivatePolicyAgreement=1\r\n"), std::string::npos) << ini;
@@ -122,7 +127,12 @@ TEST_P(ProgramCloseTest, EndsByItselfAfterTheWorkerAndWritesConfigIni) {
 INSTANTIATE_TEST_SUITE_P(EverySide, ProgramCloseTest,
                          ::testing::Values(CloseCase{"Window", 0}, CloseCase{"Sigterm", SIGTERM},
                                            CloseCase{"Sigint", SIGINT}, CloseCase{"Sighup", SIGHUP},
-                                           CloseCase{"SigtermWithAReadOnlyConfigIni", SIGTERM, true}),
+                                           CloseCase{"SigtermWithAReadOnlyConfigIni", SIGTERM, 0444,
+                                                     " is read-only, so it was left as it is.", "chmod u+w "},
+                                           CloseCase{"SigtermWithAnUnreadableConfigIni", SIGTERM, 0200,
+                                                     " is unreadable (its owner may not read it), so it was left as "
+                                                     "it is.",
+                                                     "chmod u+r "}),
                          [](const ::testing::TestParamInfo<CloseCase>& param) { return param.param.name; });
 
 }  // namespace

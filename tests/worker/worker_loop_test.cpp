@@ -138,6 +138,37 @@ TEST_F(WorkerLoopTest, ExitFlagEndsTheLoopAfterClosingCommands) {
   EXPECT_EQ(events, (std::vector<std::string>{"close"}));
 }
 
+// The exit comes while a request is handled (an update check that the
+// close stops): of the requests waiting behind it, the kinds marked to run
+// at the close are still handled, in their order and before the closing
+// commands; the others are dropped with their data.
+TEST_F(WorkerLoopTest, AtTheExitOnlyTheKindsMarkedToRunAtTheCloseAreStillHandled) {
+  Handle(E_WorkerMessage_ReadConfig);
+  Handle(E_WorkerMessage_ClearDTC);
+  Handle(E_WorkerMessage_DiagnosticReport);
+  loop.RunAtClose(E_WorkerMessage_DiagnosticReport);
+  loop.RunAtClose(kWorkerMessageKinds);  // outside the catalogue: ignored
+  loop.RunAtClose(-1);
+  loop.SetHandler(E_WorkerMessage_Vlt_CheckUpdates, [this](const WorkerMessage&) {
+    events.push_back("check");
+    exitFlag.Raise(queue);
+  });
+  int released = 0;
+  queue.Post(MakeWorkerMessage(E_WorkerMessage_Vlt_CheckUpdates));
+  queue.Post(MakeWorkerMessage(E_WorkerMessage_ReadConfig, std::make_shared<Counted>(&released)));
+  queue.Post(MakeWorkerMessage(E_WorkerMessage_DiagnosticReport));
+  queue.Post(MakeWorkerMessage(E_WorkerMessage_ClearDTC, std::make_shared<Counted>(&released)));
+  queue.Post(MakeWorkerMessage(E_WorkerMessage_DiagnosticReport));
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(loop.Run(), 0);
+  const std::string trace = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(events, (std::vector<std::string>{"check", "req41", "req41", "close"}));
+  EXPECT_EQ(released, 2);
+  EXPECT_EQ(queue.Size(), 0u);
+  EXPECT_EQ(trace, "\nAt the close: 2 waiting requests dropped\n\nExit worker thread: OK\n\n");
+}
+
 TEST_F(WorkerLoopTest, WaitAfterAPassFollowsTheRequestsAndTheProcedure) {
   EXPECT_EQ(loop.NextWaitMs(), WorkerDeviceSide::kNothingDue) << "idle before the procedure starts";
   queue.Post(MakeWorkerMessage(E_WorkerMessage_StartConnectionProcedure));
