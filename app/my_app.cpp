@@ -1,5 +1,7 @@
 #include "app/my_app.h"
 
+#include <sys/prctl.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -103,14 +105,26 @@ int MyApp::OnExit() {
   return wxApp::OnExit();
 }
 
+#ifndef VOLTRANE_DATA_FROM_PROGRAM
+#error "VOLTRANE_DATA_FROM_PROGRAM: the installed data folder's path from the program's folder"
+#endif
+
 int main(int argc, char** argv) {
+  // The process answers to the command's name (pgrep -x, pidof, killall,
+  // top), also where its file is called otherwise (voltrane-app in the build
+  // tree); argv, and so the command line, stays as it was typed. The threads
+  // started later take this name until they name themselves.
+  prctl(PR_SET_NAME, "voltrane", 0, 0, 0);
+  voltrane::SetInstalledDataFolder(VOLTRANE_DATA_FROM_PROGRAM);
   // Trace lines are for diagnostics only; users never see them.
   if (!TraceWanted()) {
     voltrane::SetTraceEnabled(false);
     std::cout.setstate(std::ios::badbit);  // nor anything else on standard output
   }
   // Before any thread exists (the toolkit's included), so that every thread
-  // inherits the blocked signals and none of them is ended by one.
+  // inherits the blocked signals and none of them is ended by one. This
+  // also holds when the program file is started without the `voltrane`
+  // starter (a debugger does so): the signals are blocked from here on.
   voltrane::TerminationSignals signals;
   MyApp::UseTerminationSignals(&signals);
   // Toolkit assertions and debug messages are not for users.

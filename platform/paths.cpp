@@ -9,14 +9,13 @@
 #include <cstdlib>
 #include <vector>
 
-#ifndef VOLTRANE_INSTALL_PREFIX
-#define VOLTRANE_INSTALL_PREFIX "/usr/local"
-#endif
-
 namespace voltrane {
 namespace {
 
 const char kProgramFolderName[] = "voltrane";
+
+// Set once at the start, before other threads exist; read-only after that.
+std::string g_installedDataFolder;
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -29,6 +28,28 @@ bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/
 std::string StripTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
+}
+
+// `relative` seen from the absolute `folder`, each ".." taking away a part
+// of the folder (which /proc/self/exe gives without links or dots); an
+// absolute `relative` as it is.
+std::string Resolve(const std::string& folder, const std::string& relative) {
+  if (IsAbsolute(relative)) return StripTrailingSlashes(relative);
+  std::string joined = folder;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    const std::string part = relative.substr(start, end - start);
+    if (part == "..") {
+      const std::size_t slash = joined.rfind('/');
+      joined.erase(slash == 0 || slash == std::string::npos ? 1 : slash);
+    } else if (!part.empty() && part != ".") {
+      joined = JoinPath(joined, part);
+    }
+    start = end + 1;
+  }
+  return joined;
 }
 
 bool IsFolder(const std::string& path) {
@@ -87,17 +108,12 @@ std::string ProgramDataFolder() {
   if (!overridden.empty()) return StripTrailingSlashes(overridden);
   const std::string exe_folder = ExecutableFolder();
   if (!exe_folder.empty() && IsFolder(JoinPath(exe_folder, "resources"))) return exe_folder;
-  // An installed program finds its data beside its own prefix
-  // (<prefix>/libexec/voltrane -> <prefix>/share/voltrane, and from <prefix>/bin
-  // as well), so a tree installed elsewhere still works.
-  if (!exe_folder.empty()) {
-    for (const char* up : {"../share/", "../../share/"}) {
-      const std::string beside = JoinPath(exe_folder, up + std::string(kProgramFolderName));
-      if (IsFolder(JoinPath(beside, "resources"))) return beside;
-    }
-  }
-  return JoinPath(JoinPath(VOLTRANE_INSTALL_PREFIX, "share"), kProgramFolderName);
+  if (exe_folder.empty()) return IsAbsolute(g_installedDataFolder) ? g_installedDataFolder : std::string();
+  if (g_installedDataFolder.empty()) return exe_folder;
+  return Resolve(exe_folder, g_installedDataFolder);
 }
+
+void SetInstalledDataFolder(const std::string& fromProgram) { g_installedDataFolder = fromProgram; }
 
 std::string ConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 

@@ -9,9 +9,17 @@ namespace voltrane {
 
 // The read-only program data (holds "resources/"). In order:
 // $VOLTRANE_DATA_DIR when set and not empty; the executable's folder when it
-// holds a "resources" folder (running from the build tree);
-// else <install prefix>/share/voltrane.
+// holds a "resources" folder (running from the build tree); else the
+// installed data folder given to SetInstalledDataFolder, whether or not it
+// holds anything (the place that was looked at); else the executable's
+// folder.
 std::string ProgramDataFolder();
+
+// Where the installed program's data lies: `fromProgram` is its path
+// relative to the executable's folder (its ".." parts taken away from that
+// folder), or an absolute path. Called at the start of main(), before any
+// other thread exists.
+void SetInstalledDataFolder(const std::string& fromProgram);
 
 // The folder of the running executable ("" when it cannot be told).
 std::string ExecutableFolder();

@@ -43,6 +43,22 @@ void Reap(pid_t pid) {
   }
 }
 
+// Every signal but those ignored when the program started (read before
+// main() runs, before the program or a library could change one).
+sigset_t NotIgnoredAtStart() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    if (sigaction(signal, nullptr, &action) != 0) continue;  // not a signal, or one of the C library's own
+    const bool ignored = (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+    if (!ignored) sigaddset(&set, signal);
+  }
+  return set;
+}
+
+const sigset_t g_defaultInChildren = NotIgnoredAtStart();
+
 void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
@@ -74,14 +90,15 @@ bool StartProgram(const std::vector<std::string>& argv, std::string* error) {
   // Only 0-2 go to the child, even descriptors opened without O_CLOEXEC
   // (by libraries, or in another thread at this very moment).
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  // The calling thread may block signals, and ignored signals survive exec:
-  // the child starts with none blocked and every disposition at default.
+  // The calling thread blocks the termination signals, and a mask survives
+  // exec: the child starts with none blocked. Ignored signals survive exec
+  // too: those ignored when the program started (nohup's SIGHUP) stay so in
+  // the child, as they would in any program's child; every other one starts
+  // at its default.
   sigset_t none;
-  sigset_t all;
   sigemptyset(&none);
-  sigfillset(&all);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigdefault(&attr, &g_defaultInChildren);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   pid_t pid = -1;

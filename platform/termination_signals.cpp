@@ -17,19 +17,28 @@
 namespace voltrane {
 namespace {
 
-sigset_t WatchedSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGHUP);
-  return set;
+const int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+bool IgnoredNow(int signal) {
+  struct sigaction action {};
+  return sigaction(signal, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 &&
+         action.sa_handler == SIG_IGN;
 }
 
 }  // namespace
 
 TerminationSignals::TerminationSignals() {
-  const sigset_t set = WatchedSignals();
+  // A signal that whoever started the program ignores (nohup's SIGHUP, the
+  // SIGINT of a shell's background job) stays ignored, as it would in any
+  // program. Blocked, it would be queued all the same: it is left out of
+  // the watched set and unblocked, which discards one the starter's block
+  // kept pending.
+  sigset_t set;
+  sigset_t ignored;
+  sigemptyset(&set);
+  sigemptyset(&ignored);
+  for (const int signal : kTerminationSignals) sigaddset(IgnoredNow(signal) ? &ignored : &set, signal);
+  pthread_sigmask(SIG_UNBLOCK, &ignored, nullptr);
   if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
   m_signalFd = signalfd(-1, &set, SFD_CLOEXEC);
   m_stopFd = eventfd(0, EFD_CLOEXEC);

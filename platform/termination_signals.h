@@ -6,16 +6,20 @@
 // exists: it blocks the three signals on that thread, so every thread
 // started later inherits the mask and none of them is ever interrupted or
 // killed by them, and a thread of its own ("signals") takes them from then
-// on. What a signal does depends on how far the start has come:
+// on. A signal that was ignored (SIG_IGN) when the program started, e.g.
+// SIGHUP under nohup, is not watched: it stays ignored, and is unblocked
+// so that none of it waits pending. What a watched signal does depends on
+// how far the start has come:
 //   - at first (nothing begun that a close would have to finish) the
 //     process ends at once with status 0, writing nothing;
 //   - after Hold, the signal is kept until a handler is set;
 //   - with a handler, the handler is called with the signal's number: on
 //     the watcher thread for a signal that arrives later, on the setting
 //     thread for one that was kept. Never inside a signal handler.
-// Child processes get the default mask back where they are started
-// (platform/process). Only one instance may live at a time; construction
-// and destruction on the main thread.
+// Child processes get an empty mask where they are started, and keep the
+// signals ignored at the program's start ignored (platform/process). Only
+// one instance may live at a time; construction and destruction on the
+// main thread.
 #pragma once
 
 #include <functional>

@@ -66,7 +66,8 @@ bool ProgramUnderTest::Start(const Options& options) {
   std::map<std::string, std::string> environment = options.environment;
   environment.emplace("VOLTRANE_TRACE", "1");
   environment.emplace("VOLTRANE_PORT", pty);
-  m_program = std::make_unique<ProgramProcess>(kProgram, m_home.Path(), environment);
+  m_program = std::make_unique<ProgramProcess>(options.program.empty() ? kProgram : options.program, m_home.Path(),
+                                               environment);
   if (!options.waitForWindow) return true;
   const bool shown = WaitUntil([&] {
     for (const TopWindow& w : m_x11.ViewableWindowsOf(m_program->Pid())) {

@@ -39,6 +39,8 @@ class ProgramUnderTest {
     std::map<std::string, std::string> environment;
     // False: Start returns as soon as the program has been started.
     bool waitForWindow = true;
+    // The file started; empty: the `voltrane` command of the build tree.
+    std::string program;
   };
 
   ProgramUnderTest();

@@ -80,14 +80,21 @@ TEST_F(XdgFolderTest, RelativeHomeFallsBackToPasswordDatabase) {
   EXPECT_TRUE(folder.ends_with("/.config/voltrane")) << folder;
 }
 
-TEST(ProgramDataFolderTest, OverrideWinsElseInstallPrefix) {
+TEST(ProgramDataFolderTest, OverrideWinsElseTheInstalledFolder) {
   {
     ScopedEnv data("VOLTRANE_DATA_DIR", "/opt/data/");
+    SetInstalledDataFolder("/usr/share/voltrane");
     EXPECT_EQ(ProgramDataFolder(), "/opt/data");
   }
-  // The test binary's folder holds no "resources": the installed data.
+  // The test binary's folder holds no "resources": the installed data, as
+  // given, absolute or from the executable's folder.
   ScopedEnv data("VOLTRANE_DATA_DIR", std::nullopt);
-  EXPECT_TRUE(ProgramDataFolder().ends_with("/share/voltrane")) << ProgramDataFolder();
+  EXPECT_EQ(ProgramDataFolder(), "/usr/share/voltrane");
+  SetInstalledDataFolder("../../share/./voltrane");
+  const std::string exe = ExecutableFolder();
+  EXPECT_EQ(ProgramDataFolder(), std::filesystem::path(exe).parent_path().parent_path().string() + "/share/voltrane");
+  SetInstalledDataFolder("");
+  EXPECT_EQ(ProgramDataFolder(), exe);
 }
 
 TEST(EnsureFolderTest, CreatesEveryLevelAndAcceptsExisting) {
@@ -153,22 +160,25 @@ TEST(UserLoginNameTest, NamesTheEffectiveUser) {
 namespace voltrane {
 namespace {
 
-// The helper program, copied beside a "resources" folder, finds its data
-// there: running from the build tree.
-TEST(ProgramDataFolderTest, ExecutableFolderWithResourcesWins) {
+// The helper program, installed as a packager may place it, finds its data
+// where it was told it lies; copied beside a "resources" folder, it finds
+// its data there: running from the build tree.
+TEST(ProgramDataFolderTest, InstalledFolderElseExecutableFolderWithResources) {
   test::TempDir dir;
-  const std::string program = dir / "voltrane-helper";
+  const std::string root = std::filesystem::canonical(dir.path()).string();
+  ASSERT_TRUE(EnsureFolder(dir / "lib/x86_64-linux-gnu/voltrane"));
+  const std::string program = dir / "lib/x86_64-linux-gnu/voltrane/voltrane-helper";
   std::filesystem::copy_file(VOLTRANE_PLATFORM_TEST_HELPER, program);
   ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
   test::ScopedEnv data("VOLTRANE_DATA_DIR", std::nullopt);
 
   {
-    test::ChildProcess without({program, "datadir"});
-    EXPECT_TRUE(without.ReadLine().ends_with("/share/voltrane"));
+    test::ChildProcess installed({program, "datadir", "../../../share/games/voltrane"});
+    EXPECT_EQ(installed.ReadLine(), root + "/share/games/voltrane");
   }
-  ASSERT_TRUE(EnsureFolder(dir / "resources"));
-  test::ChildProcess with({program, "datadir"});
-  EXPECT_EQ(with.ReadLine(), std::filesystem::canonical(dir.path()).string());
+  ASSERT_TRUE(EnsureFolder(dir / "lib/x86_64-linux-gnu/voltrane/resources"));
+  test::ChildProcess beside({program, "datadir", "../../../share/games/voltrane"});
+  EXPECT_EQ(beside.ReadLine(), root + "/lib/x86_64-linux-gnu/voltrane");
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/child_process.h"
 #include "tests/platform/platform_test_support.h"
 
 namespace voltrane {
@@ -178,6 +181,39 @@ TEST(MakeExecutableByOwnerTest, AFetchedScriptBecomesRunnableForItsOwnerAlone) {
   EXPECT_FALSE(MakeExecutableByOwner(dir / "missing", &error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
   EXPECT_FALSE(MakeExecutableByOwner(dir / "missing"));
+}
+
+// The bit of `signal` in a /proc status mask line ("SigIgn:\t0000...").
+bool InMask(const std::string& status, const std::string& field, int signal) {
+  const std::size_t at = status.find(field + ":");
+  if (at == std::string::npos) return false;
+  const unsigned long long mask = std::stoull(status.substr(at + field.size() + 1), nullptr, 16);
+  return (mask >> (signal - 1)) & 1;
+}
+
+// A program started with SIGHUP ignored (nohup) starts its children with
+// SIGHUP ignored as well; a signal it ignored or blocked itself later does
+// not reach them.
+TEST(StartProgramTest, ChildKeepsTheSignalsIgnoredAtTheStartAndNothingElse) {
+  TempDir dir;
+  const std::string out = dir / "child-status.txt";
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGHUP, &ignore, &before), 0);
+  test::ChildProcess helper({VOLTRANE_PLATFORM_TEST_HELPER, "child", out});
+  ::sigaction(SIGHUP, &before, nullptr);
+  ASSERT_EQ(helper.ReadLine(), "started");
+  std::string status;
+  for (int i = 0; i < 2000 && status.empty(); ++i) {
+    std::ifstream in(out);
+    status.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (status.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(status.empty()) << "the shell wrote nothing";
+  EXPECT_TRUE(InMask(status, "SigIgn", SIGHUP)) << status;
+  EXPECT_FALSE(InMask(status, "SigIgn", SIGPIPE)) << status;
+  EXPECT_FALSE(InMask(status, "SigBlk", SIGTERM)) << status;
 }
 
 }  // namespace
