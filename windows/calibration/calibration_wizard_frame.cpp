@@ -140,10 +140,10 @@ void CalibrationWizardFrame::Open() {
   Show();
   Raise();
   // Once the window is up: the toolkit gives a new window's focus away
-  // after showing it, and a raise from within the handler of the event that
-  // opened the wizard may be refused the keyboard by the X server (its time
-  // lies before the last change of the keyboard's window); without a window
-  // manager nothing else gives the wizard the keyboard.
+  // after showing it, and the raise above, made while the window is still
+  // being shown, left the keyboard with the main window at the first
+  // opening of a run; without a window manager nothing else gives the
+  // wizard the keyboard.
   CallAfter([this] {
     if (!IsShown()) return;
     Raise();
