@@ -31,6 +31,7 @@ SkinnedButton::SkinnedButton() = default;
 
 SkinnedButton::~SkinnedButton() {
   if (HasCapture()) ReleaseMouse();
+  WatchWindow(false);
 }
 
 bool SkinnedButton::CreateButton(wxWindow* parent, wxWindowID id, const wxBitmap* normal, const wxPoint& pos,
@@ -59,23 +60,56 @@ const wxBitmap* SkinnedButton::Substitute(const wxSize& size) {
 
 void SkinnedButton::OnIdle(wxIdleEvent& event) {
   event.Skip();
-  // No leave event reaches a disabled window: a button that opened a wizard
-  // would keep its pointer-over look after the wizard has gone. Only a
-  // button that believes the pointer over it asks where the pointer is, and
+  // No leave event reaches a disabled window: a button that opened a
+  // wizard or a dialog would keep its pointer-over look behind it, and
+  // after it has gone. A window opened over the button's window disables
+  // that (a wizard its main window, a modal dialog every other window), so
+  // the look goes at the next idle time after the opening, wherever the
+  // pointer is. Only a button that believes the pointer over it asks, and
   // only such a button receives idle events at all.
   if (!m_pointerOver) {
     WantIdleEvents(*this, false);
+    WatchWindow(false);
     return;
   }
   if (m_held || !IsShownOnScreen()) return;
-  if (GetScreenRect().Contains(wxGetMousePosition())) return;
+  if (PointerCounts()) return;
   m_pointerOver = false;
   WantIdleEvents(*this, false);
+  WatchWindow(false);
   Refresh();
 }
 
+bool SkinnedButton::PointerCounts() const {
+  // IsEnabled: this window and every one above it up to its top-level window.
+  return IsEnabled() && GetScreenRect().Contains(wxGetMousePosition());
+}
+
 void SkinnedButton::WatchPointer() {
-  if (m_pointerOver) WantIdleEvents(*this);
+  if (!m_pointerOver) return;
+  WantIdleEvents(*this);
+  WatchWindow(true);
+}
+
+void SkinnedButton::WatchWindow(bool watch) {
+  if (watch == m_watchingWindow) return;
+  wxWindow* top = wxGetTopLevelParent(this);
+  if (!top) return;
+  m_watchingWindow = watch;
+  if (watch) {
+    top->Bind(wxEVT_ACTIVATE, &SkinnedButton::OnWindowActivate, this);
+  } else {
+    top->Unbind(wxEVT_ACTIVATE, &SkinnedButton::OnWindowActivate, this);
+  }
+}
+
+void SkinnedButton::OnWindowActivate(wxActivateEvent& event) {
+  event.Skip();
+  // A window opened over this one (a modal question holds the pointer in
+  // its grab: no leave comes) or the pointer went on to another window.
+  if (event.GetActive() || !m_pointerOver || m_held) return;
+  m_pointerOver = false;
+  Refresh();
 }
 
 wxSize SkinnedButton::DoGetBestSize() const {
@@ -117,7 +151,7 @@ void SkinnedButton::OnLeftUp(wxMouseEvent& event) {
   SendClick();
   // A handler that showed a modal dialog kept the pointer's leaving from
   // this button: without this the hover look would stay.
-  const bool over = GetScreenRect().Contains(wxGetMousePosition());
+  const bool over = PointerCounts();
   if (over != m_pointerOver) {
     m_pointerOver = over;
     WatchPointer();

@@ -6,10 +6,14 @@
 // identifier to itself; the derived class's own wxEVT_BUTTON entry then
 // decides (its click filter, its active flag) whether the event travels on
 // to the owner. A drag ends when the capture is lost; no click follows.
-// While the window is disabled (a wizard holds the main screen) no leave
-// event comes; the pointer-over look is then dropped when the pointer is
-// found elsewhere at the next idle time (only a button that believes the
-// pointer over it asks for idle events).
+// While the window is disabled (a wizard or a dialog opened over it holds
+// the main screen) no leave event comes; the pointer-over look is then
+// dropped at the next idle time, as soon as the button finds its window
+// disabled or the pointer elsewhere (only a button that believes the
+// pointer over it asks for idle events). A window opened over the button
+// takes the pointer from it as a leave does: when the button's top-level
+// window loses the keyboard to it (a modal question's grab keeps the leave
+// away too), the look goes.
 // It takes no keyboard focus unless made focusable (the dialogs and the
 // secondary windows do; the main screen does not): a focused button shows
 // its pointer-over look, and Space or Enter there (KeyboardNavigation)
@@ -79,6 +83,14 @@ class SkinnedButton : public wxControl, public KeyboardButton {
   void OnKillFocus(wxFocusEvent& event);
   // Asks for idle events while the pointer is believed over the button.
   void WatchPointer();
+  // Whether the pointer over the button counts: it is over it and the
+  // button's window (with every one above it) is enabled.
+  bool PointerCounts() const;
+  // While the pointer is believed over the button, its top-level window's
+  // activation is followed: the window that loses the keyboard to another
+  // (a dialog or a wizard opened over it) drops the pointer-over look.
+  void WatchWindow(bool watch);
+  void OnWindowActivate(wxActivateEvent& event);
   void EndHold();
   void SendClick();
   // Whether the button counts as active for the keyboard (BtmpButton and
@@ -91,6 +103,7 @@ class SkinnedButton : public wxControl, public KeyboardButton {
   bool m_heldInside = false;
   bool m_focusable = false;
   bool m_focused = false;
+  bool m_watchingWindow = false;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -178,7 +178,8 @@ TEST(ProgramSensors, ASelectorCalibrationOfAV3UnitStoresTheSwitchingPointsAndLim
     ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));
     EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, step.nextPicture)) << step.hands << "\n" << p.Trace();
   }
-  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_sel/btn_save_n.png"));
+  // The keyboard went from the type choice to NEXT, now SAVE: its focused look.
+  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_sel/btn_save_ro.png"));
   ASSERT_TRUE(Hands(p, "selector semi"));
   ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));
   ASSERT_TRUE(p.WaitForTrace("status line: Selector calibration completed.", 30000)) << p.Trace();
@@ -257,7 +258,7 @@ TEST(ProgramSensors, ASelectorThatDoesNotMoveFailsTheCalibrationAndStoresNothing
   }
   ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));  // SAVE
   EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_sel/sel_cali_fail_notext.png")) << p.Trace();
-  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_sel/btn_retry_n.png"));
+  EXPECT_TRUE(WizardShows(p, *wizard, 433, 346, "f_calib_sel/btn_retry_ro.png"));  // with the keyboard
   ASSERT_TRUE(ClickInWizard(p, *wizard, kNextX, kRowY));  // RETRY: the type again
   EXPECT_TRUE(WizardShows(p, *wizard, 30, 69, "f_calib_sel/sel_cali_choice_notext.png")) << p.Trace();
   EXPECT_TRUE(WizardShows(p, *wizard, 106, 346, "f_calib_sel/btn_ak_n.png"));

@@ -192,8 +192,15 @@ def paint_toggle(w, h, state, label, fonts):
     look = LOOKS[state]
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     side = min(w, h)
-    framed_shape(img, (0, (h - side) // 2, side, (h - side) // 2 + side), max(2, side // 6),
-                 look.fill_top, look.fill_bottom, look.border)
+    box = (0, (h - side) // 2, side, (h - side) // 2 + side)
+    framed_shape(img, box, max(2, side // 6), look.fill_top, look.fill_bottom, look.border)
+    if state in ("ro", "roa"):
+        # Under the pointer or with the keyboard: on a box this small a lighter
+        # fill alone is hardly seen, so a two-pixel ring marks it.
+        ring = ImageChops.subtract(rounded_mask(img.size, box, max(2, side // 6)),
+                                   rounded_mask(img.size, (box[0] + 2, box[1] + 2, box[2] - 2, box[3] - 2),
+                                                max(0, side // 6 - 2)))
+        paint_through(img, ring, YELLOW if state == "ro" else WHITE)
     if state in ("a", "roa", "offa"):
         top = (h - side) / 2
         tick = [(0.24, 0.52), (0.42, 0.70), (0.78, 0.30)]

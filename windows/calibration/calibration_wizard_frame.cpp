@@ -20,12 +20,14 @@ CalibrationWizardFrame::CalibrationWizardFrame(wxWindow* parent, wxWindowID id,
                                                const voltrane::LanguageResources* resources,
                                                voltrane::ConfigStore* config, const wxString& title,
                                                const std::string& folder, const wxSize& size, long style,
-                                               wxWindowID backgroundId, wxWindowID pictureId)
+                                               wxWindowID backgroundId, wxWindowID pictureId,
+                                               const States& states)
     : wxFrame(parent, id, title, wxDefaultPosition, size,
               wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR, "wxID_ANY"),
       m_languageResources(resources),
       m_configStore(config),
-      m_folder(folder) {
+      m_folder(folder),
+      m_states(states) {
   voltrane::RegisterPrivateFont(resources->ResourcePath(voltrane::E_Resource_Fonts, "tt0246m.ttf"));
   SetFont(wxFont(wxSize(0, 15), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                  voltrane::InterfaceFontFace));
@@ -56,7 +58,31 @@ void CalibrationWizardFrame::Relayout(const std::function<void()>& layout) {
   // A hidden window loses the keyboard to nothing at all: Tab would then
   // start again from the left, past every hidden button.
   if (!ours || focus->IsShown() || !IsShown()) return;
+  FocusHome();
+}
+
+void CalibrationWizardFrame::FocusHome() {
   if (!m_keyboard->Focus(m_keyboardHome)) m_keyboard->Move(+1);
+}
+
+void CalibrationWizardFrame::ShowState(int state) {
+  m_state = state;
+  if (state >= 0 && state <= m_states.last) {
+    Relayout([this, state] {
+      if (state == m_states.open) {
+        ApplyLayout(m_states.first);
+        m_state = m_states.first;
+        Open();
+      } else if (state == m_states.done) {
+        m_state = m_states.first;
+        Dismiss();
+        ApplyLayout(m_states.first);
+      } else {
+        ApplyLayout(state);
+      }
+    });
+  }
+  m_picturePanel->Refresh(true);
 }
 
 CalibrationWizardFrame::~CalibrationWizardFrame() = default;
@@ -113,11 +139,15 @@ void CalibrationWizardFrame::Open() {
   if (wxWindow* holder = Holder()) holder->Disable();
   Show();
   Raise();
-  // Once the window is up (the toolkit gives a new window's focus away
-  // after showing it). Only the home button: where it is not shown (the
-  // selector's choice of type), the user chooses with Tab.
+  // Once the window is up: the toolkit gives a new window's focus away
+  // after showing it, and the raise above, made while the window is still
+  // being shown, left the keyboard with the main window at the first
+  // opening of a run; without a window manager nothing else gives the
+  // wizard the keyboard.
   CallAfter([this] {
-    if (IsShown()) m_keyboard->Focus(m_keyboardHome);
+    if (!IsShown()) return;
+    Raise();
+    FocusHome();
   });
 }
 

@@ -86,7 +86,9 @@ SelectorCalibrationFrame::SelectorCalibrationFrame(wxWindow* parent, wxWindowID 
                                                    voltrane::ConfigStore* config, const wxPoint&,
                                                    const wxSize& size, long style)
     : CalibrationWizardFrame(parent, id, resources, config, "SelectorCalibrationFrame", "f_calib_sel", size, style,
-                             TheIds().background, TheIds().picture) {
+                             TheIds().background, TheIds().picture,
+                             {E_SelectorCalibration_Open, E_SelectorCalibration_SelectType, E_SelectorCalibration_Done,
+                              E_SelectorCalibration_NotConnected}) {
   const Ids& ids = TheIds();
   m_statePictures = {LoadPicture("sel_cali_choice_notext.png"),   LoadPicture("sel_cali_ak_step1_notext.png"),
                      LoadPicture("sel_cali_ak_step2_notext.png"),  LoadPicture("sel_cali_ak_step3_notext.png"),
@@ -138,25 +140,8 @@ void SelectorCalibrationFrame::ApplyLayout(int state) {
 }
 
 void SelectorCalibrationFrame::SetState(int state) {
-  m_state = state;
   m_stepPending = false;
-  if (state >= 0 && state <= 16) {
-    Relayout([this, state] {
-      if (state == E_SelectorCalibration_Open) {
-        ApplyLayout(E_SelectorCalibration_SelectType);
-        m_state = E_SelectorCalibration_SelectType;
-        Open();
-      } else if (state == E_SelectorCalibration_Done) {
-        m_state = E_SelectorCalibration_SelectType;
-        Dismiss();
-        ShowPicture(m_statePictures[kChoice]);
-        for (std::size_t i = 0; i < m_texts.size(); ++i) m_texts[i]->Show(i == 0);
-      } else {
-        ApplyLayout(state);
-      }
-    });
-  }
-  m_picturePanel->Refresh(true);
+  ShowState(state);
 }
 
 int SelectorCalibrationFrame::ShownText() const {

@@ -56,7 +56,7 @@ class SelectorCalibrationFrame : public CalibrationWizardFrame {
   void OnBtnTypeClick(int type);
   void OnClose(wxCloseEvent& event);
   void CloseWizard();
-  void ApplyLayout(int state);
+  void ApplyLayout(int state) override;
   void SendTaskStep(const char* step);
 
   std::array<const wxBitmap*, 8> m_statePictures{};

@@ -72,7 +72,9 @@ TriggerCalibrationFrame::TriggerCalibrationFrame(wxWindow* parent, wxWindowID id
                                                  voltrane::ConfigStore* config, const wxPoint&, const wxSize& size,
                                                  long style)
     : CalibrationWizardFrame(parent, id, resources, config, "TriggerCalibrationFrame", "f_calib_trig", size, style,
-                             TheIds().background, TheIds().picture),
+                             TheIds().background, TheIds().picture,
+                             {E_TriggerCalibration_Open, E_TriggerCalibration_Step1, E_TriggerCalibration_Done,
+                              E_TriggerCalibration_NotConnected}),
       m_waitTimer(this) {
   const Ids& ids = TheIds();
   m_btnClose = AddButton(ids.close, AddImageSet("f_calib_trig", "btn_close"), wxPoint(562, 0), wxSize(47, 19),
@@ -118,28 +120,12 @@ void TriggerCalibrationFrame::ApplyLayout(int state) {
 }
 
 void TriggerCalibrationFrame::SetState(int state) {
-  m_state = state;
   if (state == E_TriggerCalibration_Calibrating) {
     m_waitTimer.StartOnce(int(m_waitLimit.count()));
   } else {
     m_waitTimer.Stop();
   }
-  if (state >= 0 && state <= 9) {
-    Relayout([this, state] {
-      if (state == E_TriggerCalibration_Open) {
-        ApplyLayout(E_TriggerCalibration_Step1);
-        m_state = E_TriggerCalibration_Step1;
-        Open();
-      } else if (state == E_TriggerCalibration_Done) {
-        m_state = E_TriggerCalibration_Step1;
-        Dismiss();
-        ApplyLayout(E_TriggerCalibration_Step1);
-      } else {
-        ApplyLayout(state);
-      }
-    });
-  }
-  m_picturePanel->Refresh(true);
+  ShowState(state);
 }
 
 int TriggerCalibrationFrame::ShownText() const {

@@ -56,7 +56,7 @@ class TriggerCalibrationFrame : public CalibrationWizardFrame {
   void OnBtnIgnoreClick(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnWaitExpired(wxTimerEvent& event);
-  void ApplyLayout(int state);
+  void ApplyLayout(int state) override;
 
   std::array<const wxBitmap*, 4> m_statePictures{};
   const ImageSet* m_imagesNext = nullptr;

@@ -301,7 +301,13 @@ void AccountFrame::RevertAndHide() {
   }
 }
 
-void AccountFrame::FocusNothing() { m_focusHolder->SetFocus(); }
+void AccountFrame::FocusNothing() {
+  m_focusHolder->SetFocus();
+  // The toolkit gives a window that it shows the keyboard on its first
+  // entry, which selects that entry's text; the window's own rule then
+  // takes the keyboard away, and the selection would stay on show.
+  for (wxTextCtrl* text : {m_textName, m_textNickName, m_textEmail}) text->SelectNone();
+}
 
 void AccountFrame::SetNicknameWarning(bool warn) {
   m_labelNickName->SetForegroundColour(ToColour(warn ? voltrane::ColourOrange : ColourYellow));

@@ -82,7 +82,8 @@ class AccountFrame : public wxFrame {
   // Hides the window and shows every stored value again (no nickname check).
   void RevertAndHide();
   // Gives the keyboard focus to the invisible holder, so that opening the
-  // window enters none of the fields (the main screen's account button).
+  // window enters none of the fields and none of them shows a selection
+  // (the main screen's account button).
   void FocusNothing();
 
   const voltrane::CountryCarousel& Countries() const { return m_countryCarousel; }

@@ -10,13 +10,18 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "controls/btmp_button.h"
+#include "controls/dialog_button.h"
+#include "controls/dialog_yes_no.h"
+#include "controls/image_set.h"
 #include "controls/toggle_btmp_button.h"
 #include "core/config_store.h"
 #include "core/language_resources.h"
@@ -260,8 +265,7 @@ TEST_F(CalibrationWindowsTest, AWizardTakesTheKeyboardAndEscapePressesClose) {
   ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
   m_sim.MouseMove(wizard->ClientToScreen(wxPoint(300, 60)));  // over the wizard, over no button
   PumpFor(100);
-  // AK and G36 are the shown buttons, left to right.
-  m_sim.Char(WXK_TAB);
+  // AK and G36 are the shown buttons, left to right; the wizard opens on AK.
   ASSERT_TRUE(PumpUntil([wizard] { return wxWindow::FindFocus() == wxWindow::FindWindowByName("ID_BTN_TYPE_AK", wizard); }));
   m_sim.Char(WXK_TAB);
   ASSERT_TRUE(PumpUntil([wizard] { return wxWindow::FindFocus() == wxWindow::FindWindowByName("ID_BTN_TYPE_G36", wizard); }));
@@ -306,6 +310,81 @@ TEST_F(CalibrationWindowsTest, TheTriggerWizardsEnterPressesNextFromTheStart) {
   m_sim.Char(WXK_RETURN);
   ASSERT_TRUE(PumpUntil([this] { return m_steps.size() == 2; }));
   EXPECT_EQ(m_steps.back().text, "step_2");
+}
+
+// A wizard opened from a page's button (after a round trip, as the worker's
+// answer opens it) leaves that button, the pointer still on it, in its
+// plain look: the main window it lies on is held.
+TEST_F(CalibrationWindowsTest, TheButtonThatOpenedAWizardLosesItsPointerLook) {
+  auto* wizard = new SelectorCalibrationFrame(m_screen, wxID_ANY, m_resources.get(), nullptr);
+  ImageSet pictures(m_resources.get(), "p_sensors", "btn_sel_cali_w");
+  auto* opener = new BtmpButton(m_screen, wxID_ANY, &pictures, true, wxPoint(786, 635), wxSize(218, 28));
+  m_screen->Bind(wxEVT_BUTTON, [wizard](wxCommandEvent&) {
+    wizard->CallAfter([wizard] { wizard->SetState(E_SelectorCalibration_Open); });
+  }, opener->GetId());
+  ClickCentre(opener);
+  ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
+  EXPECT_TRUE(PumpUntil([&] { return opener->ShownPicture() == pictures.Get(voltrane::E_ImageState_Normal); }))
+      << "the opener kept its pointer-over look behind the wizard";
+  wizard->SetState(E_SelectorCalibration_Done);
+  opener->Destroy();
+}
+
+// Whether a dialog button's picture in its present look carries the orange
+// mark along its foot.
+bool Marked(DialogButton* button) {
+  const wxSize size = button->GetClientSize();
+  wxBitmap bitmap(size);
+  {
+    wxMemoryDC dc(bitmap);
+    button->Render(dc);
+  }
+  const wxImage image = bitmap.ConvertToImage();
+  for (int x = 0; x < size.x; ++x) {
+    if (image.GetRed(x, size.y - 2) == 255 && image.GetGreen(x, size.y - 2) == 129 && image.GetBlue(x, size.y - 2) == 0)
+      return true;
+  }
+  return false;
+}
+
+// A question and the selector warning open on their cautious answer, which
+// Enter gives; the orange mark goes with it, in both its looks, and with
+// the other answer in neither.
+TEST_F(CalibrationWindowsTest, TheDefaultMarkGoesWithTheAnswerEnterGives) {
+  const auto check = [this](wxDialog* dialog, const char* defaultName, const char* otherName) {
+    auto* chosen = dynamic_cast<DialogButton*>(wxWindow::FindWindowByName(defaultName, dialog));
+    auto* other = dynamic_cast<DialogButton*>(wxWindow::FindWindowByName(otherName, dialog));
+    bool focused = false, moved = false, back = false;
+    bool chosenFocusedMarked = false, chosenRestingMarked = false, otherRestingMarked = true,
+         otherFocusedMarked = true;
+    dialog->CallAfter([&] {
+      focused = PumpUntil([&] { return wxWindow::FindFocus() == chosen; });
+      chosenFocusedMarked = Marked(chosen);
+      otherRestingMarked = Marked(other);
+      m_sim.Char(WXK_TAB);
+      moved = PumpUntil([&] { return wxWindow::FindFocus() == other; });
+      otherFocusedMarked = Marked(other);
+      chosenRestingMarked = Marked(chosen);
+      m_sim.Char(WXK_TAB, wxMOD_SHIFT);
+      back = PumpUntil([&] { return wxWindow::FindFocus() == chosen; });
+      m_sim.Char(WXK_RETURN);
+    });
+    dialog->CentreOnParent();
+    const int result = dialog->ShowModal();
+    EXPECT_TRUE(focused && moved && back) << defaultName << ": the focus went astray";
+    EXPECT_TRUE(chosenFocusedMarked) << defaultName << ", focused, carries no mark";
+    EXPECT_TRUE(chosenRestingMarked) << defaultName << ", resting, carries no mark";
+    EXPECT_FALSE(otherRestingMarked) << otherName << ", resting, carries the mark";
+    EXPECT_FALSE(otherFocusedMarked) << otherName << ", focused, carries the mark";
+    return result;
+  };
+  auto* question = new DialogYesNo(m_screen, wxID_ANY, m_resources.get(), wxDefaultPosition, wxSize(341, 163), 0);
+  m_sim.MouseMove(m_frame->ClientToScreen(wxPoint(5, 5)));  // the pointer away from the boxes
+  EXPECT_EQ(check(question, "ID_BTN_NO", "ID_BTN_YES"), CommonDialog::kResultNo);
+  question->Destroy();
+  auto* warning = new DialogSelectorWarning(m_screen, wxID_ANY, m_resources.get());
+  EXPECT_EQ(check(warning, "ID_BTN_CANCEL", "ID_BTN_OK"), DialogSelectorWarning::kResultCancel);
+  warning->Destroy();
 }
 
 }  // namespace

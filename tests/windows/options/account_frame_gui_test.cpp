@@ -345,5 +345,29 @@ TEST_F(AccountFrameTest, FailedWriteIsReportedAndTheWindowStaysOpen) {
   std::filesystem::remove(ConfigHome() + "/voltrane");
 }
 
+// Opened as the main screen opens it (shown, raised and told to focus
+// nothing at once, before the window is up), twice (a reopened window is
+// shown afresh): none of the three fields has the keyboard or shows a
+// selection.
+TEST_F(AccountFrameTest, OpeningShowsNoSelectionInAnyField) {
+  Make();
+  for (int opening = 0; opening < 2; ++opening) {
+    m_frame->Show();
+    m_frame->Raise();
+    m_frame->FocusNothing();
+    ASSERT_TRUE(PumpUntil([this] { return m_frame->IsShownOnScreen(); }));
+    Settle();
+    for (int index : {AccountFrame::kNickName, AccountFrame::kName, AccountFrame::kEmail}) {
+      wxTextCtrl* field = Field(index);
+      long from = 0, to = 0;
+      field->GetSelection(&from, &to);
+      EXPECT_EQ(from, to) << "field " << index << " shows a selection at opening " << opening;
+      EXPECT_NE(wxWindow::FindFocus(), field) << "field " << index << " was entered at opening " << opening;
+    }
+    m_frame->RevertAndHide();
+    Settle();
+  }
+}
+
 }  // namespace
 }  // namespace windows_test
