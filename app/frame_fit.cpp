@@ -1,8 +1,6 @@
 #include "app/frame_fit.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdio>
 
 #include <wx/display.h>
 #include <wx/event.h>
