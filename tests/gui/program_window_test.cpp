@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "program_process.h"
 #include "screen_pictures.h"
@@ -310,8 +311,13 @@ TEST_P(ProgramScrollBars, PaintedAtTheEdgesAndReachTheWholeScreen) {
     bottom = BarThickness(frame, false);
     return right > 5 && bottom > 5;
   }, 10000)) << "scroll bars at the right and bottom edges: " << right << " and " << bottom << " pixels";
-  ASSERT_TRUE(frame.maxSize.has_value());
-  EXPECT_EQ(*frame.maxSize, std::make_pair(1200 + right, 728 + bottom)) << "the whole design fits beside the bars";
+  // The limits follow the decorations of the moment, once their change is through.
+  EXPECT_TRUE(WaitUntil([&] {
+    frame = Now(frame);
+    return frame.maxSize == std::make_pair(1200 + right, 728 + bottom);
+  }, 10000)) << "the whole design fits beside the bars, at most: "
+             << (frame.maxSize ? std::to_string(frame.maxSize->first) + " x " + std::to_string(frame.maxSize->second)
+                               : std::string("no limit"));
   EXPECT_LE(frame.y + frame.height, screen.height);
   ASSERT_TRUE(WaitUntil([&] {
     return program.Stdout().find("status line: Internet not connected.") != std::string::npos;
@@ -339,6 +345,10 @@ TEST_P(ProgramScrollBars, PaintedAtTheEdgesAndReachTheWholeScreen) {
       bottom = BarThickness(frame, false);
       return right > 5 && bottom > 5;
     }, 10000)) << "scroll bars of the restored frame: " << right << " and " << bottom << " pixels";
+    EXPECT_TRUE(WaitUntil([&] {
+      frame = Now(frame);
+      return frame.maxSize == std::make_pair(1200 + right, 728 + bottom);
+    }, 10000)) << "restored, the whole design still fits beside the bars";
   }
 
   // The view right of and above the bars; where a design point shows once
