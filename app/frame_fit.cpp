@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/display.h>
+#include <wx/event.h>
 #include <wx/toplevel.h>
 
 wxRect FitFrameInWorkArea(const wxRect& workArea, const wxSize& decorations, const wxSize& maxClient) {
@@ -20,16 +21,18 @@ wxSize Decorations(const wxTopLevelWindow& frame) { return frame.GetSize() - fra
 
 }  // namespace
 
-FrameFit::FrameFit(wxTopLevelWindow& frame, const wxSize& minClient, const wxSize& maxClient)
-    : m_frame(frame), m_minClient(minClient), m_maxClient(maxClient) {
+FrameFit::FrameFit(wxTopLevelWindow& frame, const wxSize& minClient, const wxSize& maxClient, bool maximise)
+    : m_frame(frame), m_minClient(minClient), m_maxClient(maxClient), m_maximise(maximise) {
   ApplyLimits();
-  const int display = wxDisplay::GetFromWindow(&frame);
-  const wxRect workArea = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-  m_frame.SetSize(FitFrameInWorkArea(workArea, m_decorations, m_maxClient));
+  PlaceInWorkArea(m_decorations);
+  m_frame.Bind(wxEVT_SHOW, &FrameFit::OnShow, this);
   m_frame.Bind(wxEVT_SIZE, &FrameFit::OnSize, this);
 }
 
-FrameFit::~FrameFit() { m_frame.Unbind(wxEVT_SIZE, &FrameFit::OnSize, this); }
+FrameFit::~FrameFit() {
+  m_frame.Unbind(wxEVT_SIZE, &FrameFit::OnSize, this);
+  m_frame.Unbind(wxEVT_SHOW, &FrameFit::OnShow, this);
+}
 
 void FrameFit::ApplyLimits() {
   m_decorations = Decorations(m_frame);
@@ -37,7 +40,39 @@ void FrameFit::ApplyLimits() {
   m_frame.SetMaxClientSize(m_maxClient);
 }
 
+void FrameFit::PlaceInWorkArea(const wxSize& decorations) {
+  const int display = wxDisplay::GetFromWindow(&m_frame);
+  const wxRect workArea = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  m_placed = FitFrameInWorkArea(workArea, decorations, m_maxClient);
+  m_frame.SetSize(m_placed);
+}
+
+void FrameFit::OnShow(wxShowEvent& event) {
+  event.Skip();
+  if (!event.IsShown() || m_state != State::Made) return;
+  // The toolkit shows the frame once it knows the decorations, at a
+  // stand-in size of its own: the frame goes where it belongs first.
+  ApplyLimits();
+  PlaceInWorkArea(m_decorations);
+  m_state = State::Placed;
+}
+
 void FrameFit::OnSize(wxSizeEvent& event) {
   event.Skip();
-  if (Decorations(m_frame) != m_decorations) ApplyLimits();
+  // While the decorations change (shown, maximised, restored) the toolkit's
+  // frame and client sizes disagree for a moment: the limits are set again
+  // once the change is through.
+  if (!m_limitsPending && Decorations(m_frame) != m_decorations) {
+    m_limitsPending = true;
+    m_frame.CallAfter([this] {
+      m_limitsPending = false;
+      if (Decorations(m_frame) != m_decorations) ApplyLimits();
+    });
+  }
+  // Maximised only once the frame has its own geometry on the screen: the
+  // window manager keeps that one to restore to.
+  if (m_state == State::Placed && m_frame.GetSize() == m_placed.GetSize()) {
+    m_state = State::Settled;
+    if (m_maximise) m_frame.Maximize(true);
+  }
 }

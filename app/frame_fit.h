@@ -9,12 +9,21 @@
 // the client area could no longer reach its largest size. FrameFit sets the
 // limits again whenever the decorations have changed.
 //
+// A window manager restores a maximised frame to the geometry it had before
+// it was maximised; a frame first shown maximised has none (the toolkit
+// maps it at a stand-in size of its own), and un-maximising it would leave
+// a window of the smallest size in the screen's corner. So the frame is
+// placed again when it is shown, with the decorations known by then, and
+// maximised only once it has that geometry on the screen: that is what the
+// window manager restores to.
+//
 // Interface thread only.
 #pragma once
 
 #include <wx/gdicmn.h>
 
 class wxTopLevelWindow;
+class wxShowEvent;
 class wxSizeEvent;
 
 // The frame's outer rectangle for a screen's work area: the client area as
@@ -26,19 +35,29 @@ wxRect FitFrameInWorkArea(const wxRect& workArea, const wxSize& decorations, con
 class FrameFit {
  public:
   // Sets the limits on `frame` (which must outlive this object), sizes and
-  // places it in the work area of its display, and keeps the limits right
-  // while it lives.
-  FrameFit(wxTopLevelWindow& frame, const wxSize& minClient, const wxSize& maxClient);
+  // places it in the work area of its display, places it again when it is
+  // first shown and then, if `maximise`, maximises it; keeps the limits
+  // right while it lives.
+  FrameFit(wxTopLevelWindow& frame, const wxSize& minClient, const wxSize& maxClient, bool maximise);
   ~FrameFit();
   FrameFit(const FrameFit&) = delete;
   FrameFit& operator=(const FrameFit&) = delete;
 
  private:
   void ApplyLimits();
+  void PlaceInWorkArea(const wxSize& decorations);
+  void OnShow(wxShowEvent& event);
   void OnSize(wxSizeEvent& event);
 
   wxTopLevelWindow& m_frame;
   wxSize m_minClient;
   wxSize m_maxClient;
+  bool m_maximise;
+  // Made: not yet shown; Placed: shown and placed again, waiting for the
+  // placed size to arrive; Settled: it has arrived (and the frame was
+  // maximised if it is to be).
+  enum class State { Made, Placed, Settled } m_state = State::Made;
+  wxRect m_placed;  // the frame's own geometry
+  bool m_limitsPending = false;
   wxSize m_decorations;  // those the limits were computed with
 };

@@ -56,8 +56,23 @@ constexpr int kDesignHeight = AppWindowSize.height;
 // The resizable frame's smallest client area.
 constexpr int kSmallestWidth = 320;
 constexpr int kSmallestHeight = 240;
+// How far a scroll bar's arrow or a key moves the view.
+constexpr int kScrollLinePixels = 20;
 constexpr int kRunTimePeriodMs = 1000;
 constexpr int kReportsPeriodMs = 5000;
+
+// Moves the resizable frame's view by a line, as a bar's arrow or a key asks.
+void ScrollByLine(wxScrolledWindow& view, const wxScrollWinEvent& event) {
+  const int step = event.GetEventType() == wxEVT_SCROLLWIN_LINEUP ? -kScrollLinePixels : kScrollLinePixels;
+  int x = 0;
+  int y = 0;
+  view.GetViewStart(&x, &y);
+  if (event.GetOrientation() == wxHORIZONTAL) {
+    view.Scroll(std::max(0, x + step), -1);
+  } else {
+    view.Scroll(-1, std::max(0, y + step));
+  }
+}
 
 }  // namespace
 
@@ -101,15 +116,24 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
   } else {
     m_scrolledWindow = new wxScrolledWindow(this, wxID_ANY, wxPoint(0, 0), design,
                                             wxDEFAULT_FRAME_STYLE | wxHSCROLL | wxVSCROLL, "panel");
+    // Scrolled pixel by pixel: at the end of either bar the view ends at
+    // the design's edge, whatever the view's size (with a coarser unit it
+    // could stop up to a unit short of it and show background beyond).
     m_scrolledWindow->SetScrollbars(1, 1, kDesignWidth, kDesignHeight, 0, 0);
-    m_scrolledWindow->SetScrollRate(5, 5);
+    // A bar's arrows and the keys still move the view by a line.
+    wxScrolledWindow* view = m_scrolledWindow;
+    const auto scrollByLine = [view](wxScrollWinEvent& event) { ScrollByLine(*view, event); };
+    m_scrolledWindow->Bind(wxEVT_SCROLLWIN_LINEUP, scrollByLine);
+    m_scrolledWindow->Bind(wxEVT_SCROLLWIN_LINEDOWN, scrollByLine);
     // Both bars always painted at the frame's right and bottom edges, so
     // that a screen too small for the design shows that there is more.
     m_scrolledWindow->ShowScrollbars(wxSHOW_SB_ALWAYS, wxSHOW_SB_ALWAYS);
     PaintScrollBarsBeside(*m_scrolledWindow);
     // At its largest the frame shows the whole design beside the bars.
     const wxSize bars = m_scrolledWindow->GetSize() - m_scrolledWindow->GetClientSize();
-    m_frameFit = std::make_unique<FrameFit>(*this, wxSize(kSmallestWidth, kSmallestHeight), design + bars);
+    // It opens maximised; un-maximised it shows as much of the design as
+    // the work area holds.
+    m_frameFit = std::make_unique<FrameFit>(*this, wxSize(kSmallestWidth, kSmallestHeight), design + bars, true);
     m_mainScreen = new ::MainScreen(m_scrolledWindow, m_languageResources.get(), m_configStore.get(),
                                     ID_MAIN_SCREEN(), wxPoint(0, 0), design, wxDEFAULT_FRAME_STYLE);
   }
@@ -138,8 +162,6 @@ MyMainAppFrame::MyMainAppFrame(const wxString& title, const wxPoint& pos, const 
                                m_mainScreen->ShowMessage("Installer not started", message);
                              },
                              [this] { m_mainScreen->Status()->InstallerUnavailable(); }});
-
-  if (!m_borderless) Maximize(true);
 
   StartupPlan plan = PlanStartup(*m_configStore, firstRun);
   for (WorkerMessage& request : plan.requests) m_workerHost->Post(std::move(request));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "program_process.h"
 #include "screen_pictures.h"
@@ -192,10 +193,6 @@ const SmallScreen kSmallScreens[] = {
 
 void PrintTo(const SmallScreen& screen, std::ostream* out) { *out << screen.name; }
 
-// The frame scrolls by 5 pixels a step, so at the end of a bar the view may
-// lie up to 4 pixels past the design's edge.
-constexpr int kScrollStep = 5;
-
 // A scroll bar's pixels: the theme's light greys (trough, slider, border),
 // where the main screen is dark.
 bool BarPixel(const unsigned char* rgb) {
@@ -240,10 +237,9 @@ class ProgramScrollBars : public ::testing::TestWithParam<SmallScreen> {
     return thinnest;
   }
 
-  // Whether the picture shows with its corner at (x, y), or up to a scroll
-  // step left of or above it.
-  bool ShowsNear(int x, int y, const std::string& picture, PictureMatch& found) {
-    found = FindPictureNear(m_x11, x, y, GeneratedPicture(picture), kScrollStep - 1);
+  // Whether the picture (or `part` of it) shows with its corner at (x, y).
+  bool Shows(int x, int y, const std::string& picture, PictureMatch& found, const PicturePart& part = {}) {
+    found = CompareWithPicture(m_x11, x, y, GeneratedPicture(picture), 8, part);
     return Matches(found);
   }
 
@@ -266,7 +262,9 @@ class ProgramScrollBars : public ::testing::TestWithParam<SmallScreen> {
 // the start, GTK complains about nothing, and the bars reach what the
 // screen hides: the info button at the top bar's right end, and the whole
 // status line (its text at the left end, the firmware button, the device
-// and USB pictures at the right end), beside the bars once scrolled there.
+// and USB pictures at the right end), beside the bars once scrolled there,
+// and not a pixel beyond the design. Under a window manager the frame opens
+// maximised, and this holds for it restored as well.
 TEST_P(ProgramScrollBars, PaintedAtTheEdgesAndReachTheWholeScreen) {
   const SmallScreen& screen = GetParam();
   ASSERT_EQ(m_x11.ScreenWidth(), screen.width) << "run this case on a " << screen.name << " screen";
@@ -302,6 +300,9 @@ TEST_P(ProgramScrollBars, PaintedAtTheEdgesAndReachTheWholeScreen) {
 
   // Painted with no pointer near them, once the window manager (if any)
   // has placed and maximised the frame.
+  if (screen.windowManager) {
+    ASSERT_TRUE(WaitUntil([&] { return m_x11.Maximised(frame.id); }, 10000)) << "the frame opens maximised";
+  }
   int right = 0;
   int bottom = 0;
   ASSERT_TRUE(WaitUntil([&] {
@@ -310,21 +311,55 @@ TEST_P(ProgramScrollBars, PaintedAtTheEdgesAndReachTheWholeScreen) {
     bottom = BarThickness(frame, false);
     return right > 5 && bottom > 5;
   }, 10000)) << "scroll bars at the right and bottom edges: " << right << " and " << bottom << " pixels";
-  ASSERT_TRUE(frame.maxSize.has_value());
-  EXPECT_EQ(*frame.maxSize, std::make_pair(1200 + right, 728 + bottom)) << "the whole design fits beside the bars";
+  // The limits follow the decorations of the moment, once their change is through.
+  EXPECT_TRUE(WaitUntil([&] {
+    frame = Now(frame);
+    return frame.maxSize == std::make_pair(1200 + right, 728 + bottom);
+  }, 10000)) << "the whole design fits beside the bars, at most: "
+             << (frame.maxSize ? std::to_string(frame.maxSize->first) + " x " + std::to_string(frame.maxSize->second)
+                               : std::string("no limit"));
   EXPECT_LE(frame.y + frame.height, screen.height);
   ASSERT_TRUE(WaitUntil([&] {
     return program.Stdout().find("status line: Internet not connected.") != std::string::npos;
   })) << program.Stdout();
   EXPECT_EQ(program.Stderr(), "") << "nothing on standard error at start";
 
+  // Restored through the window manager (the title bar's button), the
+  // frame keeps about the maximised size, as much of the design as the
+  // work area holds, and lies on the screen.
+  if (screen.windowManager) {
+    const TopWindow maximised = frame;
+    m_x11.RequestMaximised(frame.id, false);
+    ASSERT_TRUE(WaitUntil([&] {
+      frame = Now(frame);
+      return !m_x11.Maximised(frame.id) && (frame.width != maximised.width || frame.height != maximised.height);
+    }, 10000)) << "the frame was not restored";
+    EXPECT_NEAR(frame.width, maximised.width, 8) << "restored, " << frame.width << " x " << frame.height;
+    EXPECT_NEAR(frame.height, maximised.height, 8) << "restored, " << frame.width << " x " << frame.height;
+    EXPECT_GE(frame.x, 0);
+    EXPECT_GE(frame.y, 0);
+    EXPECT_LE(frame.x + frame.width, screen.width);
+    EXPECT_LE(frame.y + frame.height, screen.height);
+    ASSERT_TRUE(WaitUntil([&] {
+      right = BarThickness(frame, true);
+      bottom = BarThickness(frame, false);
+      return right > 5 && bottom > 5;
+    }, 10000)) << "scroll bars of the restored frame: " << right << " and " << bottom << " pixels";
+    EXPECT_TRUE(WaitUntil([&] {
+      frame = Now(frame);
+      return frame.maxSize == std::make_pair(1200 + right, 728 + bottom);
+    }, 10000)) << "restored, the whole design still fits beside the bars";
+  }
+
   // The view right of and above the bars; where a design point shows once
-  // the view is scrolled to its right or bottom end (give or take a step).
+  // the view is scrolled to its right or bottom end: the view's last column
+  // and row are the design's, with no background beyond them.
   const int viewWidth = frame.width - right;
   const int viewHeight = frame.height - bottom;
   ASSERT_LT(viewWidth, 1200);
+  ASSERT_LE(viewHeight, 728);
   const int scrolledRight = frame.x - (1200 - viewWidth);
-  const int scrolledDown = frame.y - std::max(0, 728 - viewHeight);
+  const int scrolledDown = frame.y - (728 - viewHeight);
   // The troughs' far ends, clear of the corner where the bars meet.
   const std::pair<int, int> rightEnd(frame.x + viewWidth - 3, frame.y + viewHeight + bottom / 2);
   const std::pair<int, int> leftEnd(frame.x + 2, frame.y + viewHeight + bottom / 2);
@@ -332,15 +367,23 @@ TEST_P(ProgramScrollBars, PaintedAtTheEdgesAndReachTheWholeScreen) {
 
   PictureMatch found;
   EXPECT_TRUE(ScrollUntil(rightEnd, [&] {
-    return ShowsNear(scrolledRight + 1167, frame.y + 115, "main/btn_info_n.png", found);
+    return Shows(scrolledRight + 1167, frame.y + 115, "main/btn_info_n.png", found);
   })) << "the info button at the right end: " << found.Describe();
+  // The design's last column, on the top bar's background.
+  EXPECT_TRUE(Shows(frame.x + viewWidth - 1, frame.y + 30, "main/GUI_MAIN_SCREEN.png", found, {1199, 30, 1, 80}))
+      << "the view's last column: " << found.Describe();
   EXPECT_TRUE(ScrollUntil(bottomEnd, [&] {
-    return ShowsNear(scrolledRight + 1125, scrolledDown + 698, "main/usb_on.png", found);
+    return Shows(scrolledRight + 1125, scrolledDown + 698, "main/usb_on.png", found);
   })) << "the USB picture at the status line's right end: " << found.Describe() << "\n" << program.Stdout();
-  EXPECT_TRUE(ShowsNear(scrolledRight + 907, scrolledDown + 698, "main/dev_none.png", found))
+  EXPECT_TRUE(Shows(scrolledRight + 907, scrolledDown + 698, "main/dev_none.png", found))
       << "the device picture: " << found.Describe();
-  EXPECT_TRUE(ShowsNear(scrolledRight + 699, scrolledDown + 698, "main/firm_none_n.png", found))
+  EXPECT_TRUE(Shows(scrolledRight + 699, scrolledDown + 698, "main/firm_none_n.png", found))
       << "the firmware button: " << found.Describe();
+  // The design's last row, on the bottom bar's background between the
+  // status text and the firmware button.
+  EXPECT_TRUE(Shows(scrolledRight + 360, frame.y + viewHeight - 1, "main/GUI_MAIN_SCREEN.png", found,
+                    {360, 727, 320, 1}))
+      << "the view's last row: " << found.Describe();
 
   // The status line's text, yellow on the bar at (35, 704).
   int yellow = 0;

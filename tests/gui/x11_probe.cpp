@@ -193,6 +193,44 @@ void X11Probe::RequestClose(Window window) {
   XFlush(m_display);
 }
 
+bool X11Probe::Maximised(Window window) {
+  const Atom vertical = XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom horizontal = XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  bool hasVertical = false;
+  bool hasHorizontal = false;
+  XSync(m_display, False);
+  if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                         &type, &format, &items, &after, &data) == Success &&
+      data) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < items; ++i) {
+      hasVertical = hasVertical || atoms[i] == vertical;
+      hasHorizontal = hasHorizontal || atoms[i] == horizontal;
+    }
+    XFree(data);
+  }
+  return hasVertical && hasHorizontal;
+}
+
+void X11Probe::RequestMaximised(Window window, bool maximised) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = maximised ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[2] = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[3] = 2;  // from a pager or a user's direct action
+  XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  XFlush(m_display);
+}
+
 namespace {
 
 // Runs xdotool with `args` as its arguments, without a shell: no text needs quoting.

@@ -41,6 +41,12 @@ class X11Probe {
   std::vector<std::pair<int, int>> IconSizes(Window window);
   // Asks the window to close, as a window manager's close box does.
   void RequestClose(Window window);
+  // Whether the window manager shows the window maximised both ways
+  // (_NET_WM_STATE).
+  bool Maximised(Window window);
+  // Asks the window manager to maximise the window or to restore it, as
+  // the title bar's button does (a _NET_WM_STATE message to the root).
+  void RequestMaximised(Window window, bool maximised);
 
   // A user's left click at a point of the screen, through the X server's
   // input (xdotool's XTest events); true when it was delivered.
