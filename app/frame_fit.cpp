@@ -19,6 +19,9 @@ namespace {
 
 wxSize Decorations(const wxTopLevelWindow& frame) { return frame.GetSize() - frame.GetClientSize(); }
 
+// How long a shown frame waits for its placed size before it settles anyway.
+constexpr int kSettleBoundMs = 3000;
+
 }  // namespace
 
 FrameFit::FrameFit(wxTopLevelWindow& frame, const wxSize& minClient, const wxSize& maxClient, bool maximise)
@@ -27,9 +30,13 @@ FrameFit::FrameFit(wxTopLevelWindow& frame, const wxSize& minClient, const wxSiz
   PlaceInWorkArea(m_decorations);
   m_frame.Bind(wxEVT_SHOW, &FrameFit::OnShow, this);
   m_frame.Bind(wxEVT_SIZE, &FrameFit::OnSize, this);
+  m_settleTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (m_state == State::Placed) Settle();
+  });
 }
 
 FrameFit::~FrameFit() {
+  m_settleTimer.Stop();
   m_frame.Unbind(wxEVT_SIZE, &FrameFit::OnSize, this);
   m_frame.Unbind(wxEVT_SHOW, &FrameFit::OnShow, this);
 }
@@ -55,6 +62,13 @@ void FrameFit::OnShow(wxShowEvent& event) {
   ApplyLimits();
   PlaceInWorkArea(m_decorations);
   m_state = State::Placed;
+  m_settleTimer.StartOnce(kSettleBoundMs);
+}
+
+void FrameFit::Settle() {
+  m_settleTimer.Stop();
+  m_state = State::Settled;
+  if (m_maximise) m_frame.Maximize(true);
 }
 
 void FrameFit::OnSize(wxSizeEvent& event) {
@@ -71,8 +85,5 @@ void FrameFit::OnSize(wxSizeEvent& event) {
   }
   // Maximised only once the frame has its own geometry on the screen: the
   // window manager keeps that one to restore to.
-  if (m_state == State::Placed && m_frame.GetSize() == m_placed.GetSize()) {
-    m_state = State::Settled;
-    if (m_maximise) m_frame.Maximize(true);
-  }
+  if (m_state == State::Placed && m_frame.GetSize() == m_placed.GetSize()) Settle();
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <wx/gdicmn.h>
+#include <wx/timer.h>
 
 class wxTopLevelWindow;
 class wxShowEvent;
@@ -48,6 +49,8 @@ class FrameFit {
   void PlaceInWorkArea(const wxSize& decorations);
   void OnShow(wxShowEvent& event);
   void OnSize(wxSizeEvent& event);
+  // Placed -> Settled, maximising the frame if it is to be.
+  void Settle();
 
   wxTopLevelWindow& m_frame;
   wxSize m_minClient;
@@ -59,5 +62,9 @@ class FrameFit {
   enum class State { Made, Placed, Settled } m_state = State::Made;
   wxRect m_placed;  // the frame's own geometry
   bool m_limitsPending = false;
+  // A window manager that never gives the frame exactly its placed size
+  // (one that tiles, or keeps its own sizes) must not keep it from being
+  // maximised: it settles at the latest when this one-shot timer fires.
+  wxTimer m_settleTimer;
   wxSize m_decorations;  // those the limits were computed with
 };
