@@ -177,7 +177,9 @@ bool ModalDriver::EndInnermost() {
   wxDialog* innermost = modals.Innermost();
   if (innermost == m_asked) return true;  // asked already: its loop returns first
   m_asked = innermost;
-  if (innermost != m_dialog) ADD_FAILURE() << "ended above it: \"" << innermost->GetName() << "\"";
+  if (innermost != m_dialog) {
+    ADD_FAILURE() << "ended above it: \"" << innermost->GetName() << "\" (\"" << innermost->GetTitle() << "\")";
+  }
   if (innermost->IsModal()) {
     innermost->EndModal(kNotEnded);  // its loop returns once this tick is over
   } else {
