@@ -92,6 +92,7 @@ class FirstRunTest : public ::testing::Test {
 
   FirstRun::Outcome Run(std::vector<Answer> answers) {
     Answering answering(std::move(answers));
+    const voltrane::testing::ModalSteps licenseBound(m_license, {}), privacyBound(m_privacy, {});
     FirstRun run(
         *m_license, *m_privacy, *m_account, *m_store,
         FirstRun::Actions{[this] { ++m_closes; },

@@ -17,6 +17,7 @@
 
 namespace {
 
+using voltrane::testing::ModalSteps;
 using voltrane::testing::PumpUntil;
 
 class ModalWindowsTest : public ::testing::Test {
@@ -40,6 +41,8 @@ TEST_F(ModalWindowsTest, NestedWindowsEndInnermostFirstAndTheWaitingFunctionRuns
   wxDialog* outer = NewDialog("outer");
   wxDialog* inner = NewDialog("inner");
   wxMessageDialog box(outer, "a toolkit message box", "box", wxOK);
+  // Bounds only: the close is what ends them.
+  const ModalSteps outerBound(outer, {}), boxBound(&box, {}), innerBound(inner, {});
 
   // outer > toolkit box > inner; inside the innermost the close asks for the
   // end (twice, as a second signal would).

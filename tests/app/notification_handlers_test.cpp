@@ -34,6 +34,7 @@ namespace {
 
 using voltrane::UiPicture;
 using voltrane::UiTarget;
+using voltrane::testing::ModalSteps;
 using voltrane::testing::PumpUntil;
 
 std::string g_root;
@@ -205,10 +206,10 @@ TEST_F(NotificationHandlersTest, TheWorkerClosesTheErrorBoxWithoutAnAbort) {
   m_worker->QueueErrorText("Device is not connected.");
   m_worker->QueueErrorDialog(true);
   m_worker->QueueErrorDialog(true);  // already up: no second box
-  m_frame->CallAfter([&] {
-    wasModal = m_box->IsModal() && m_box->IsShownActive();
-    m_worker->QueueErrorDialog(false);
-  });
+  const ModalSteps driver(m_box, {[&] {
+                            wasModal = m_box->IsModal() && m_box->IsShownActive();
+                            m_worker->QueueErrorDialog(false);
+                          }});
   ASSERT_TRUE(PumpUntil([&] { return wasModal && !m_box->IsShown(); }));
   EXPECT_FALSE(m_box->IsShownActive());
   m_worker->QueueErrorDialog(false);  // not up: nothing
@@ -220,10 +221,10 @@ TEST_F(NotificationHandlersTest, TheWorkerClosesTheErrorBoxWithoutAnAbort) {
 TEST_F(NotificationHandlersTest, TheUserEndingTheErrorBoxAbortsTheOperation) {
   bool wasModal = false;
   m_worker->QueueErrorDialog(true);
-  m_frame->CallAfter([&] {
-    wasModal = m_box->IsModal();
-    m_box->Close();  // as Abort and X do: the box ends with 16
-  });
+  const ModalSteps driver(m_box, {[&] {
+                            wasModal = m_box->IsModal();
+                            m_box->Close();  // as Abort and X do: the box ends with 16
+                          }});
   ASSERT_TRUE(PumpUntil([&] { return !m_posted.empty(); }));
   EXPECT_TRUE(wasModal);
   EXPECT_EQ(m_posted, std::vector<int>{voltrane::E_WorkerMessage_AbortOperation});

@@ -6,9 +6,9 @@
 // update it meets.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,7 +30,6 @@ namespace voltrane {
 namespace {
 
 using testing::ProcedureHarness;
-using Lines = std::vector<std::string>;
 
 constexpr int kWorking = E_ConnectionProcedure_Device_Connected_With_Software;
 
@@ -93,9 +92,27 @@ class Worker {
   WorkerLoop m_loop;
 };
 
-int Count(const Lines& lines, const std::string& line) {
-  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-}
+// How often the status line has shown a text. The passes ask after every
+// step, and an update that never ends queues thousands of notifications:
+// each is looked at once, so such an update fails as soon as its virtual
+// time is up.
+class StatusCount {
+ public:
+  explicit StatusCount(testing::RecordingSink& sink) : m_sink(sink) {}
+  int operator()(const std::string& text) {
+    for (const Notification& n : m_sink.NotificationsSince(m_mark)) {
+      const std::string described = testing::RecordingSink::Describe(n);
+      if (described.rfind("status:", 0) == 0) ++m_counts[described.substr(7)];
+    }
+    const auto found = m_counts.find(text);
+    return found == m_counts.end() ? 0 : found->second;
+  }
+
+ private:
+  testing::RecordingSink& m_sink;
+  std::size_t m_mark = 0;
+  std::map<std::string, int> m_counts;
+};
 
 std::vector<std::uint8_t> Image(std::size_t blocks) {
   std::vector<std::uint8_t> image(blocks * 128);
@@ -120,10 +137,10 @@ TEST(LateAbort, AUnitUpdateAbortedAfterItsEndLeavesNothingBehind) {
 
   Worker worker(h);
   ASSERT_TRUE(worker.RunUntil([&] { return h.Procedure().State() == kWorking; }));
+  StatusCount statuses(h.Sink());
   const auto updated = [&](int times) {
-    return [&h, times] {
-      return Count(h.Sink().Described(), "status:Firmware updated successfully.") == times &&
-             h.Procedure().State() == kWorking;
+    return [&h, &statuses, times] {
+      return statuses("Firmware updated successfully.") == times && h.Procedure().State() == kWorking;
     };
   };
 
@@ -142,7 +159,7 @@ TEST(LateAbort, AUnitUpdateAbortedAfterItsEndLeavesNothingBehind) {
   // The next update runs to its end.
   worker.Post(MakeWorkerMessage(E_WorkerMessage_Device_Update_DownloadStart));
   ASSERT_TRUE(worker.RunUntil(updated(2)));
-  EXPECT_EQ(Count(h.Sink().Described(), "status:Firmware update failed."), 0);
+  EXPECT_EQ(statuses("Firmware update failed."), 0);
 
   // And the working unit unplugged later is a plain loss, no error box.
   h.Sink().Clear();
@@ -156,9 +173,10 @@ TEST(LateAbort, AnAdapterUpdateAbortedAfterItsEndLeavesTheNextOneToRun) {
   Rig r("none,adapter=0.4,adapter-after-update=0.5");
   r.StartManualUpdate(10);
   Worker worker(r);
+  StatusCount statuses(r.Sink());
   const auto updated = [&](int times) {
-    return [&r, times] {
-      return Count(r.Statuses(), "Firmware updated successfully.") == times && r.Adapter().m_taskCount == 0;
+    return [&r, &statuses, times] {
+      return statuses("Firmware updated successfully.") == times && r.Adapter().m_taskCount == 0;
     };
   };
   ASSERT_TRUE(worker.RunUntil(updated(1)));
@@ -169,7 +187,7 @@ TEST(LateAbort, AnAdapterUpdateAbortedAfterItsEndLeavesTheNextOneToRun) {
   worker.Post(MakeWorkerMessage(E_WorkerMessage_Padrix_Update_ManualStart,
                                 ManualFirmwareFile{r.FolderPath("padrix.bin")}));
   ASSERT_TRUE(worker.RunUntil(updated(2)));
-  EXPECT_EQ(Count(r.Statuses(), "Firmware update failed."), 0);
+  EXPECT_EQ(statuses("Firmware update failed."), 0);
   EXPECT_EQ(r.Adapter().m_firmwareState, 1) << "the adapter runs its main program";
 }
 
@@ -180,8 +198,9 @@ TEST(LateAbort, AnAbortInTimeStillEndsTheUpdate) {
   Worker worker(r);
   ASSERT_TRUE(worker.RunUntil([&] { return r.Adapter().m_tasks[U_Task_Update_WriteBlocks]; }));
   worker.Post(MakeWorkerMessage(E_WorkerMessage_Padrix_Update_Abort));
-  ASSERT_TRUE(worker.RunUntil([&] { return Count(r.Statuses(), "Firmware update failed.") == 1; }));
-  EXPECT_EQ(Count(r.Statuses(), "Firmware updated successfully."), 0);
+  StatusCount statuses(r.Sink());
+  ASSERT_TRUE(worker.RunUntil([&] { return statuses("Firmware update failed.") == 1; }));
+  EXPECT_EQ(statuses("Firmware updated successfully."), 0);
   EXPECT_EQ(r.Adapter().m_taskCount, 0);
 }
 

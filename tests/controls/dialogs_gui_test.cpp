@@ -9,6 +9,10 @@
 #include <wx/dcclient.h>
 #include <wx/tokenzr.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "controls/dialog_button.h"
 #include "controls/dialog_error.h"
 #include "controls/dialog_message.h"
@@ -88,12 +92,19 @@ TEST_F(DialogButtonTest, AReleaseOutsideTheButtonIsNoClick) {
   EXPECT_EQ(button->GetLook(), DialogButton::Look::Normal);
 }
 
+// Every modal loop these tests run is bounded: each step is given to a
+// ModalSteps made before the loop starts, so a dialog that does not end
+// fails the test in seconds and the next test still runs.
 class DialogsTest : public ControlsTest {
  protected:
-  // Clicks (or double-clicks) the named button once `dialog`'s modal loop runs.
-  // A key press as the dialog's key hook sees it, once its modal loop runs.
-  static void PressKeyLater(wxDialog* dialog, int key) {
-    dialog->CallAfter([dialog, key] {
+  // Runs `step` on `dialog` once its next modal loop runs and it is up.
+  void Later(wxDialog* dialog, std::function<void()> step) {
+    m_driver = std::make_unique<voltrane::testing::ModalSteps>(dialog, std::vector<std::function<void()>>{step});
+  }
+
+  // A key press as the dialog's key hook sees it.
+  void PressKeyLater(wxDialog* dialog, int key) {
+    Later(dialog, [dialog, key] {
       wxKeyEvent event(wxEVT_CHAR_HOOK);
       event.m_keyCode = key;
       event.SetEventObject(dialog);
@@ -101,8 +112,9 @@ class DialogsTest : public ControlsTest {
     });
   }
 
+  // Clicks (or double-clicks) the named button.
   void ClickLater(wxDialog* dialog, const wxString& buttonName, bool doubleClick = false) {
-    dialog->CallAfter([this, dialog, buttonName, doubleClick] {
+    Later(dialog, [this, dialog, buttonName, doubleClick] {
       wxWindow* button = wxWindow::FindWindowByName(buttonName, dialog);
       ASSERT_NE(button, nullptr) << buttonName;
       m_sim.MouseMove(button->ClientToScreen(wxPoint(10, 10)));
@@ -114,6 +126,8 @@ class DialogsTest : public ControlsTest {
       }
     });
   }
+
+  std::unique_ptr<voltrane::testing::ModalSteps> m_driver;
 };
 
 TEST_F(DialogsTest, YesNoAnswersByEveryWayOut) {
@@ -125,7 +139,7 @@ TEST_F(DialogsTest, YesNoAnswersByEveryWayOut) {
     dialog->Centre(wxBOTH);
     EXPECT_EQ(dialog->ShowModal(), std::string(button) == "ID_BTN_YES" ? 5103 : 16) << button;
   }
-  dialog->CallAfter([dialog] { dialog->Close(); });
+  Later(dialog, [dialog] { dialog->Close(); });
   EXPECT_EQ(dialog->ShowModal(), 16) << "closing the window";
   // Escape, and Enter whether or not the box has put the focus on No yet.
   for (int key : {WXK_ESCAPE, WXK_RETURN}) {
@@ -180,7 +194,7 @@ TEST_F(DialogsTest, ErrorBoxFollowsTheFramesRequests) {
   m_clock.Advance(1000);
   int nested = -1;
   bool activeInside = false;
-  dialog->CallAfter([&] {
+  Later(dialog, [&] {
     activeInside = dialog->IsShownActive();
     nested = dialog->ShowOnRequest();
     dialog->EndOnRequest();
@@ -262,7 +276,7 @@ TEST_F(DialogsTest, MessageBoxEndsWithOkByEveryWayOut) {
     dialog->Centre(wxBOTH);
     EXPECT_EQ(dialog->ShowModal(), DialogMessage::kResultOk) << button;
   }
-  dialog->CallAfter([dialog] { dialog->Close(); });
+  Later(dialog, [dialog] { dialog->Close(); });
   EXPECT_EQ(dialog->ShowModal(), DialogMessage::kResultOk) << "closing the window";
   for (int key : {WXK_ESCAPE, WXK_RETURN}) {
     m_clock.Advance(1000);
@@ -319,7 +333,7 @@ TEST_F(DialogsTest, TheQuestionStartsOnNoAndTheKeyboardMovesAndAnswers) {
   MoveTo(m_frame, 5, 5);  // the pointer away from the box
   bool startedOnNo = false;
   DialogButton::Look noLook{};
-  dialog->CallAfter([&] {
+  Later(dialog, [&] {
     startedOnNo = PumpUntil([&] { return wxWindow::FindFocus() == no; });
     noLook = no->GetLook();
     m_sim.Char(WXK_RETURN);
@@ -333,7 +347,7 @@ TEST_F(DialogsTest, TheQuestionStartsOnNoAndTheKeyboardMovesAndAnswers) {
   m_clock.Advance(1000);
   bool againOnNo = false, movedToYes = false;
   DialogButton::Look yesLook{};
-  dialog->CallAfter([&] {
+  Later(dialog, [&] {
     againOnNo = PumpUntil([&] { return wxWindow::FindFocus() == no; });
     m_sim.Char(WXK_TAB);
     movedToYes = PumpUntil([&] { return wxWindow::FindFocus() == yes; });

@@ -83,6 +83,47 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// A page's tab: its centre, and where its active picture shows.
+struct Tab {
+  int x, y;
+  int pictureX, pictureY;
+  const char* picture;
+};
+const Tab kSettingsTab{kSettingsTabX, kSettingsTabY, 155, 114, "main/MENU_SETTINGS_a.png"};
+const Tab kSensorsTab{kSensorsTabX, kSensorsTabY, 304, 114, "main/MENU_SENSORS_a.png"};
+const Tab kStatisticsTab{kStatisticsTabX, kStatisticsTabY, 452, 114, "main/MENU_STATISTICS_a.png"};
+
+::testing::AssertionResult Open(ProgramUnderTest& p, const Tab& tab) {
+  if (!p.Click(tab.x, tab.y)) return ::testing::AssertionFailure() << "no click";
+  return p.Shows(tab.pictureX, tab.pictureY, tab.picture);
+}
+
+// The EEPROM writes in the trace other than the rate of fire's reset.
+std::size_t SettingsWrites(ProgramUnderTest& p) {
+  const std::string trace = p.Trace();
+  std::size_t writes = Count(trace, "SendData - ab 06 77 ");
+  for (const char* rof : {"34 00", "36 00", "35 ff"}) writes -= Count(trace, std::string("SendData - ab 06 77 ") + rof);
+  return writes;
+}
+
+// A request made now that reaches the unit whatever was answered before,
+// waited for until it is served: the rate of fire's reset on the statistics
+// page (it asks nothing). The unit's requests are served in order, so
+// whatever an earlier answer asked for has reached the wire by then; `back`
+// is shown again afterwards.
+::testing::AssertionResult LaterRequestServed(ProgramUnderTest& p, const Tab& back) {
+  const std::string done = "status line: Reset statistics (Rate of fire) has been finished successfully.";
+  if (!p.WaitForTrace("statistics view:")) return ::testing::AssertionFailure() << "no statistics";
+  const std::size_t before = Count(p.Trace(), done);
+  if (::testing::AssertionResult shown = Open(p, kStatisticsTab); !shown) return shown;
+  if (!p.Click(kResetRofX, kResetRofY)) return ::testing::AssertionFailure() << "no click on the reset";
+  if (!WaitUntil([&] { return Count(p.Trace(), done) == before + 1; }, 10000)) {
+    return ::testing::AssertionFailure() << "the rate of fire's reset was not served:\n" << p.Trace();
+  }
+  if (!Sent(p, "ab 06 77 34 00")) return ::testing::AssertionFailure() << "the reset wrote nothing:\n" << p.Trace();
+  return Open(p, back);
+}
+
 // The question about the default settings, answered by keys alone: it
 // starts on NO, so Enter and Space answer No, as Escape does; Tab moves to
 // YES, and Space there answers Yes.
@@ -109,7 +150,8 @@ TEST(ProgramKeyboard, AYesNoQuestionIsAnsweredWithTheKeyboardAlone) {
     if (answer.yes) {
       EXPECT_TRUE(p.WaitForTrace("status line: Default settings loaded successfully.")) << p.Trace();
     } else {
-      EXPECT_FALSE(Sent(p, "ab 06 77")) << answer.keys.front() << ": written after No";
+      ASSERT_TRUE(LaterRequestServed(p, kSettingsTab));
+      EXPECT_EQ(SettingsWrites(p), 0u) << answer.keys.front() << ": written after No";
     }
   }
   EXPECT_TRUE(p.Stop());
@@ -197,7 +239,9 @@ TEST(ProgramKeyboard, ShiftTabMovesBackThroughTheSelectorWarning) {
     if (answer.accepted) {
       EXPECT_TRUE(p.WaitForTrace(saved)) << p.Trace();
     } else {
+      ASSERT_TRUE(LaterRequestServed(p, kSensorsTab));
       EXPECT_FALSE(p.TraceHas(saved)) << "saved after CANCEL";
+      EXPECT_EQ(SettingsWrites(p), 0u) << "written after CANCEL";
     }
   }
   ASSERT_TRUE(p.Stop());

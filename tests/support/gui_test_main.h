@@ -2,7 +2,8 @@
 // their main(): an application that loads the image handlers, started on
 // the test's X server, the tests run inside it, the toolkit shut down; the
 // event pump the tests wait with; clicks whose buttons' click filters run
-// on a virtual clock; and keys typed into a modal dialog.
+// on a virtual clock; and modal dialogs run with keys, clicks or steps of
+// the test's, within a bound.
 // Main thread only.
 #pragma once
 
@@ -47,29 +48,65 @@ void UseClickClock(VirtualClock& clock);
 bool ClickAt(wxUIActionSimulator& sim, const wxPoint& at, VirtualClock& clock);
 
 // Acts on a modal dialog from a timer, one action a tick once the dialog
-// is ready for it; made before ShowModal, which it then runs inside. A
-// dialog still up some ticks after its last action (or never ready) has
-// its modal loop ended with kNotEnded, so that a check that fails fails in
-// seconds rather than leaving ShowModal running.
+// is ready for it; made before its modal loop starts (ShowModal, or a call
+// of the program's that runs one), which it then runs inside. It is also
+// the dialog's bound: a dialog still up some seconds of ticks after its
+// last action (or after it came up, with nothing left to do) fails the
+// test and has its modal loop ended, with kNotEnded where the loop is the
+// toolkit's own, together with every modal window still open above it,
+// innermost first. So a dialog that does not end fails the test in seconds
+// instead of leaving the test's time-out to end it. A dialog that never
+// comes up is left to the test to notice.
 class ModalDriver : public wxTimer {
  public:
   static constexpr int kNotEnded = -1;
+
+  ModalDriver(const ModalDriver&) = delete;
+  ModalDriver& operator=(const ModalDriver&) = delete;
+  ~ModalDriver() override;
 
   void Notify() final;
 
  protected:
   ModalDriver(wxDialog* dialog, int periodMs);
+  // Whether `m_dialog` runs its modal loop (the toolkit's, or GTK's own for
+  // a toolkit message box) and is shown on screen.
+  bool Up() const;
   virtual bool Ready() const = 0;
-  // The next action, if any is left.
-  virtual void Act() = 0;
+  // The next action; false when none is left.
+  virtual bool Act() = 0;
 
   wxDialog* m_dialog;
 
  private:
-  static constexpr int kLimitMs = 12000;  // of ticks: longer when they come late
+  static constexpr int kLimitMs = 10000;  // of ticks: longer when they come late
+  // Ends the innermost modal window at or above `m_dialog`; false once
+  // `m_dialog` itself is no longer up.
+  bool EndInnermost();
+
   int m_tickLimit;
   int m_ticks = 0;
+  bool m_ending = false;
+  const wxDialog* m_asked = nullptr;  // the last one ended, until its loop has returned
 };
+
+// Steps run on a modal dialog, one a tick (50 ms) once it is up; none: the
+// bound alone.
+class ModalSteps : public ModalDriver {
+ public:
+  ModalSteps(wxDialog* dialog, std::vector<std::function<void()>> steps);
+
+ private:
+  bool Ready() const override { return Up(); }
+  bool Act() override;
+
+  std::vector<std::function<void()>> m_steps;
+  std::size_t m_next = 0;
+};
+
+// Runs `dialog`'s modal loop through `open` (its ShowModal unless given)
+// while `steps` act on it (ModalSteps); returns what `open` returns.
+int RunModal(wxDialog* dialog, std::vector<std::function<void()>> steps, const std::function<int()>& open = {});
 
 // Keys (key code, modifiers) through the X server, one a tick, once the
 // keyboard focus is on a window of the dialog.
@@ -79,7 +116,7 @@ class ModalTyper : public ModalDriver {
 
  private:
   bool Ready() const override;
-  void Act() override;
+  bool Act() override;
 
   wxUIActionSimulator& m_sim;
   std::vector<std::pair<int, int>> m_keys;

@@ -15,6 +15,8 @@
 // pointer from Only() stays valid until the next Queue() or Clear().
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -42,6 +44,7 @@ class RecordingSink : public NotificationSink {
 
   void Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_clearedBefore += m_notifications.size();
     m_notifications.clear();
     m_handOvers.clear();
   }
@@ -57,6 +60,17 @@ class RecordingSink : public NotificationSink {
   std::vector<Notification> Notifications() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_notifications;
+  }
+
+  // The notifications queued since `mark` (0, or what an earlier call left
+  // in it), oldest first, and `mark` moved past them: a test that looks after
+  // every step copies each notification once, not all of them each time.
+  // Those queued before a Clear() are gone.
+  std::vector<Notification> NotificationsSince(std::size_t& mark) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::size_t first = std::min(mark > m_clearedBefore ? mark - m_clearedBefore : 0, m_notifications.size());
+    mark = m_clearedBefore + m_notifications.size();
+    return {m_notifications.begin() + static_cast<std::ptrdiff_t>(first), m_notifications.end()};
   }
 
   // The one notification of `type` that must have been queued, or null.
@@ -193,6 +207,7 @@ class RecordingSink : public NotificationSink {
   mutable std::mutex m_mutex;
   std::vector<Notification> m_notifications;
   std::vector<std::size_t> m_handOvers;
+  std::size_t m_clearedBefore = 0;  // notifications queued before the last Clear()
 };
 
 }  // namespace voltrane::testing

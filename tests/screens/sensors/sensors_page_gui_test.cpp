@@ -151,31 +151,24 @@ class SensorsPageTest : public ::testing::Test {
   std::vector<std::string> m_clicks;
 };
 
-// Presses a button of a modal dialog by its name as soon as the dialog's
-// modal loop runs, optionally ticking its tick box first.
-class ModalAnswer : public wxTimer {
+// Presses a button of a modal dialog by its name as soon as the dialog is
+// up, optionally ticking its tick box first; the dialog's bound as well.
+class ModalAnswer {
  public:
   ModalAnswer(DialogSelectorWarning* dialog, const char* button, bool tick)
-      : m_dialog(dialog), m_button(button), m_tick(tick) {
-    Start(20);
-  }
-  void Notify() override {
-    if (!m_dialog->IsModal()) return;
-    Stop();
-    m_fired = true;
-    if (m_tick) m_dialog->CheckBox()->SetState(0);
-    wxWindow* target = wxWindow::FindWindowByName(m_button, m_dialog);
-    wxCommandEvent click(wxEVT_BUTTON, target->GetId());
-    click.SetEventObject(target);
-    target->GetEventHandler()->ProcessEvent(click);
-  }
+      : m_steps(dialog, {[this, dialog, button, tick] {
+                  m_fired = true;
+                  if (tick) dialog->CheckBox()->SetState(0);
+                  wxWindow* target = wxWindow::FindWindowByName(button, dialog);
+                  wxCommandEvent click(wxEVT_BUTTON, target->GetId());
+                  click.SetEventObject(target);
+                  target->GetEventHandler()->ProcessEvent(click);
+                }}) {}
   bool Fired() const { return m_fired; }
 
  private:
-  DialogSelectorWarning* m_dialog;
-  const char* m_button;
-  bool m_tick;
   bool m_fired = false;
+  voltrane::testing::ModalSteps m_steps;
 };
 
 // Centres of controls on the page, from the layout.

@@ -199,17 +199,18 @@ class ModalClicker : public ModalDriver {
 
  private:
   bool Ready() const override { return m_dialog->IsShownOnScreen(); }
-  void Act() override {
+  bool Act() override {
     if (m_pressed) {
       m_sim.MouseUp();
       m_pressed = false;
-      return;
+      return true;
     }
-    if (m_next >= m_buttons.size()) return;
+    if (m_next >= m_buttons.size()) return false;
     wxWindow* button = wxWindow::FindWindowByName(m_buttons[m_next++], m_dialog);
     m_sim.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
     m_sim.MouseDown();
     m_pressed = true;
+    return true;
   }
 
   wxUIActionSimulator& m_sim;

@@ -31,14 +31,13 @@ class AgreementDialogsTest : public WindowsTest {
     WaitPastClickFilter();
   }
   bool Active(wxWindow* dialog, const char* name) { return static_cast<BtmpButton*>(Named(dialog, name))->GetActive(); }
-  // Runs the dialog's modal loop while `steps` act on it; its result.
+  // Runs the dialog's modal loop while `steps` act on it, within the loop's
+  // bound; its result.
   int RunModal(AgreementDialog* dialog, std::function<void()> steps) {
-    WhenReady([dialog] { return dialog->IsModal() && dialog->IsShownOnScreen(); },
-              [this, steps = std::move(steps)] {
-                Settle();
-                steps();
-              });
-    return dialog->ShowModal();
+    return voltrane::testing::RunModal(dialog, {[this, steps = std::move(steps)] {
+                                         Settle();
+                                         steps();
+                                       }});
   }
 };
 
@@ -124,13 +123,16 @@ TEST_F(AgreementDialogsTest, PrivacyViewOnlyModeOpensAtPageZeroWithoutTheChoice)
 TEST_F(AgreementDialogsTest, PolicyOnlyRunsViewOnlyFromPageZero) {
   auto* dialog = Make<DialogPrivacy>();
   dialog->TurnPage(AgreementDialog::kTurnForward);
-  WhenReady([dialog] { return dialog->IsModal(); },
-            [&] {
-              EXPECT_FALSE(dialog->InConsentMode());
-              EXPECT_EQ(dialog->Page(), 0);
-              Click(dialog, kExit);
-            });
-  dialog->ShowPolicyOnly();
+  voltrane::testing::RunModal(dialog,
+                              {[&] {
+                                EXPECT_FALSE(dialog->InConsentMode());
+                                EXPECT_EQ(dialog->Page(), 0);
+                                Click(dialog, kExit);
+                              }},
+                              [dialog] {
+                                dialog->ShowPolicyOnly();
+                                return 0;
+                              });
   EXPECT_FALSE(dialog->IsShown());
 }
 

@@ -1,10 +1,10 @@
 // Shared set-up of the secondary windows' tests: the real resources of the
 // build, a temporary XDG_CONFIG_HOME whose config.ini the tests read back,
-// a shown parent frame, pointer actions through the X server, a launcher
-// that records the web pages opened, and a way to act while a dialog's
-// modal loop runs. The buttons' click filters measure on the fixture's
-// virtual clock, so two clicks are "quick" or "apart" because the test says
-// so, never because of how loaded the machine is.
+// a shown parent frame, pointer actions through the X server and a
+// launcher that records the web pages opened (a dialog's modal loop runs
+// through gui_test_main's RunModal). The buttons' click filters measure on
+// the fixture's virtual clock, so two clicks are "quick" or "apart" because
+// the test says so, never because of how loaded the machine is.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -66,9 +66,6 @@ class WindowsTest : public ::testing::Test {
   // Clicks the middle of the child window named `name` of `top`.
   void ClickNamed(wxWindow* top, const wxString& name);
   wxWindow* Named(wxWindow* top, const wxString& name) const;
-  // Runs `step` from inside the event loop (that is, inside a modal loop
-  // that is about to start) as soon as `ready` holds.
-  void WhenReady(std::function<bool()> ready, std::function<void()> step);
   void ShowAndWait(wxWindow* window);
 
   std::unique_ptr<voltrane::LanguageResources> m_resources;

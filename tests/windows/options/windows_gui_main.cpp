@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
-#include <wx/timer.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -117,17 +116,6 @@ void WindowsTest::ClickNamed(wxWindow* top, const wxString& name) {
   if (!target) return;
   const wxSize size = target->GetSize();
   ClickAt(target, size.x / 2, size.y / 2);
-}
-
-void WindowsTest::WhenReady(std::function<bool()> ready, std::function<void()> step) {
-  auto* timer = new wxTimer();
-  timer->Bind(wxEVT_TIMER, [timer, ready = std::move(ready), step = std::move(step)](wxTimerEvent&) {
-    if (!ready()) return;
-    timer->Stop();
-    step();
-    wxTheApp->CallAfter([timer] { delete timer; });
-  });
-  timer->Start(20);
 }
 
 }  // namespace windows_test
