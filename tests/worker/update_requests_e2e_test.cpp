@@ -328,6 +328,7 @@ TEST_F(UpdateRequestsE2e, StartupFailuresQueueNothing) {
       {"no list", ""},
       {"picture missing on the server", "VLT:IMG:4:offer4:x:" + Md5Of(kPicture) + "\n"},
       {"picture with another digest", "VLT:IMG:3:offer3:x:" + Md5Of("not the picture") + "\n"},
+      {"picture without a digest", "VLT:IMG:3:offer3:x:\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
