@@ -225,6 +225,10 @@ TEST(ReportMailTest, BodiesAStrictServerRefusesGoQuotedPrintable) {
     std::size_t start = 0;
     for (std::size_t end; (end = payload.find("\r\n", start)) != std::string::npos; start = end + 2) {
       ASSERT_LE(end - start, c.encoded ? 76u : 998u) << payload.substr(start, 80);
+      // A blank at a line end may be dropped on the way.
+      if (c.encoded && end > start) {
+        EXPECT_EQ(std::string(" \t").find(payload[end - 1]), std::string::npos);
+      }
     }
   }
 }
