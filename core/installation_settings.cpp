@@ -76,7 +76,7 @@ bool InstallationSettings::Load(const std::vector<std::string>& files) {
   m_values.clear();
   m_errors.clear();
   m_refusals.clear();
-  m_acceptedSecrets.clear();
+  m_acceptedFromFile.clear();
   for (const SettingRow& row : kSettings) m_values[row.key] = row.defaultValue;
   for (const std::string& path : files) LoadFile(path);
   for (const std::string& error : m_errors) TraceLine() << "\nINSTALLATION: " << error;
@@ -110,35 +110,29 @@ void InstallationSettings::LoadFile(const std::string& path) {
       m_errors.push_back(where + "unknown setting \"" + key + "\"");
       continue;
     }
+    std::string refused;
     if (!lines[i].valid) {
-      m_errors.push_back(where + key + " ignored: the line is not readable text");
-      continue;
+      refused = "the line is not readable text";
+    } else if (row->secret && !privateToUser) {
+      refused = "a file holding a secret must belong to you and be readable by you alone (chmod 600 " + path + ")";
+    } else if (row->httpsOnly && value.rfind("https://", 0) != 0) {
+      refused = "it must be an https:// address";
     }
-    if (row->secret && !privateToUser) {
-      const std::string refusal = key + " in " + path +
-                              " was refused: a file holding a secret must belong to you and be "
-                              "readable by you alone (chmod 600 " + path + ")";
-      m_errors.push_back(where + key +
-                         " ignored: a file holding a secret must belong to you and be readable "
-                         "by you alone (chmod 600 " + path + ")");
-      // A secret accepted from an earlier file stays in force; otherwise the
-      // refusal stands, and the built-in value does not step in.
-      if (!m_acceptedSecrets.count(row->key)) {
-        m_refusals[row->key] = refusal;
+    if (!refused.empty()) {
+      m_errors.push_back(where + key + " ignored: " + refused);
+      // For a secret or an address data goes to, a value accepted from an
+      // earlier file stays in force; otherwise the refusal stands, and the
+      // built-in value does not step in (the web pages keep theirs).
+      if ((row->secret || row->httpsOnly) && !m_acceptedFromFile.count(row->key)) {
+        m_refusals[row->key] = key + " in " + path + " was refused: " + refused;
         m_values[row->key].clear();
       }
       continue;
     }
-    if (row->httpsOnly && value.rfind("https://", 0) != 0) {
-      m_errors.push_back(where + key + " ignored: it must be an https:// address");
-      continue;
-    }
     m_values[row->key] = value;
-    // A later file that holds the secret properly mends an earlier refusal.
-    if (row->secret) {
-      m_refusals.erase(row->key);
-      m_acceptedSecrets.insert(row->key);
-    }
+    // A later file that holds the setting properly mends an earlier refusal.
+    m_refusals.erase(row->key);
+    m_acceptedFromFile.insert(row->key);
   }
 }
 

@@ -4,7 +4,9 @@
 // override earlier ones); compiled-in defaults for everything else.
 // A secret (SmtpPassword, FirmwareKeySecret) is accepted only from a file
 // that belongs to the current user and gives group and others no access;
-// it is never traced, logged or put into an error text.
+// it is never traced, logged or put into an error text. The addresses that
+// data is fetched from or sent to (UpdateBaseUrl, StatsServerUrl) are
+// accepted only as https:// addresses.
 // Thread-safe: every member locks; Get() loads once.
 #pragma once
 
@@ -46,9 +48,14 @@ class InstallationSettings {
   // What the last Load refused, one text each, for the trace or a dialog.
   std::vector<std::string> Errors() const;
 
-  // Why a secret that a file set was refused ("" when it was not). A
-  // refused secret never falls back to its default: Value gives "" and the
-  // operations that need it refuse with this text.
+  // Why the setting that a file set was refused ("" when it was not): a
+  // secret in a file that others may read, or an address that data is
+  // fetched from or sent to (UpdateBaseUrl, StatsServerUrl) that is not
+  // https://. One text, "<key> in <file> was refused: <why>", that names
+  // the file and what to mend; never the value. A refused setting never
+  // falls back to its default: Value gives "" and the features that need
+  // it refuse with this text. A value that an earlier file set properly
+  // stays in force, and a later file that sets it properly mends it.
   std::string Refusal(const std::string& key) const;
 
  private:
@@ -58,7 +65,7 @@ class InstallationSettings {
   std::map<std::string, std::string> m_values;
   std::vector<std::string> m_errors;
   std::map<std::string, std::string> m_refusals;
-  std::set<std::string> m_acceptedSecrets;
+  std::set<std::string> m_acceptedFromFile;  // set by a line a file held properly
 };
 
 }  // namespace voltrane

@@ -33,6 +33,9 @@ bool ImageDownloader::Download(const std::string& url, const std::string& target
 
 bool ImageDownloader::Fetch(const std::string& name, const std::string& expectedMd5) {
   m_lastError = DownloadNameError(name);
+  // A picture the list gives no digest for cannot be checked: refused like
+  // one with the wrong digest, without fetching it.
+  if (m_lastError.empty() && expectedMd5.empty()) m_lastError = "picture " + name + " has no digest in the list";
   if (!m_lastError.empty()) {
     TraceLine() << m_lastError << "\n";
     return false;
@@ -43,7 +46,6 @@ bool ImageDownloader::Fetch(const std::string& name, const std::string& expected
   }
   const std::string path = PicturePath(name);
   if (!Download(PictureUrl(m_baseUrl, name), path)) return false;
-  if (expectedMd5.empty()) return true;
   std::string digest;
   if (!FileMd5Hex(path, digest) || digest != expectedMd5) {
     std::remove(path.c_str());

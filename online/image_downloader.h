@@ -30,9 +30,10 @@ class ImageDownloader {
   bool Download(const std::string& url, const std::string& target);
 
   // The start-up step: checks `name`, creates PictureFolder() and downloads
-  // PictureUrl(base, name) into PicturePath(name). With a non-empty
-  // `expectedMd5`, a picture with another digest is removed and refused.
-  // Traces "\nOK\n" or "\nERROR\n".
+  // PictureUrl(base, name) into PicturePath(name); a picture with another
+  // digest than `expectedMd5` is removed and refused, and an empty
+  // `expectedMd5` is refused before anything is fetched. Traces "\nOK\n"
+  // or "\nERROR\n".
   bool DownloadPicture(const std::string& name, const std::string& expectedMd5);
 
   const std::string& LastError() const { return m_lastError; }

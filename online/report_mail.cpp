@@ -15,6 +15,8 @@
 #include "core/text_helpers.h"
 #include "online/curl_handle.h"
 #include "online/mail_address.h"
+#include "online/mail_body.h"
+#include "platform/trace.h"
 
 namespace voltrane {
 namespace {
@@ -94,8 +96,48 @@ std::string Unbracketed(const std::string& address) {
   return address;
 }
 
-int Fail(CURLcode code, std::string& error) {
+// `text` with every occurrence of `secret` blotted out.
+std::string WithoutSecret(std::string text, const std::string& secret) {
+  if (!secret.empty()) ReplaceAll(text, secret, "(password)");
+  return text;
+}
+
+// The longest server answer kept for the trace.
+constexpr std::size_t kAnswerRoom = 300;
+
+// libcurl's debug function: keeps the server's last refusal (an answer
+// line with a 4xx or 5xx code), and only that. What the program sends
+// (the login among it) is never looked at.
+int KeepServerRefusal(CURL*, curl_infotype type, char* data, std::size_t size, void* refusal) {
+  if (type != CURLINFO_HEADER_IN || size == 0 || (data[0] != '4' && data[0] != '5')) return 0;
+  std::string line(data, std::min(size, kAnswerRoom));
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  *static_cast<std::string*>(refusal) = WithoutLineBreaks(line);
+  return 0;
+}
+
+// What a transfer that ran tells about its failure: the detail of
+// libcurl's error buffer (a refused recipient, the certificate problem)
+// and the server's last refusal (of the login, whose detail libcurl
+// leaves empty).
+struct FailureDetail {
+  const char* buffer = "";
+  const std::string* serverRefusal = nullptr;
+  const std::string* password = nullptr;
+};
+
+// The failure's trace line (libcurl's result code, its text and what the
+// transfer tells) and the user's text in `error`, which stays libcurl's
+// text alone. The password never goes into either.
+int Fail(CURLcode code, std::string& error, const FailureDetail& detail = {}) {
   error = curl_easy_strerror(code);
+  const std::string password = detail.password != nullptr ? *detail.password : std::string();
+  TraceLine line;
+  line << "\nReport mail not sent: libcurl result " << static_cast<int>(code) << " (" << error << ")";
+  if (detail.buffer[0] != '\0') line << ": " << WithoutSecret(detail.buffer, password);
+  if (detail.serverRefusal != nullptr && !detail.serverRefusal->empty()) {
+    line << "; the server answered: " << WithoutSecret(*detail.serverRefusal, password);
+  }
   return static_cast<int>(code);
 }
 
@@ -156,16 +198,15 @@ std::string ReportMail::Payload() const {
   text += FoldHeaderField("Cc", m_ccName + " " + m_ccAddress) + "\r\n";
   text += "Message-ID: <" + MessageId() + "@" + WithoutLineBreaks(DomainOf(m_fromAddress)) + ">\r\n";
   text += FoldHeaderField("Subject", EncodeHeaderText(m_subject)) + "\r\n";
-  if (!IsAscii(m_body)) {
-    // 8-bit text needs its charset named, or the user's note arrives garbled.
-    text += "MIME-Version: 1.0\r\n";
-    text += "Content-Type: text/plain; charset=UTF-8\r\n";
-    text += "Content-Transfer-Encoding: 8bit\r\n";
-  }
-  text += "\r\n";
-  text += WithCrLfLines(m_body);
-  text += "\r\n\r\n";
-  return text;
+  const std::string body = WithCrLfLines(m_body) + "\r\n\r\n";
+  if (!MailBodyNeedsEncoding(body)) return text + "\r\n" + body;
+  // 8-bit text needs its charset named, or the user's note arrives garbled;
+  // quoted-printable carries it, and a note pasted as one long line, to a
+  // server that takes only 7-bit lines of 998 octets as well.
+  text += "MIME-Version: 1.0\r\n";
+  text += "Content-Type: text/plain; charset=UTF-8\r\n";
+  text += "Content-Transfer-Encoding: quoted-printable\r\n";
+  return text + "\r\n" + QuotedPrintable(body);
 }
 
 int ReportMail::Send(const std::string& url, const std::string& account, const std::string& password,
@@ -184,6 +225,8 @@ int ReportMail::Send(const std::string& url, const std::string& account, const s
 
   MailReadState state;
   state.payload = Payload();
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  std::string serverRefusal;
 
   std::unique_ptr<curl_slist, SlistDeleter> recipients;
   auto addRecipient = [&recipients](const std::string& address) {
@@ -197,6 +240,7 @@ int ReportMail::Send(const std::string& url, const std::string& account, const s
 
   const std::string mailFrom = "<" + from + ">";
   bool ok = handle.Secured() && handle.SetTimeouts(m_limits.connectTimeout, m_limits.totalTimeout);
+  ok = ok && curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_USERNAME, account.c_str()) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str()) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK;
@@ -206,19 +250,28 @@ int ReportMail::Send(const std::string& url, const std::string& account, const s
   ok = ok && curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadMailPayload) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_READDATA, &state) == CURLE_OK;
   ok = ok && curl_easy_setopt(h, CURLOPT_UPLOAD, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(h, CURLOPT_VERBOSE, 0L) == CURLE_OK;  // the login would be in its output
+  // Verbose only into the debug function, which keeps the server's refusals
+  // alone: libcurl's own output would hold the login.
+  ok = ok && curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &KeepServerRefusal) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_DEBUGDATA, &serverRefusal) == CURLE_OK;
+  ok = ok && curl_easy_setopt(h, CURLOPT_VERBOSE, 1L) == CURLE_OK;
   if (!ok) return Fail(CURLE_FAILED_INIT, error);
   if (m_limits.finishAfterStop) handle.SetGraceAfterStop(m_limits.closeTimeout);
 
   const auto code = static_cast<CURLcode>(handle.Perform());
-  if (code != CURLE_OK) return Fail(code, error);
+  if (code != CURLE_OK) return Fail(code, error, {errorBuffer, &serverRefusal, &password});
   return 0;
 }
 
+std::string ReportMail::SettingsRefusal(const InstallationSettings& settings) {
+  return settings.Refusal("SmtpPassword");
+}
+
 int ReportMail::Send(const InstallationSettings& settings, bool addCopy, std::string& error) const {
-  const std::string refusal = settings.Refusal("SmtpPassword");
+  const std::string refusal = SettingsRefusal(settings);
   if (!refusal.empty()) {
     error = refusal;
+    TraceLine() << "\nReport mail not sent: " << refusal;
     return CURLE_LOGIN_DENIED;
   }
   return Send(settings.Value("SmtpServer"), settings.Value("SmtpUser"), settings.Value("SmtpPassword"),

@@ -79,8 +79,10 @@ class ReportMail {
   static std::string MessageId();
 
   // The whole message as it goes over the wire: Date, To, From, Cc,
-  // Message-ID, Subject (and the MIME headers when the body is not ASCII),
-  // a blank line, the body, CR LF CR LF. Every line ends with CR LF; the
+  // Message-ID, Subject (and the MIME headers when the body is encoded),
+  // a blank line, the body, CR LF CR LF; a body of 8-bit text or with a
+  // line longer than a mail may carry goes quoted-printable in UTF-8
+  // (online/mail_body). Every line ends with CR LF; the
   // address and subject headers are folded to 78 characters where their
   // blanks allow (FoldHeaderField), so a long name never makes a header
   // line longer than a mail may carry.
@@ -90,7 +92,9 @@ class ReportMail {
   // verifying the server against `caBundle` (the "CaBundle" installation
   // setting, see CaBundlePath); the recipients are m_toAddress and, when
   // addCopy, m_ccAddress. Returns libcurl's result code (0 is success) and,
-  // on failure, its text in `error` (emptied first). Checked before
+  // on failure, its text in `error` (emptied first); the trace gets the
+  // code, that text and the detail of libcurl's error buffer (the server's
+  // answer, the certificate problem), never the password. Checked before
   // anything is sent: an invalid sender or support address or URL gives
   // CURLE_BAD_FUNCTION_ARGUMENT or CURLE_UNSUPPORTED_PROTOCOL; an invalid
   // or empty copy address gives CURLE_SEND_ERROR, the code a server gives
@@ -101,9 +105,12 @@ class ReportMail {
   int Send(const std::string& url, const std::string& account, const std::string& password,
            const std::string& caBundle, bool addCopy, std::string& error) const;
   // Send with "SmtpServer", "SmtpUser", "SmtpPassword" and "CaBundle" of
-  // the settings; refused at once, with the reason in `error`, when the
-  // settings refused the password's file.
+  // the settings; refused at once (CURLE_LOGIN_DENIED, nothing contacted),
+  // with SettingsRefusal in `error`, when the settings refused one of them.
   int Send(const InstallationSettings& settings, bool addCopy, std::string& error) const;
+  // Why the settings the mail needs cannot be used: the installation's
+  // refusal of the password ("" when there is none).
+  static std::string SettingsRefusal(const InstallationSettings& settings);
 
   void SetLimits(const MailTransportLimits& limits) { m_limits = limits; }
   const MailTransportLimits& Limits() const { return m_limits; }

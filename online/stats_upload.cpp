@@ -11,10 +11,16 @@ StatsUploadSettings StatsUploadSettings::FromInstallation(const InstallationSett
   StatsUploadSettings settings;
   settings.url = base + StatsUploadPath;
   settings.caBundle = installation.Value("CaBundle");
+  settings.refusal = installation.Refusal("StatsServerUrl");
   return settings;
 }
 
 StatsUploadResult StatsUpload::Send(const StatsUploadSettings& settings, const std::string& body) {
+  if (!settings.refusal.empty()) {
+    StatsUploadResult refused;
+    refused.error = settings.refusal;
+    return refused;
+  }
   // A body is text; anything after a zero byte was never meant to be sent.
   const std::string sent = body.substr(0, body.find('\0'));
   TransferLimits limits;

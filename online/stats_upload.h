@@ -19,9 +19,14 @@ struct StatsUploadSettings {
   std::chrono::milliseconds connectTimeout{2000};
   std::chrono::milliseconds totalTimeout{30000};
   std::string caBundle;  // the "CaBundle" installation setting
+  // Why the installation refused the server's address ("" when it did
+  // not): then every upload fails at once with this text, contacting
+  // nobody.
+  std::string refusal{};  // the braces let an aggregate initialiser leave it out
 
   // "StatsServerUrl" of `installation` (without a trailing "/") +
-  // StatsUploadPath, with the default time-outs and its "CaBundle".
+  // StatsUploadPath, with the default time-outs, its "CaBundle" and its
+  // refusal of "StatsServerUrl".
   static StatsUploadSettings FromInstallation(const InstallationSettings& installation);
 };
 

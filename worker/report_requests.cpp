@@ -89,6 +89,14 @@ void ReportHandlers::Mail(const ReportRequest& request, const DiagnosticReportTe
     return;
   }
   const InstallationSettings& settings = Installation();
+  // A refused password is not the network's fault: the user is told what
+  // to mend, and no server is contacted.
+  const std::string refusal = ReportMail::SettingsRefusal(settings);
+  if (!refusal.empty()) {
+    TraceLine() << "\nReport mail not sent: " << refusal;
+    m_context.notifier.QueueStatus(RefusedSettingText(kSendNotStarted, refusal));
+    return;
+  }
   ReportMail mail = ReportMail::Compose(settings, request.m_email, request.m_name, report.subject, report.body);
   // A report the user sent is not dropped at once when the program closes
   // meanwhile: the window is gone, the mail may go on for the limits' close

@@ -5,7 +5,8 @@
 //    to the support mailbox (at most once a minute) or writes it to the
 //    chosen file; every outcome is a status text in the worker's colour,
 //    and an accepted mail is followed by the "UserReport" event-report
-//    notification. A mail under way when the program closes may go on
+//    notification. A mail password that the installation refused is told
+//    with the refusal, and no server is contacted. A mail under way when the program closes may go on
 //    for the close time-out of its limits after StopTransfers, and is
 //    then stopped; the trace tells how it ended, and a report not sent
 //    is also told on standard error. A report still waiting in the queue

@@ -4,7 +4,16 @@
 // once. The interface shows them as they are.
 #pragma once
 
+#include <string>
+
 namespace voltrane::worker_text {
+
+// A feature refused because installation.ini held a setting it needs that
+// the program refused: `failure` (e.g. kSendNotStarted), the installation's
+// refusal (what was refused, where and why) and what to do.
+inline std::string RefusedSettingText(const char* failure, const std::string& refusal) {
+  return std::string(failure) + " " + refusal + ". Correct installation.ini, then start Voltrane again.";
+}
 
 // What is connected.
 inline constexpr char kDeviceNotConnected[] = "Device is not connected.";
@@ -46,6 +55,8 @@ inline constexpr char kNoSelectorCalibration[] = "Current ZIREL firmware does no
 inline constexpr char kChecking[] = "Checking...";
 inline constexpr char kChecked[] = "Updates have been checked successfully.";
 inline constexpr char kNoInternet[] = "Internet not connected.";
+inline constexpr char kUpdatesNotChecked[] = "Updates not checked:";
+inline constexpr char kInstallerNotDownloaded[] = "Installer not downloaded:";
 inline constexpr char kDownloading[] = "Downloading...";
 inline constexpr char kDisconnectZirel[] = "Disconnect ZIREL before upgrading Padrix.";
 inline constexpr char kDisconnectKrv[] = "Disconnect KRV before upgrading Padrix.";
@@ -60,6 +71,7 @@ inline constexpr char kSaveInProgress[] = "Save -> In progress...";
 inline constexpr char kWaitBeforeNext[] = "Wait a moment before sending next report.";
 inline constexpr char kSendRefused[] = "Failed to send report. Validate email address.";
 inline constexpr char kSendFailed[] = "Failed to send report. Check Internet connection.";
+inline constexpr char kSendNotStarted[] = "Failed to send report:";
 inline constexpr char kSent[] = "Report has been sent successfully.";
 inline constexpr char kSaveFailed[] = "Failed to save report.";
 inline constexpr char kSaved[] = "Report has been saved successfully.";

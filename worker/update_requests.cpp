@@ -140,19 +140,33 @@ class UpdateRequests {
  private:
   std::vector<UpdateEntry>& List() { return m_context.updateList; }
   WorkerNotifier& Notifier() { return m_context.notifier; }
-  void Status(const char* text) { Notifier().QueueStatus(text); }
+  void Status(const std::string& text) { Notifier().QueueStatus(text); }
   bool UnitConnected() const { return m_context.device.m_connectionState == 0; }
   // The adapter counts as present in its main program and in its bootloader.
   bool AdapterConnected() const { return m_context.padrix.m_connectionState < 2; }
 
+  // The installation's refusal of the update server's address ("" when
+  // there is none): then nothing is fetched from it, and no name looked up.
+  std::string ServerRefusal() const { return m_context.installation->Refusal("UpdateBaseUrl"); }
+
   bool FetchList() {
     const InstallationSettings& installation = *m_context.installation;
+    if (const std::string refusal = ServerRefusal(); !refusal.empty()) {
+      List().clear();
+      TraceLine() << "\nUpdate list not fetched: " << refusal;
+      return false;
+    }
     TransferLimits limits = m_listLimits;
     limits.caBundle = installation.Value("CaBundle");
     return DownloadUpdateList(List(), UpdateListUrl(installation.Value("UpdateBaseUrl")), limits);
   }
 
   void FetchListWithStatus() {
+    if (const std::string refusal = ServerRefusal(); !refusal.empty()) {
+      FetchList();
+      Status(RefusedSettingText(kUpdatesNotChecked, refusal));
+      return;
+    }
     Status(kChecking);
     Status(FetchList() ? kChecked : kNoInternet);
   }
@@ -202,6 +216,10 @@ class UpdateRequests {
 void UpdateRequests::DownloadInstaller(const InstallerRequest& request) {
   if (m_context.device.m_device == D_Device_UNSUPPORTED) {
     Status(kDeviceNotSupported);
+    return;
+  }
+  if (const std::string refusal = ServerRefusal(); !refusal.empty()) {
+    Status(RefusedSettingText(kInstallerNotDownloaded, refusal));
     return;
   }
   Status(kDownloading);

@@ -14,11 +14,15 @@
 // the start-up work run synchronously inside the request and block the
 // worker meanwhile (each transfer is bounded by its limits). Every outcome
 // is a status-line text in the worker's colour; pickers, buttons, tabs and
-// the program's progress bar are driven through notifications.
+// the program's progress bar are driven through notifications. An
+// UpdateBaseUrl that the installation refused makes the checks and the
+// installer download refuse with the refusal (the list is emptied) and the
+// start-up work do nothing; nothing is fetched from it.
 //
 // Start-up picture: when the update list names a picture N whose copy in
 // the private cache is missing or stale, it is downloaded to PicturePath(N)
-// (and kept only with the listed digest). On success the worker queues
+// (and kept only with the listed digest; a picture listed without one is
+// not fetched). On success the worker queues
 // EVT_WK_IMAGE for UiTarget::UpdateFramePicture whose text is the picture
 // NAME N (not a path, not relative to the language's images folder: the
 // interface loads PicturePath(N)), then EVT_WK_CONFIG_VALUE "ImgFirmEdit"

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/app_constants.h"
 #include "temp_folder.h"
@@ -145,9 +147,10 @@ TEST(InstallationSettings, BadLinesAreReportedAndSkipped) {
                 kShared);
   InstallationSettings s;
   CaptureOut([&] { EXPECT_FALSE(s.Load({path})); });
-  EXPECT_EQ(s.Value("UpdateBaseUrl"), InstallationSettings().Value("UpdateBaseUrl"))
-      << "a download base must be https";
+  EXPECT_EQ(s.Value("UpdateBaseUrl"), "") << "a download base must be https, and no placeholder steps in";
+  EXPECT_EQ(s.Refusal("UpdateBaseUrl"), "UpdateBaseUrl in " + path + " was refused: it must be an https:// address");
   EXPECT_EQ(s.Value("StatsServerUrl"), "https://stats.example");
+  EXPECT_EQ(s.Refusal("StatsServerUrl"), "");
   ASSERT_EQ(s.Errors().size(), 4u) << AllErrors(s);
   EXPECT_NE(s.Errors()[0].find(path + ":1: "), std::string::npos) << s.Errors()[0];
   EXPECT_NE(s.Errors()[1].find(":3: "), std::string::npos);
@@ -157,6 +160,42 @@ TEST(InstallationSettings, BadLinesAreReportedAndSkipped) {
   fs::create_directories(folder / "dir.ini");
   CaptureOut([&] { EXPECT_FALSE(s.Load({folder / "dir.ini"})); });
   EXPECT_TRUE(s.Load({folder / "none.ini"}));
+}
+
+// An address refused in one file: an earlier file's https address stays in
+// force, a later one mends the refusal; a refusal that stands leaves the
+// setting empty, never the placeholder.
+TEST(InstallationSettings, RefusedAddressesStandUnlessAnotherFileSetsThemProperly) {
+  TempFolder folder;
+  const std::string good = folder / "good.ini";
+  const std::string plain = folder / "plain.ini";
+  WriteWithMode(good, "UpdateBaseUrl=https://good.example/VLT2/\nStatsServerUrl=https://stats.example\n", kShared);
+  WriteWithMode(plain, "UpdateBaseUrl=http://plain.example/VLT2/\nStatsServerUrl=ftp://stats.example\n", kShared);
+  struct Case {
+    std::vector<std::string> files;
+    const char* base;
+    const char* stats;
+  };
+  const Case cases[] = {
+      {{plain}, "", ""},
+      {{good, plain}, "https://good.example/VLT2/", "https://stats.example"},
+      {{plain, good}, "https://good.example/VLT2/", "https://stats.example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.front() + (c.files.size() > 1 ? " + " + c.files.back() : std::string()));
+    InstallationSettings s;
+    CaptureOut([&] { EXPECT_FALSE(s.Load(c.files)); });
+    EXPECT_EQ(s.Value("UpdateBaseUrl"), c.base);
+    EXPECT_EQ(s.Value("StatsServerUrl"), c.stats);
+    for (const char* key : {"UpdateBaseUrl", "StatsServerUrl"}) {
+      const std::string refusal = s.Refusal(key);
+      if (s.Value(key).empty()) {
+        EXPECT_EQ(refusal, std::string(key) + " in " + plain + " was refused: it must be an https:// address");
+      } else {
+        EXPECT_EQ(refusal, "") << key;
+      }
+    }
+  }
 }
 
 // The process-wide instance (the program's, given to the worker side by the

@@ -1,9 +1,10 @@
 // installation.ini on any bytes, once from a file only its owner can read
 // and once from one that others can read too. Addresses that data travels to
-// stay https. From the shared file no secret is taken: a secret it names is
-// refused, with the reason, and left empty (the built-in value does not step
-// in); a secret it does not name keeps the built-in value. From the private
-// file no secret is refused.
+// stay https, or are refused, with the reason, and left empty. From the
+// shared file no secret is taken: a secret it names is refused, with the
+// reason, and left empty (the built-in value does not step in); a secret it
+// does not name keeps the built-in value. A refused setting is always one
+// of the load's errors.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,7 +20,15 @@ const char* const kKeys[] = {"UpdateBaseUrl", "StatsServerUrl", "SmtpServer",  "
 
 void CheckLoaded(const voltrane::InstallationSettings& settings) {
   for (const char* key : {"UpdateBaseUrl", "StatsServerUrl"}) {
-    FUZZ_CHECK(settings.Value(key).rfind("https://", 0) == 0);
+    if (settings.Refusal(key).empty()) {
+      FUZZ_CHECK(settings.Value(key).rfind("https://", 0) == 0);
+    }
+  }
+  for (const char* key : {"UpdateBaseUrl", "StatsServerUrl", "SmtpPassword", "FirmwareKeySecret"}) {
+    if (!settings.Refusal(key).empty()) {
+      FUZZ_CHECK(settings.Value(key).empty());
+      FUZZ_CHECK(!settings.Errors().empty());
+    }
   }
   for (const char* key : kKeys) {
     const std::string value = settings.Value(key);
@@ -50,13 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckLoaded(shared);
   const voltrane::InstallationSettings defaults;
   for (const char* secret : {"SmtpPassword", "FirmwareKeySecret"}) {
-    FUZZ_CHECK(own.Refusal(secret).empty());
-    if (shared.Refusal(secret).empty()) {
-      FUZZ_CHECK(shared.Value(secret) == defaults.Value(secret));
-    } else {
-      FUZZ_CHECK(shared.Value(secret).empty());
-      FUZZ_CHECK(!shared.Errors().empty());
-    }
+    if (shared.Refusal(secret).empty()) FUZZ_CHECK(shared.Value(secret) == defaults.Value(secret));
   }
   return 0;
 }

@@ -350,7 +350,11 @@ TEST_F(OnlineDownloads, PictureDownloadsIntoThePrivateCache) {
 
   EXPECT_FALSE(images.DownloadPicture("offer", Md5Of("something else")));
   EXPECT_FALSE(Exists(PicturePath("offer"))) << "a picture with another digest is dropped";
-  EXPECT_FALSE(images.DownloadPicture("absent", ""));
+  const std::size_t requests = Server().Requests().size();
+  EXPECT_FALSE(images.DownloadPicture("offer", "")) << "no digest in the list: nothing to check it against";
+  EXPECT_FALSE(Exists(PicturePath("offer")));
+  EXPECT_EQ(Server().Requests().size(), requests) << "not even fetched";
+  EXPECT_FALSE(images.DownloadPicture("absent", Md5Of(png)));
   EXPECT_FALSE(Exists(PicturePath("absent")));
   EXPECT_FALSE(images.DownloadPicture("../offer", ""));
 }

@@ -1,10 +1,15 @@
 // The report mail against the loopback SMTP server: STARTTLS, login,
 // envelope, headers and a large body, and the refusals.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "core/installation_settings.h"
 #include "online/report_mail.h"
@@ -87,6 +92,124 @@ TEST(ReportMailE2eTest, MailArrivesWithEnvelopeHeadersAndWholeLargeBody) {
   // The body arrives whole, dots at line starts included (the transfer
   // stuffs them and the server takes them out again).
   EXPECT_EQ(message.substr(blank + 4), body + "\r\n\r\n");
+}
+
+// A note pasted as one long line, with 8-bit text, reaches a strict
+// server: no line of the message over 998 octets, 7-bit only, and the
+// body decodes to the same text. The long line is dots: every encoded line
+// of it starts with one, which the transfer stuffs and the server unstuffs.
+TEST(ReportMailE2eTest, LongLineAndEightBitTextArriveInLinesAStrictServerTakes) {
+  SmtpTestServer::Options options;
+  SmtpTestServer server(options);
+  ASSERT_TRUE(server.Started());
+  InstallationSettings settings;
+  LoadSettings(settings, server, options);
+
+  const std::string body = "Z\xC3\xBCrich, 3000 dots:\r\n" + std::string(3000, '.') + "\r\n.\r\nend";
+  std::string error;
+  ASSERT_EQ(Mail(settings, "user@example.test", body).Send(settings, true, error), 0) << error;
+
+  const auto mails = server.Mails();
+  ASSERT_EQ(mails.size(), 1u);
+  const std::string& message = mails[0].message;
+  std::size_t start = 0;
+  for (std::size_t end; (end = message.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    ASSERT_LE(end - start, 998u) << message.substr(start, 80);
+  }
+  for (const char byte : message) ASSERT_LT(static_cast<unsigned char>(byte), 0x80u);
+  EXPECT_NE(mails[0].Headers().find("\r\nContent-Type: text/plain; charset=UTF-8\r\n"), std::string::npos);
+  std::string received;
+  ASSERT_TRUE(mails[0].Body(received));
+  EXPECT_EQ(received, body + "\r\n\r\n");
+}
+
+// Accepts one connection on the loopback and closes it before the greeting.
+class ClosingListener {
+ public:
+  ClosingListener() {
+    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(m_socket, 1) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      ADD_FAILURE() << "no loopback listener";
+      return;
+    }
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] {
+      const int connection = ::accept(m_socket, nullptr, nullptr);
+      if (connection >= 0) ::close(connection);
+    });
+  }
+  ~ClosingListener() {
+    if (m_thread.joinable()) {
+      ::shutdown(m_socket, SHUT_RDWR);  // ends an accept that nobody answered
+      m_thread.join();
+    }
+    if (m_socket >= 0) ::close(m_socket);
+  }
+  std::string Url() const { return "smtp://127.0.0.1:" + std::to_string(m_port); }
+
+ private:
+  int m_socket = -1;
+  int m_port = 0;
+  std::thread m_thread;
+};
+
+// Every failed mail leaves libcurl's result code, its text and the detail
+// of its error buffer in the trace, never the password; the caller's text
+// stays libcurl's text alone.
+TEST(ReportMailE2eTest, FailuresLeaveLibcurlsReasonInTheTrace) {
+  struct Case {
+    const char* what;
+    SmtpTestServer::Options options;
+    std::string password;  // "" : the server's own
+    int result;
+    const char* detail;  // in the trace after libcurl's text
+  };
+  SmtpTestServer::Options noTls;
+  noTls.starttls = false;
+  SmtpTestServer::Options untrusted;
+  untrusted.certificate = "untrusted";
+  const Case cases[] = {
+      {"login refused", {}, "not-the-password", kLoginDenied, "; the server answered: 535 "},
+      {"STARTTLS not offered", noTls, "", kTlsRequired, ": STARTTLS not supported"},
+      {"certificate not trusted", untrusted, "", kPeerVerification, ": SSL certificate problem"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmtpTestServer server(c.options);
+    ASSERT_TRUE(server.Started());
+    const std::string password = c.password.empty() ? c.options.password : c.password;
+    std::string error;
+    ::testing::internal::CaptureStdout();
+    const int result = Mail(InstallationSettings(), "user@example.test")
+                           .Send(server.Url(), c.options.user, password, TestCertificates::Get().TrustedCa(), true,
+                                 error);
+    const std::string trace = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, c.result) << error;
+    const std::string line = "Report mail not sent: libcurl result " + std::to_string(c.result) + " (" + error + ")";
+    ASSERT_NE(trace.find(line), std::string::npos) << trace;
+    EXPECT_NE(trace.find(c.detail, trace.find(line)), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(password), std::string::npos) << trace;
+    EXPECT_EQ(error.find(':'), std::string::npos) << "the caller's text is libcurl's text alone: " << error;
+  }
+
+  ClosingListener closing;
+  std::string error;
+  ::testing::internal::CaptureStdout();
+  const int result = Mail(InstallationSettings(), "user@example.test")
+                         .Send(closing.Url(), "u", "secret-word", "", true, error);
+  const std::string trace = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(result, 0);
+  const std::string line = "Report mail not sent: libcurl result " + std::to_string(result) + " (" + error + "): ";
+  const std::size_t at = trace.find(line);
+  ASSERT_NE(at, std::string::npos) << "connection closed: " << trace;
+  EXPECT_GT(trace.size(), at + line.size()) << "libcurl's detail follows";
+  EXPECT_NE(trace[at + line.size()], '\n');
+  EXPECT_EQ(trace.find("secret-word"), std::string::npos);
 }
 
 TEST(ReportMailE2eTest, WithoutCopyOnlyTheSupportMailboxReceives) {

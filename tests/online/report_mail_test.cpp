@@ -10,6 +10,7 @@
 #include "core/text_helpers.h"
 #include "online/base64.h"
 #include "online/mail_address.h"
+#include "tests/online/smtp_test_server.h"
 
 namespace voltrane {
 namespace {
@@ -175,7 +176,61 @@ TEST(ReportMailTest, NonAsciiBodyIsDeclaredAsUtf8) {
   EXPECT_EQ(headers[5], "Subject: =?UTF-8?B?" + Base64EncodeString("Pr\xC3\xB3" "ba") + "?=");
   EXPECT_EQ(headers[6], "MIME-Version: 1.0");
   EXPECT_EQ(headers[7], "Content-Type: text/plain; charset=UTF-8");
-  EXPECT_EQ(headers[8], "Content-Transfer-Encoding: 8bit");
+  EXPECT_EQ(headers[8], "Content-Transfer-Encoding: quoted-printable");
+  EXPECT_EQ(BodyOf(payload), "Za=C5=BC=C3=B3=C5=82=C4=87\r\n\r\n");
+}
+
+// What a strict server refuses goes quoted-printable: 8-bit text, a line
+// over 998 octets (a note pasted as one line), a NUL. Every line of the
+// payload then keeps within 76 characters, and a reader gets the body
+// back whole; 7-bit text of short lines goes as it is.
+TEST(ReportMailTest, BodiesAStrictServerRefusesGoQuotedPrintable) {
+  const std::string zurich = "Z\xC3\xBCrich";
+  const std::string longLine = std::string(1000, 'a') + " " + std::string(1000, '.') + " = " + std::string(999, 'b');
+  struct Case {
+    const char* what;
+    std::string body;
+    bool encoded;
+  };
+  const Case cases[] = {
+      {"short 7-bit lines", "a\r\n.dot\r\nend  ", false},
+      {"a line of 998 octets", std::string(998, 'x') + "\r\nnext", false},
+      {"a line of 999 octets", std::string(999, 'x') + "\r\nnext", true},
+      {"a 3000-character line and 8-bit text", "Note:\r\n" + longLine + "\r\n" + zurich + " \t\r\n", true},
+      {"8-bit text in a short line", zurich, true},
+      {"a NUL", std::string("a\0b", 3), true},
+      {"loose line ends", zurich + "\n" + std::string(1200, '=') + "\r", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReportMail mail =
+        ReportMail::Compose("reports@mail.test", "support@mail.test", "u@example.test", "N", "S", c.body);
+    const std::string payload = mail.Payload();
+    const bool qp = payload.find("\r\nContent-Transfer-Encoding: quoted-printable\r\n") != std::string::npos;
+    EXPECT_EQ(qp, c.encoded);
+    EXPECT_EQ(payload.find("\r\nContent-Type: text/plain; charset=UTF-8\r\n") != std::string::npos, c.encoded);
+    std::string expected = c.body;
+    ReplaceAll(expected, "\r\n", "\n");
+    ReplaceAll(expected, "\r", "\n");
+    ReplaceAll(expected, "\n", "\r\n");
+    expected += "\r\n\r\n";
+    std::string body = BodyOf(payload);
+    if (qp) {
+      std::string decoded;
+      ASSERT_TRUE(testing::DecodeQuotedPrintable(body, decoded)) << body.substr(0, 200);
+      for (const char byte : body) ASSERT_LT(static_cast<unsigned char>(byte), 0x80u);
+      body = decoded;
+    }
+    EXPECT_EQ(body, expected);
+    std::size_t start = 0;
+    for (std::size_t end; (end = payload.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      ASSERT_LE(end - start, c.encoded ? 76u : 998u) << payload.substr(start, 80);
+      // A blank at a line end may be dropped on the way.
+      if (c.encoded && end > start) {
+        EXPECT_EQ(std::string(" \t").find(payload[end - 1]), std::string::npos);
+      }
+    }
+  }
 }
 
 TEST(ReportMailTest, LongNamesAreFoldedIntoShortHeaderLines) {

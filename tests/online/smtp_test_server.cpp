@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,53 @@ std::vector<SmtpTestServer::Mail> SmtpTestServer::Mails() const {
     mails.push_back(std::move(mail));
   }
   return mails;
+}
+
+std::string SmtpTestServer::Mail::Headers() const {
+  const std::size_t blank = message.find("\r\n\r\n");
+  return blank == std::string::npos ? std::string() : message.substr(0, blank + 2);
+}
+
+bool SmtpTestServer::Mail::Body(std::string& body) const {
+  const std::size_t blank = message.find("\r\n\r\n");
+  if (blank == std::string::npos) {
+    ADD_FAILURE() << "no blank line after the headers";
+    return false;
+  }
+  body = message.substr(blank + 4);
+  if (Headers().find("\r\nContent-Transfer-Encoding: quoted-printable\r\n") == std::string::npos) return true;
+  std::string decoded;
+  if (!DecodeQuotedPrintable(body, decoded)) {
+    ADD_FAILURE() << "broken quoted-printable body";
+    return false;
+  }
+  body = decoded;
+  return true;
+}
+
+bool DecodeQuotedPrintable(const std::string& text, std::string& decoded) {
+  decoded.clear();
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\r\n") == 0) {
+      if (i - lineStart > 76) return false;
+      decoded += "\r\n";
+      lineStart = ++i + 1;
+    } else if (text[i] != '=') {
+      decoded += text[i];
+    } else if (text.compare(i + 1, 2, "\r\n") == 0) {
+      if (i + 1 - lineStart > 76) return false;
+      i += 2;
+      lineStart = i + 1;
+    } else if (i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return text.size() - lineStart <= 76;
 }
 
 void SmtpTestServer::ReleaseHeldData() {

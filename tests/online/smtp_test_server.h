@@ -29,6 +29,14 @@ class SmtpTestServer {
   struct Mail {
     std::vector<std::string> envelope;  // "AUTH ...", "MAIL FROM:<...>", "RCPT TO:<...>"...
     std::string message;                // the data, exactly as received
+
+    // The header block, each line ended by CR LF ("" when there is no
+    // blank line).
+    std::string Headers() const;
+    // The body as a reader gets it: decoded when the headers say
+    // "Content-Transfer-Encoding: quoted-printable"; false (with a test
+    // failure) when there is no body or its encoding is broken.
+    bool Body(std::string& body) const;
   };
 
   explicit SmtpTestServer(const Options& options);
@@ -51,5 +59,10 @@ class SmtpTestServer {
   std::unique_ptr<test::SpawnedProcess> m_process;
   int m_port = 0;
 };
+
+// Undoes quoted-printable (RFC 2045): soft line breaks ("=" CR LF) go,
+// "=XX" becomes its byte, the rest stays. False on an "=" followed by
+// neither, or on an encoded line longer than 76 characters.
+bool DecodeQuotedPrintable(const std::string& text, std::string& decoded);
 
 }  // namespace voltrane::testing

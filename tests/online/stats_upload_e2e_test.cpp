@@ -10,6 +10,7 @@
 #include "core/installation_settings.h"
 #include "online/base64.h"
 #include "online/stats_queue.h"
+#include "online/stats_upload.h"
 #include "platform/environment.h"
 #include "tests/online/https_test_server.h"
 
@@ -65,6 +66,30 @@ TEST_F(StatsUploadE2eTest, DefaultEndpointComesFromTheInstallationSettings) {
   EXPECT_EQ(queue.FilePath(), m_folder / "cache/_vlt");
   EXPECT_TRUE(queue.UploadReport(StatsReport().PostBody()));
   ASSERT_EQ(m_server.PostedBodies().size(), 1u);
+}
+
+// A StatsServerUrl that installation.ini gave as no https address: every
+// upload fails at once with the refusal, and no name is looked up (the
+// tests' guard would stop the test), neither the given one nor the
+// built-in placeholder's. The report is kept for when it is mended.
+TEST_F(StatsUploadE2eTest, RefusedServerAddressFailsEveryUploadWithTheRefusal) {
+  TempFolder folder;
+  const std::string ini = folder / "installation.ini";
+  ASSERT_TRUE(testing::WriteTestFile(ini, "StatsServerUrl=http://stats.example.test\n"));
+  InstallationSettings installation;
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(installation.Load({ini}));
+  const std::string refusal = "StatsServerUrl in " + ini + " was refused: it must be an https:// address";
+  const StatsUploadResult direct = StatsUpload::Send(StatsUploadSettings::FromInstallation(installation), "a=1");
+  EXPECT_FALSE(direct.ok);
+  EXPECT_EQ(direct.error, refusal);
+
+  StatsQueue queue(m_folder / "_vlt", StatsUploadSettings::FromInstallation(installation));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(queue.SendEventReport(Report("kept")), EventReportOutcome::Saved);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find(refusal), std::string::npos);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(queue.Size(), 1u);
 }
 
 TEST_F(StatsUploadE2eTest, ServerErrorKeepsTheReportAndCountsAsFailure) {

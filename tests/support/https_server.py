@@ -46,6 +46,7 @@ A POST to any other path records the body and answers 200 "OK".
 """
 
 import argparse
+import ctypes
 import http.server
 import os
 import signal
@@ -213,7 +214,20 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         pass  # failed handshakes are what the negative tests provoke
 
 
+def end_with_the_test():
+    """Ends this server as soon as the test process that started it ends,
+    also when it crashes (the loopback guard stops it), so that no server
+    outlives it holding its output open."""
+    try:
+        ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        return
+    if os.getppid() == 1:  # the test ended before the line above
+        os._exit(0)
+
+
 def main():
+    end_with_the_test()
     p = argparse.ArgumentParser(description="loopback HTTPS test server")
     p.add_argument("--cert", required=True)
     p.add_argument("--key", required=True)

@@ -34,6 +34,7 @@ alone, written once the socket listens. The server ends on SIGTERM/SIGINT.
 """
 
 import argparse
+import ctypes
 import asyncio
 import os
 import signal
@@ -106,7 +107,20 @@ def make_authenticator(user, password):
     return authenticate
 
 
+def end_with_the_test():
+    """Ends this server as soon as the test process that started it ends,
+    also when it crashes (the loopback guard stops it), so that no server
+    outlives it holding its output open."""
+    try:
+        ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        return
+    if os.getppid() == 1:  # the test ended before the line above
+        os._exit(0)
+
+
 def main():
+    end_with_the_test()
     p = argparse.ArgumentParser(description="loopback SMTP test server")
     p.add_argument("--out", required=True)
     p.add_argument("--cert")

@@ -163,6 +163,57 @@ TEST_F(ReportMailE2eTest, UnreachableServerFailsWithoutStartingTheWait) {
   EXPECT_EQ(SendOnce(), kSent) << "tried again at once";
 }
 
+// A note pasted as one long line with 8-bit text: the mail the server gets
+// has no line over 998 octets and reads back as the report with that note.
+TEST_F(ReportMailE2eTest, NoteOfOneLongLineArrivesInShortLinesAndWhole) {
+  ReportRequest request = SendRequest();
+  request.m_note = "Z\xC3\xBCrich: " + std::string(3000, 'x') + "\nsecond line";
+  m_worker.sink.Clear();
+  m_worker.Run(E_WorkerMessage_DiagnosticReport, request);
+  EXPECT_EQ(m_worker.sink.Described().at(1), kSent.at(1));
+
+  const auto mails = m_server.Mails();
+  ASSERT_EQ(mails.size(), 1u);
+  const std::string& message = mails[0].message;
+  std::size_t start = 0;
+  for (std::size_t end; (end = message.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    ASSERT_LE(end - start, 998u) << message.substr(start, 80);
+  }
+  std::string body;
+  ASSERT_TRUE(mails[0].Body(body));
+  const std::string timeLabel = "\r\nTime of report - ";
+  const std::size_t at = body.find(timeLabel);
+  ASSERT_NE(at, std::string::npos);
+  const std::string time = body.substr(at + timeLabel.size(), 19);
+  EXPECT_EQ(body, DiagnosticReportBody(request, m_worker.padrix, m_worker.device, m_worker.environment, time) +
+                      "\r\n\r\n");
+  EXPECT_NE(body.find("\r\nZ\xC3\xBCrich: " + std::string(3000, 'x') + "\r\nsecond line\r\n"), std::string::npos);
+}
+
+// A password in an installation.ini that others may read: the user is told
+// that it was refused and why, and no server is contacted (the server's
+// name would be looked up, which the tests' guard stops).
+TEST(ReportMailRefusalE2eTest, RefusedPasswordIsToldAndNoServerContacted) {
+  ReportWorker worker;
+  TempFolder folder;
+  const std::string ini = folder / "installation.ini";
+  ASSERT_TRUE(testing::WriteTestFile(ini, "SmtpServer=smtp://mail.example.test:587\nSmtpUser=reports@mail.test\n"
+                                          "SmtpPassword=open secret\nMailSender=reports@mail.test\n"
+                                          "SupportAddress=support@mail.test\n"));
+  ASSERT_EQ(::chmod(ini.c_str(), 0644), 0);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(worker.installation.Load({ini}));
+  worker.Run(E_WorkerMessage_DiagnosticReport, SendRequest());
+  const std::string trace = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(worker.sink.Described(),
+            (Texts{"status:Send -> In progress...",
+                   "status:Failed to send report: SmtpPassword in " + ini +
+                       " was refused: a file holding a secret must belong to you and be readable by you alone "
+                       "(chmod 600 " + ini + "). Correct installation.ini, then start Voltrane again."}));
+  EXPECT_TRUE(worker.EventReports().empty());
+  EXPECT_EQ(trace.find("open secret"), std::string::npos);
+}
+
 TEST(ReportMailRefusalE2eTest, RefusedOrMissingAddressAsksToValidateIt) {
   SmtpTestServer::Options options;
   options.refuse = {kUserAddress};

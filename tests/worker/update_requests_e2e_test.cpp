@@ -227,6 +227,39 @@ TEST_F(UpdateRequestsE2e, ListNotFetchedGivesInternetNotConnectedAndAnEmptyList)
             (Lines{"status:Checking...", "status:Internet not connected."}));
 }
 
+// An UpdateBaseUrl that installation.ini gave as no https address: the
+// checks and the installer download refuse with the reason and what to
+// do, the list is emptied, the start-up work shows nothing, and no name is
+// looked up (the tests' guard would stop the test), neither the given one
+// nor the built-in placeholder's.
+TEST_F(UpdateRequestsE2e, RefusedServerAddressIsToldAndNothingIsFetched) {
+  ConnectAll();
+  Run(MakeWorkerMessage(E_WorkerMessage_Vlt_CheckUpdates));
+  ASSERT_FALSE(context.updateList.empty());
+
+  TempFolder folder;
+  const std::string ini = folder / "installation.ini";
+  ASSERT_TRUE(testing::WriteTestFile(ini, "UpdateBaseUrl=http://updates.example.test/VLT2/\n"));
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(installation.Load({ini}));
+  const std::string refusal = "UpdateBaseUrl in " + ini +
+                              " was refused: it must be an https:// address. Correct installation.ini, then "
+                              "start Voltrane again.";
+  EXPECT_EQ(Run(MakeWorkerMessage(E_WorkerMessage_Vlt_CheckUpdates)),
+            (Lines{"status:Updates not checked: " + refusal, "program:0x20:", "program:0x1:"}));
+  EXPECT_TRUE(context.updateList.empty());
+  EXPECT_EQ(Run(MakeWorkerMessage(E_WorkerMessage_Padrix_CheckUpdates)),
+            (Lines{"status:Updates not checked: " + refusal, "adapter:0x80:", "adapter:0x1:"}));
+  EXPECT_EQ(Run(MakeWorkerMessage(E_WorkerMessage_Device_CheckUpdates)),
+            (Lines{"status:Updates not checked: " + refusal, "device:0x40:", "device:0x80:", "device:0x1:"}));
+  EXPECT_EQ(Download(), (Lines{"status:Installer not downloaded: " + refusal}));
+  EXPECT_FALSE(Exists(InstallerPath("voltrane-2.5.run")));
+  EXPECT_TRUE(Run(MakeWorkerMessage(E_WorkerMessage_Startup)).empty());
+  EXPECT_FALSE(Exists(PicturePath("offer3")));
+  const std::string trace = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(trace.find("Update list not fetched: UpdateBaseUrl in " + ini + " was refused"), std::string::npos);
+}
+
 TEST_F(UpdateRequestsE2e, InstallerDownloadLocksReportsProgressAndReleases) {
   ConnectAll();
   Run(MakeWorkerMessage(E_WorkerMessage_Vlt_CheckUpdates));
@@ -328,6 +361,7 @@ TEST_F(UpdateRequestsE2e, StartupFailuresQueueNothing) {
       {"no list", ""},
       {"picture missing on the server", "VLT:IMG:4:offer4:x:" + Md5Of(kPicture) + "\n"},
       {"picture with another digest", "VLT:IMG:3:offer3:x:" + Md5Of("not the picture") + "\n"},
+      {"picture without a digest", "VLT:IMG:3:offer3:x:\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
