@@ -95,6 +95,7 @@ void ReportHandlers::Mail(const ReportRequest& request, const DiagnosticReportTe
   if (!refusal.empty()) {
     TraceLine() << "\nReport mail not sent: " << refusal;
     m_context.notifier.QueueStatus(RefusedSettingText(kSendNotStarted, refusal));
+    if (TransfersStopped()) TellNotSentAtClose(refusal, "refused setting");
     return;
   }
   ReportMail mail = ReportMail::Compose(settings, request.m_email, request.m_name, report.subject, report.body);
