@@ -21,6 +21,11 @@ wxSize Decorations(const wxTopLevelWindow& frame) { return frame.GetSize() - fra
 
 // How long a shown frame waits for its placed size before it settles anyway.
 constexpr int kSettleBoundMs = 3000;
+// How long after a size event the frame's state is looked at, so that the
+// window manager's state change that goes with it has come in too.
+constexpr int kRestoreLookMs = 250;
+// A client area this close to the smallest one counts as "at its smallest".
+constexpr int kSmallestSlack = 8;
 
 }  // namespace
 
@@ -33,11 +38,15 @@ FrameFit::FrameFit(wxTopLevelWindow& frame, const wxSize& minClient, const wxSiz
   m_settleTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     if (m_state == State::Placed) Settle();
   });
+  m_restoreTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckFirstRestore(); });
+  m_frame.Bind(wxEVT_MAXIMIZE, &FrameFit::OnMaximise, this);
 }
 
 FrameFit::~FrameFit() {
   m_settleTimer.Stop();
+  m_restoreTimer.Stop();
   m_frame.Unbind(wxEVT_SIZE, &FrameFit::OnSize, this);
+  m_frame.Unbind(wxEVT_MAXIMIZE, &FrameFit::OnMaximise, this);
   m_frame.Unbind(wxEVT_SHOW, &FrameFit::OnShow, this);
 }
 
@@ -86,4 +95,25 @@ void FrameFit::OnSize(wxSizeEvent& event) {
   // Maximised only once the frame has its own geometry on the screen: the
   // window manager keeps that one to restore to.
   if (m_state == State::Placed && m_frame.GetSize() == m_placed.GetSize()) Settle();
+  if (m_state == State::Settled && m_maximise && !m_firstRestoreSeen) m_restoreTimer.StartOnce(kRestoreLookMs);
+}
+
+void FrameFit::OnMaximise(wxMaximizeEvent& event) {
+  event.Skip();
+  m_sawMaximised = true;
+}
+
+void FrameFit::CheckFirstRestore() {
+  if (m_firstRestoreSeen) return;
+  if (m_frame.IsMaximized()) {
+    m_sawMaximised = true;
+    return;
+  }
+  if (!m_sawMaximised) return;
+  m_firstRestoreSeen = true;
+  const wxSize client = m_frame.GetClientSize();
+  if (client.x <= m_minClient.x + kSmallestSlack && client.y <= m_minClient.y + kSmallestSlack) {
+    ApplyLimits();
+    PlaceInWorkArea(m_decorations);
+  }
 }

@@ -26,6 +26,7 @@
 class wxTopLevelWindow;
 class wxShowEvent;
 class wxSizeEvent;
+class wxMaximizeEvent;
 
 // The frame's outer rectangle for a screen's work area: the client area as
 // large as `maxClient` allows and the work area holds with `decorations`
@@ -49,8 +50,12 @@ class FrameFit {
   void PlaceInWorkArea(const wxSize& decorations);
   void OnShow(wxShowEvent& event);
   void OnSize(wxSizeEvent& event);
+  void OnMaximise(wxMaximizeEvent& event);
   // Placed -> Settled, maximising the frame if it is to be.
   void Settle();
+  // After the first restore from maximised: a frame the window manager
+  // gave back at its smallest is placed again.
+  void CheckFirstRestore();
 
   wxTopLevelWindow& m_frame;
   wxSize m_minClient;
@@ -66,5 +71,14 @@ class FrameFit {
   // (one that tiles, or keeps its own sizes) must not keep it from being
   // maximised: it settles at the latest when this one-shot timer fires.
   wxTimer m_settleTimer;
+  // A window manager may have taken the frame's stand-in size as the one to
+  // restore to when the maximise reached it before the placed size did
+  // (the toolkit sends the one at once and the other at its next frame).
+  // The first restore is therefore looked at once the size and the state
+  // have both come in: a frame at its smallest is placed in the work area
+  // again. Only the first: later restores keep whatever the user made.
+  wxTimer m_restoreTimer;
+  bool m_sawMaximised = false;
+  bool m_firstRestoreSeen = false;
   wxSize m_decorations;  // those the limits were computed with
 };

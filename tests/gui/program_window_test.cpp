@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -334,6 +335,13 @@ TEST_P(ProgramScrollBars, PaintedAtTheEdgesAndReachTheWholeScreen) {
       frame = Now(frame);
       return !m_x11.Maximised(frame.id) && (frame.width != maximised.width || frame.height != maximised.height);
     }, 10000)) << "the frame was not restored";
+    // The window manager's first answer may be a passing size: the frame
+    // is looked at once it has come to rest near the maximised one, or
+    // the bound has passed.
+    WaitUntil([&] {
+      frame = Now(frame);
+      return std::abs(frame.width - maximised.width) <= 8 && std::abs(frame.height - maximised.height) <= 8;
+    }, 10000);
     EXPECT_NEAR(frame.width, maximised.width, 8) << "restored, " << frame.width << " x " << frame.height;
     EXPECT_NEAR(frame.height, maximised.height, 8) << "restored, " << frame.width << " x " << frame.height;
     EXPECT_GE(frame.x, 0);
