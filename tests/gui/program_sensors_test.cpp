@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "program_under_test.h"
+#include "sensors_page_driving.h"
 
 namespace {
 
-constexpr int kPage = 144;         // the page host's top in the window
-constexpr int kSubPage = kPage + 50;  // the V2 and V3 sub-pages' top
-const std::string kQuietConfig = "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\nSounds=0\r\n";
+using namespace sensors_page;
 
 // The program's icon in the sizes its pictures offer.
 const std::vector<std::pair<int, int>> kProgramIconSizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {256, 256}};
@@ -32,8 +31,6 @@ std::vector<std::pair<int, int>> SortedIconSizes(ProgramUnderTest& p, Window win
   return sizes;
 }
 
-constexpr int kWizardWidth = 615;
-constexpr int kWizardHeight = 397;
 // Centres of the wizards' bottom-row buttons (152 x 30 at y 346).
 constexpr int kRowY = 361;
 constexpr int kNextX = 509;
@@ -50,46 +47,10 @@ std::size_t Count(const std::string& text, const std::string& what) {
 // what the emulator's hands did since has reached the program.
 bool WaitForPolls(ProgramUnderTest& p, std::size_t polls = 3) { return p.WaitForPolls(polls); }
 
-// The user's hands on the unit, held until the next command.
-bool Hands(ProgramUnderTest& p, const std::string& command) {
-  return p.EmulatorCommand(command) && WaitForPolls(p);
-}
-
-bool OpenSensorsPage(ProgramUnderTest& p) {
-  return p.Click(304 + 74, 114 + 15) && p.Shows(304, 114, "main/MENU_SENSORS_a.png");
-}
-
-// A wizard's picture at a position inside the wizard.
-::testing::AssertionResult WizardShows(ProgramUnderTest& p, const TopWindow& wizard, int x, int y,
-                                       const std::string& picture, int timeoutMs = 10000) {
-  return p.Shows(wizard.x - p.Window().x + x, wizard.y - p.Window().y + y, picture, timeoutMs);
-}
-
 // A click on a wizard's button, then the pointer parked on the wizard's
 // bare corner so that the button shows its plain look.
 bool ClickInWizard(ProgramUnderTest& p, const TopWindow& wizard, int x, int y) {
   return p.ClickIn(wizard, x, y) && p.ClickIn(wizard, 8, 390);
-}
-
-bool WizardGone(ProgramUnderTest& p, int timeoutMs = 20000) {
-  return WaitUntil([&] {
-    for (const TopWindow& w : p.X11().ViewableWindowsOf(p.Program()->Pid())) {
-      if (w.width == kWizardWidth && w.height == kWizardHeight) return false;
-    }
-    return true;
-  }, timeoutMs);
-}
-
-// The value of the last write request to `address`, answered or refused
-// ("ab 06 77 <address> <value> <check>"), if any.
-std::optional<int> LastWrite(const std::vector<LoggedRequest>& requests, int address) {
-  char prefix[16];
-  std::snprintf(prefix, sizeof prefix, "ab 06 77 %02x ", address);
-  std::optional<int> value;
-  for (const LoggedRequest& r : requests) {
-    if (r.bytes.rfind(prefix, 0) == 0 && r.bytes.size() >= 17) value = std::stoi(r.bytes.substr(12, 2), nullptr, 16);
-  }
-  return value;
 }
 
 ::testing::AssertionResult Wrote(const std::vector<LoggedRequest>& requests, const std::vector<int>& addresses) {
@@ -146,13 +107,7 @@ TEST(ProgramSensors, ATriggerCalibrationOfAV3UnitStoresThePulledAndReleasedReadi
 
 TEST(ProgramSensors, ASelectorCalibrationOfAV3UnitStoresTheSwitchingPointsAndLimits) {
   ProgramUnderTest p;
-  ProgramUnderTest::Options options;
-  options.configIni = kQuietConfig;
-  ASSERT_TRUE(p.Start(options)) << p.Error();
-  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
-  ASSERT_TRUE(p.EmulatorCommand("trigger 0"));
-  ASSERT_TRUE(Hands(p, "selector safe"));
-  ASSERT_TRUE(OpenSensorsPage(p));
+  ASSERT_TRUE(StartOnSensorsPage(p));
 
   ASSERT_TRUE(p.Click(786 + 109, kSubPage + 441 + 14));  // SELECTOR CALIBRATION
   const auto wizard = p.WaitForWindow(kWizardWidth, kWizardHeight, 10000);

@@ -10,15 +10,12 @@
 #include <vector>
 
 #include "program_under_test.h"
+#include "sensors_page_driving.h"
 
 namespace {
 
-constexpr int kPage = 144;            // the page host's top in the window
-constexpr int kSubPage = kPage + 50;  // the V3 sub-page's top
-const std::string kQuietConfig = "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0\r\nSounds=0\r\n";
+using namespace sensors_page;
 
-constexpr int kWizardWidth = 615;
-constexpr int kWizardHeight = 397;
 // The wizard's bottom row (152 x 30 at y 346): AK's and NEXT's left edges.
 constexpr int kRowTop = 346;
 constexpr int kAkLeft = 106;
@@ -26,28 +23,11 @@ constexpr int kNextLeft = 433;
 // The sensors page's SELECTOR CALIBRATION button (218 x 28), in the window.
 constexpr int kSelectorButtonX = 786, kSelectorButtonY = kSubPage + 441;
 
-bool Hands(ProgramUnderTest& p, const std::string& command) {
-  return p.EmulatorCommand(command) && p.WaitForPolls(3);
-}
-
 // Waits until a key on a wizard's button is taken rather than swallowed by
 // the button's 250 ms click filter: with the sensors page shown, the
 // program polls the unit at most once in 10 ms of its own clock, so 30 more
 // polls than at the last press span more than 250 ms of it.
 bool PastClickFilter(ProgramUnderTest& p) { return p.WaitForPolls(30); }
-
-bool OpenSensorsPage(ProgramUnderTest& p) {
-  return p.Click(304 + 74, 114 + 15) && p.Shows(304, 114, "main/MENU_SENSORS_a.png");
-}
-
-::testing::AssertionResult WizardShows(ProgramUnderTest& p, const TopWindow& wizard, int x, int y,
-                                       const std::string& picture, int timeoutMs = 10000) {
-  return p.Shows(wizard.x - p.Window().x + x, wizard.y - p.Window().y + y, picture, timeoutMs);
-}
-
-bool WizardGone(ProgramUnderTest& p, int timeoutMs = 20000) {
-  return WaitUntil([&] { return !p.WaitForWindow(kWizardWidth, kWizardHeight, 0); }, timeoutMs);
-}
 
 // The V3 selector wizard, opened by a click as the run's first window, runs
 // an AK calibration on keys alone: the wizard takes the keyboard on
@@ -56,13 +36,7 @@ bool WizardGone(ProgramUnderTest& p, int timeoutMs = 20000) {
 // wizard, with the pointer still on it, shows its plain look behind it.
 TEST(ProgramWizardKeyboard, TheSelectorWizardOpenedByAClickRunsOnKeysAlone) {
   ProgramUnderTest p;
-  ProgramUnderTest::Options options;
-  options.configIni = kQuietConfig;
-  ASSERT_TRUE(p.Start(options)) << p.Error();
-  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
-  ASSERT_TRUE(p.EmulatorCommand("trigger 0"));
-  ASSERT_TRUE(Hands(p, "selector safe"));
-  ASSERT_TRUE(OpenSensorsPage(p));
+  ASSERT_TRUE(StartOnSensorsPage(p));
 
   // A click that leaves the pointer on the button.
   ASSERT_TRUE(p.X11().ClickAt(p.Window().x + kSelectorButtonX + 109, p.Window().y + kSelectorButtonY + 14));

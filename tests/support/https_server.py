@@ -46,13 +46,14 @@ A POST to any other path records the body and answers 200 "OK".
 """
 
 import argparse
-import ctypes
 import http.server
 import os
 import signal
 import socketserver
 import ssl
 import sys
+
+from server_lifetime import end_with_the_test
 import threading
 import urllib.parse
 
@@ -212,18 +213,6 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
     def handle_error(self, request, client_address):
         pass  # failed handshakes are what the negative tests provoke
-
-
-def end_with_the_test():
-    """Ends this server as soon as the test process that started it ends,
-    also when it crashes (the loopback guard stops it), so that no server
-    outlives it holding its output open."""
-    try:
-        ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
-    except (OSError, AttributeError):
-        return
-    if os.getppid() == 1:  # the test ended before the line above
-        os._exit(0)
 
 
 def main():

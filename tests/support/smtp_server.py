@@ -34,7 +34,6 @@ alone, written once the socket listens. The server ends on SIGTERM/SIGINT.
 """
 
 import argparse
-import ctypes
 import asyncio
 import os
 import signal
@@ -46,6 +45,8 @@ import warnings
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+from server_lifetime import end_with_the_test
 
 
 class Recorder:
@@ -105,18 +106,6 @@ def make_authenticator(user, password):
             session.voltrane_login = auth_data.login
         return AuthResult(success=ok, handled=False)
     return authenticate
-
-
-def end_with_the_test():
-    """Ends this server as soon as the test process that started it ends,
-    also when it crashes (the loopback guard stops it), so that no server
-    outlives it holding its output open."""
-    try:
-        ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
-    except (OSError, AttributeError):
-        return
-    if os.getppid() == 1:  # the test ended before the line above
-        os._exit(0)
 
 
 def main():
