@@ -30,11 +30,13 @@ struct Layout {
   const char* bindir;
   const char* libexecdir;
   const char* datadir;
+  const char* datarootdir;  // the desktop entry's and the icons' folder
 };
 
 const Layout kLayouts[] = {
-    {"ThisBuild", "", VOLTRANE_BINDIR, VOLTRANE_LIBEXECDIR, VOLTRANE_DATADIR},
-    {"Packager", "voltrane_packager_layout", "bin", VOLTRANE_PACKAGER_LIBEXECDIR, VOLTRANE_PACKAGER_DATADIR},
+    {"ThisBuild", "", VOLTRANE_BINDIR, VOLTRANE_LIBEXECDIR, VOLTRANE_DATADIR, VOLTRANE_DATAROOTDIR},
+    {"Packager", "voltrane_packager_layout", "bin", VOLTRANE_PACKAGER_LIBEXECDIR, VOLTRANE_PACKAGER_DATADIR,
+     "share"},
 };
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
@@ -60,7 +62,7 @@ class InstalledProgram : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(InstalledProgram, StartsFromItsPrefixAnswersToItsNameAndClosesOnSigterm) {
   const Layout& layout = GetParam();
-  for (const char* folder : {layout.bindir, layout.libexecdir, layout.datadir}) {
+  for (const char* folder : {layout.bindir, layout.libexecdir, layout.datadir, layout.datarootdir}) {
     if (folder[0] == '/') GTEST_SKIP() << "an absolute install folder (" << folder << ") lies outside any test prefix";
   }
   X11Probe x11;
@@ -74,6 +76,9 @@ TEST_P(InstalledProgram, StartsFromItsPrefixAnswersToItsNameAndClosesOnSigterm) 
   const std::string program = prefix.Path() + "/" + layout.libexecdir + "/voltrane/voltrane";
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
   ASSERT_TRUE(std::filesystem::exists(prefix.Path() + "/" + layout.datadir + "/voltrane/resources/texts/en/texts.txt"));
+  // The desktop finds the entry and the icons under DATAROOTDIR, wherever DATADIR is.
+  EXPECT_TRUE(std::filesystem::exists(prefix.Path() + "/" + layout.datarootdir + "/applications/voltrane.desktop"));
+  EXPECT_TRUE(std::filesystem::exists(prefix.Path() + "/" + layout.datarootdir + "/icons/hicolor/48x48/apps/voltrane.png"));
 
   // The data is found from where the program lies, not through an override.
   ::unsetenv("VOLTRANE_DATA_DIR");
