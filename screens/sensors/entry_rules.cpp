@@ -1,6 +1,7 @@
 #include "screens/sensors/entry_rules.h"
 
 #include "core/text_helpers.h"
+#include "worker/settings_values.h"
 
 namespace voltrane::sensors {
 namespace {
@@ -65,21 +66,21 @@ int EntrySetting(EntryMember member) {
   switch (member) {
     case EntryMember::TriggerEnter:
     case EntryMember::TriggerLeft:
-    case EntryMember::TriggerRight: return 20;
+    case EntryMember::TriggerRight: return D_Setting_V3TriggerSensitivity;
     case EntryMember::Trigger1Enter:
     case EntryMember::Trigger1Left:
-    case EntryMember::Trigger1Right: return 22;
+    case EntryMember::Trigger1Right: return D_Setting_V3TriggerSensitivity1;
     case EntryMember::Trigger2Enter:
     case EntryMember::Trigger2Left:
-    case EntryMember::Trigger2Right: return 23;
+    case EntryMember::Trigger2Right: return D_Setting_V3TriggerSensitivity2;
     case EntryMember::Point1Enter:
     case EntryMember::Point1Left:
-    case EntryMember::Point1Right: return 25;
-    default: return 26;
+    case EntryMember::Point1Right: return D_Setting_SelectorCalibration1;
+    default: return D_Setting_SelectorCalibration2;
   }
 }
 
-bool IsSelectorMember(EntryMember member) { return EntrySetting(member) >= 25; }
+bool IsSelectorMember(EntryMember member) { return EntrySetting(member) >= D_Setting_SelectorCalibration1; }
 
 bool MatchesNumberPattern(const std::string& text, bool zero) {
   if (text.empty() || text.size() > 3) return false;

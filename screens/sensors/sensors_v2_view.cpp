@@ -8,8 +8,10 @@
 #include "controls/image_panel.h"
 #include "controls/toggle_btmp_button.h"
 #include "screens/sensors/sensors_ids.h"
+#include "worker/settings_values.h"
 
 using namespace voltrane::sensors;
+using namespace voltrane;
 
 namespace {
 
@@ -37,18 +39,18 @@ struct RowLayout {
 
 const std::vector<RowLayout>& RowLayouts() {
   static const std::vector<RowLayout> rows = {
-      {16, "TRIGGER_SENSITIVITY", 226, "pasek_ts_28x276_n.png", "pasek_ts_28x276_off.png", true,
+      {D_Setting_TriggerSensitivity, "TRIGGER_SENSITIVITY", 226, "pasek_ts_28x276_n.png", "pasek_ts_28x276_off.png", true,
        {{176, 53, "ts_204x283", 1}, {258, 17, "ts_286x283", 1}, {323, 17, "ts_351x283", 0},
         {387, 17, "ts_384x283", 1}, {435, 51, "ts_463x283", 1}},
        true, 7, 32, true, 0x1F},
-      {17, "AUG_MODE", 283, "pasek_am_28x333_n.png", "pasek_am_28x333_off.png", true,
+      {D_Setting_AugMode, "AUG_MODE", 283, "pasek_am_28x333_n.png", "pasek_am_28x333_off.png", true,
        {{175, 54, "trig_mode_v2_opt1", 0}, {433, 53, "trig_mode_v2_opt2", 1}},
        true, 8, 31, false, 0x03},
-      {18, "TRIGGER_SENSITIVITY1", 340, "pasek_ts1_28x390_off.png", "pasek_ts1_28x390_n.png", false,
+      {D_Setting_TriggerSensitivity1, "TRIGGER_SENSITIVITY1", 340, "pasek_ts1_28x390_off.png", "pasek_ts1_28x390_n.png", false,
        {{176, 53, "ts1_204x397", 1}, {258, 17, "ts1_286x397", 1}, {323, 17, "ts1_351x397", 0},
         {387, 17, "ts1_415x397", 1}},
        false, 7, 32, true, 0x00},
-      {19, "TRIGGER_SENSITIVITY2", 397, "pasek_ts2_28x447_off.png", "pasek_ts2_28x447_n.png", false,
+      {D_Setting_TriggerSensitivity2, "TRIGGER_SENSITIVITY2", 397, "pasek_ts2_28x447_off.png", "pasek_ts2_28x447_n.png", false,
        {{258, 17, "ts2_286x454", 1}, {323, 17, "ts2_351x454", 1}, {387, 17, "ts2_415x454", 1},
         {435, 51, "ts2_463x454", 0}},
        false, 7, 32, true, 0x00},
@@ -67,7 +69,7 @@ const std::array<wxWindowID, 5>& RowIds(int setting) {
     for (int i = 0; i < 4; ++i) ids[3][std::size_t(i)] = s.sensitivity2[std::size_t(i)];
     filled = true;
   }
-  return ids[setting - 16];
+  return ids[setting - D_Setting_TriggerSensitivity];
 }
 
 }  // namespace
@@ -195,9 +197,9 @@ void SensorsV2View::BuildRows() {
     const RowLayout& layout = layouts[r];
     OptionRow& row = m_rows[r];
     row.setting = layout.setting;
-    row.valueOffset = layout.setting == 19 ? 1 : 0;
-    row.reversedBits = layout.setting != 17;
-    row.topBit = layout.setting == 19 ? 0x08 : 0x10;
+    row.valueOffset = layout.setting == D_Setting_TriggerSensitivity2 ? 1 : 0;
+    row.reversedBits = layout.setting != D_Setting_AugMode;
+    row.topBit = layout.setting == D_Setting_TriggerSensitivity2 ? 0x08 : 0x10;
     row.lastMask = layout.initialMask;
     const wxBitmap* first = m_pictures.Bitmap(std::string("p_sensors/") + layout.firstStrip);
     const wxBitmap* second = m_pictures.Bitmap(std::string("p_sensors/") + layout.secondStrip);
@@ -239,16 +241,16 @@ void SensorsV2View::BuildCalibrationPanel() {
 }
 
 int SensorsV2View::SettingValue(int index) const {
-  if (index < 16 || index > 19) return -1;
-  return m_rows[std::size_t(index - 16)].Value();
+  if (index < D_Setting_TriggerSensitivity || index > D_Setting_TriggerSensitivity2) return -1;
+  return m_rows[std::size_t(index - D_Setting_TriggerSensitivity)].Value();
 }
 
 void SensorsV2View::SetSettingValue(int index, int value) {
-  if (index < 16 || index > 19) return;
-  m_rows[std::size_t(index - 16)].SetValue(value, false);
+  if (index < D_Setting_TriggerSensitivity || index > D_Setting_TriggerSensitivity2) return;
+  Row(index).SetValue(value, false);
 }
 
-OptionRow& SensorsV2View::Row(int index) { return m_rows[std::size_t(index - 16)]; }
+OptionRow& SensorsV2View::Row(int index) { return m_rows[std::size_t(index - D_Setting_TriggerSensitivity)]; }
 
 void SensorsV2View::ShowCalibrationStep(int step) {
   if (step < 0 || step > 5) return;
