@@ -269,4 +269,26 @@ TEST(ProgramKeyboard, TheErrorBoxIsAbortedWithTheKeyboardAlone) {
   EXPECT_TRUE(p.Stop());
 }
 
+// A question opened by a click holds the pointer in its grab, so no leave
+// reaches the button under the pointer: the button that opened it shows
+// its plain look behind the question all the same.
+TEST(ProgramKeyboard, TheButtonThatOpenedAQuestionShowsItsPlainLookBehindIt) {
+  ProgramUnderTest p;
+  ProgramUnderTest::Options options;
+  options.configIni = kAutomaticSaving;
+  ASSERT_TRUE(p.Start(options)) << p.Error();
+  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
+  ASSERT_TRUE(OpenSettings(p));
+
+  // A click that leaves the pointer on LOAD DEFAULT SETTINGS.
+  ASSERT_TRUE(p.X11().ClickAt(p.Window().x + kDefaultsX, p.Window().y + kDefaultsY));
+  const std::optional<TopWindow> box = p.WaitForWindow(kBoxWidth, kBoxHeight);
+  ASSERT_TRUE(box.has_value()) << "no question";
+  EXPECT_TRUE(p.Shows(257, kPage + 508, "p_settings/s3_btn_resdef_n.png"))
+      << "the button behind the question kept its pointer-over look";
+  ASSERT_TRUE(p.X11().PressKey("Escape"));
+  EXPECT_TRUE(BoxGone(p)) << "Escape: the question stayed";
+  EXPECT_TRUE(p.Stop());
+}
+
 }  // namespace
