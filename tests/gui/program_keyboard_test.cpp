@@ -55,6 +55,15 @@ const std::string kManualSaving = "PrivatePolicyAgreement=1\r\nAutoCheckUpdate=0
   return shown;
 }
 
+// The program started with a unit and automatic saving, on its settings page.
+::testing::AssertionResult StartOnSettingsPage(ProgramUnderTest& p) {
+  ProgramUnderTest::Options options;
+  options.configIni = kAutomaticSaving;
+  if (!p.Start(options)) return ::testing::AssertionFailure() << p.Error();
+  if (!p.WaitForUnit()) return ::testing::AssertionFailure() << "no unit: " << p.Trace();
+  return OpenSettings(p);
+}
+
 bool BoxGone(ProgramUnderTest& p) {
   return WaitUntil(
       [&] {
@@ -129,11 +138,7 @@ std::size_t SettingsWrites(ProgramUnderTest& p) {
 // YES, and Space there answers Yes.
 TEST(ProgramKeyboard, AYesNoQuestionIsAnsweredWithTheKeyboardAlone) {
   ProgramUnderTest p;
-  ProgramUnderTest::Options options;
-  options.configIni = kAutomaticSaving;
-  ASSERT_TRUE(p.Start(options)) << p.Error();
-  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
-  ASSERT_TRUE(OpenSettings(p));
+  ASSERT_TRUE(StartOnSettingsPage(p));
 
   struct Answer {
     std::vector<std::string> keys;
@@ -274,11 +279,7 @@ TEST(ProgramKeyboard, TheErrorBoxIsAbortedWithTheKeyboardAlone) {
 // its plain look behind the question all the same.
 TEST(ProgramKeyboard, TheButtonThatOpenedAQuestionShowsItsPlainLookBehindIt) {
   ProgramUnderTest p;
-  ProgramUnderTest::Options options;
-  options.configIni = kAutomaticSaving;
-  ASSERT_TRUE(p.Start(options)) << p.Error();
-  ASSERT_TRUE(p.WaitForUnit()) << p.Trace();
-  ASSERT_TRUE(OpenSettings(p));
+  ASSERT_TRUE(StartOnSettingsPage(p));
 
   // A click that leaves the pointer on LOAD DEFAULT SETTINGS.
   ASSERT_TRUE(p.X11().ClickAt(p.Window().x + kDefaultsX, p.Window().y + kDefaultsY));
