@@ -115,9 +115,8 @@ bool CurlHandle::SetTimeouts(std::chrono::milliseconds connect, std::chrono::mil
 bool CurlHandle::EndedByStop() const {
   if (!TransfersStopped()) return false;
   if (m_graceAfterStop.count() <= 0) return true;
+  if (TimeSinceTransfersStopped() >= m_graceAfterStop) return true;
   const auto now = std::chrono::steady_clock::now();
-  const std::chrono::steady_clock::time_point stoppedAt{std::chrono::steady_clock::duration{g_stoppedAt.load()}};
-  if (now - stoppedAt >= m_graceAfterStop) return true;
   // libcurl's own time-out does not cover the closing of the connection
   // (an SMTP QUIT to a server that has stalled would wait again as long).
   return m_totalTimeout.count() > 0 && now - m_started >= m_totalTimeout;

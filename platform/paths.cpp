@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace voltrane {
@@ -35,21 +36,7 @@ std::string StripTrailingSlashes(std::string path) {
 // absolute `relative` as it is.
 std::string Resolve(const std::string& folder, const std::string& relative) {
   if (IsAbsolute(relative)) return StripTrailingSlashes(relative);
-  std::string joined = folder;
-  std::size_t start = 0;
-  while (start <= relative.size()) {
-    std::size_t end = relative.find('/', start);
-    if (end == std::string::npos) end = relative.size();
-    const std::string part = relative.substr(start, end - start);
-    if (part == "..") {
-      const std::size_t slash = joined.rfind('/');
-      joined.erase(slash == 0 || slash == std::string::npos ? 1 : slash);
-    } else if (!part.empty() && part != ".") {
-      joined = JoinPath(joined, part);
-    }
-    start = end + 1;
-  }
-  return joined;
+  return StripTrailingSlashes((std::filesystem::path(folder) / relative).lexically_normal().string());
 }
 
 bool IsFolder(const std::string& path) {

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/ignored_signal.h"
 #include "platform/thread_name.h"
 
 extern char** environ;
@@ -49,10 +50,8 @@ sigset_t NotIgnoredAtStart() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal = 1; signal < NSIG; ++signal) {
-    struct sigaction action {};
-    if (sigaction(signal, nullptr, &action) != 0) continue;  // not a signal, or one of the C library's own
-    const bool ignored = (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
-    if (!ignored) sigaddset(&set, signal);
+    // sigaddset refuses what is no signal (the C library's own are left out too).
+    if (!SignalIgnored(signal)) sigaddset(&set, signal);
   }
   return set;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iostream>
 
+#include "platform/ignored_signal.h"
 #include "platform/thread_name.h"
 #include "platform/trace.h"
 
@@ -18,12 +19,6 @@ namespace voltrane {
 namespace {
 
 const int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-bool IgnoredNow(int signal) {
-  struct sigaction action {};
-  return sigaction(signal, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 &&
-         action.sa_handler == SIG_IGN;
-}
 
 }  // namespace
 
@@ -37,7 +32,7 @@ TerminationSignals::TerminationSignals() {
   sigset_t ignored;
   sigemptyset(&set);
   sigemptyset(&ignored);
-  for (const int signal : kTerminationSignals) sigaddset(IgnoredNow(signal) ? &ignored : &set, signal);
+  for (const int signal : kTerminationSignals) sigaddset(SignalIgnored(signal) ? &ignored : &set, signal);
   pthread_sigmask(SIG_UNBLOCK, &ignored, nullptr);
   if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
   m_signalFd = signalfd(-1, &set, SFD_CLOEXEC);
